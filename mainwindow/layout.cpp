@@ -15,6 +15,8 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -24,6 +26,26 @@ struct ButtonSpec {
     const char *tooltip;
     void (MainWindow::*slot)();
 };
+
+// The size table's fonts are too wide for some labels at the smaller sizes;
+// such a label gets the largest smaller point size that shows it whole.
+void fitButtonFont(QPushButton *button, int pointSize)
+{
+    QFont f = button->font();
+    for (int pt = pointSize; pt >= 6; --pt) {
+        f.setPointSize(pt);
+        const int textWidth = QFontMetrics(f).horizontalAdvance(button->text());
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.fontMetrics = QFontMetrics(f);
+        const int needed = button->style()
+                               ->sizeFromContents(QStyle::CT_PushButton, &option, QSize(textWidth, 0), button)
+                               .width();
+        if (needed <= button->width())
+            break;
+    }
+    button->setFont(f);
+}
 
 QJsonObject readConfigForUpdate(const QString &settingsDir)
 {
@@ -245,6 +267,7 @@ void MainWindow::setupUI()
             button->setToolTip(QString::fromLatin1(specs[i].tooltip));
             button->setFixedSize(size);
             button->setFont(buttonFont);
+            fitButtonFont(button, buttonFont.pointSize());
             grid->addWidget(button, i / columns, i % columns);
             buttons.append(button);
             gridButtonSlots.append({button, specs[i].slot});
@@ -268,6 +291,11 @@ void MainWindow::setupUI()
     adhocEdit->setToolTip(
         QStringLiteral("Ad hoc IP: enter IP address then press connect. Add optional port if required."));
     adhocEdit->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // The field takes what the window leaves right of the label, so that the
+    // right column never pushes into the table.
+    const int rightColumnWidth = windowSizeInForce.width() - 28 - 450 - 12 - 6;
+    const int labelWidth = QFontMetrics(buttonFont).horizontalAdvance(adhocLabel->text());
+    adhocEdit->setFixedWidth(qMax(60, rightColumnWidth - labelWidth - 6));
     adhocRow->addWidget(adhocEdit);
     adhocRow->addStretch();
     rightLayout->addLayout(adhocRow);
