@@ -41,6 +41,15 @@ AdbResult runAdb(const TestEnv &env, const QStringList &args)
     return {p.readAllStandardOutput(), p.readAllStandardError(), p.exitCode()};
 }
 
+FakeAdbRule limitedRule(const QString &match, const QString &output, int times)
+{
+    FakeAdbRule rule;
+    rule.match = match;
+    rule.output = output;
+    rule.times = times;
+    return rule;
+}
+
 // A dialog of the program's kind: its OK button first warns, then accepts.
 class WarningDialog : public QDialog
 {
@@ -179,10 +188,7 @@ void TstSupport::fakeAdbAnswersByFirstMatchingRule()
 void TstSupport::fakeAdbLimitsRuleUses()
 {
     TestEnv env;
-    FakeAdbRule once;
-    once.match = "devices";
-    once.output = "starting server\n";
-    once.times = 1;
+    const FakeAdbRule once = limitedRule("devices", "starting server\n", 1);
     env.addRule(once);
     env.addRule("devices", "List of devices attached\n");
 
@@ -199,11 +205,7 @@ void TstSupport::fakeAdbLimitsRuleUses()
 void TstSupport::fakeAdbLimitsRuleUsesAcrossParallelRuns()
 {
     TestEnv env;
-    FakeAdbRule limited;
-    limited.match = "push";
-    limited.output = "A";
-    limited.times = 5;
-    env.addRule(limited);
+    env.addRule(limitedRule("push", "A", 5));
     env.addRule("push", "B");
 
     std::vector<std::unique_ptr<QProcess>> runs;
