@@ -155,12 +155,13 @@ private slots:
     void editorWaitsTwoSecondsAfterTheListing();
     void editShowsAndSavesTheRecord_data();
     void editShowsAndSavesTheRecord();
-    void editWithoutSelection();
+    void actionsWithoutSelection_data();
+    void actionsWithoutSelection();
     void refusedWrites_data();
     void refusedWrites();
     void deleteDisconnectsWhateverTheAddress_data();
     void deleteDisconnectsWhateverTheAddress();
-    void deleteAskedAndRefused();
+    void deleteAnsweredNo();
     void eraseThenNew();
 };
 
@@ -356,8 +357,20 @@ void TstRecords::editShowsAndSavesTheRecord()
     QCOMPARE(env.logLines().last(), QStringLiteral("Query executed successfully for UPDATE"));
 }
 
-void TstRecords::editWithoutSelection()
+void TstRecords::actionsWithoutSelection_data()
 {
+    QTest::addColumn<QString>("slot");
+    QTest::addColumn<QStringList>("commands");
+    // Edit lists the attached devices before it looks at the selection.
+    QTest::newRow("edit") << "openDeviceEditor" << QStringList{QStringLiteral("devices")};
+    QTest::newRow("delete") << "delRecordButton_clicked" << QStringList();
+}
+
+void TstRecords::actionsWithoutSelection()
+{
+    QFETCH(QString, slot);
+    QFETCH(QStringList, commands);
+
     TestEnv env;
     MainWindow window;
     addDevice({{QStringLiteral("description"), QStringLiteral("Box")}});
@@ -366,11 +379,11 @@ void TstRecords::editWithoutSelection()
 
     ModalAnswerer answers;
     answers.expect(ModalAnswerer::press(QMessageBox::Ok));
-    invoke(window, "openDeviceEditor");
+    invoke(window, slot.toLatin1().constData());
     QCOMPARE(answers.shown().size(), 1);
     expectBox(answers, 0, QStringLiteral("No device selected in table"));
-    // The listing ran first.
-    QCOMPARE(env.adbCommands(), QStringList{QStringLiteral("devices")});
+    QCOMPARE(env.adbCommands(), commands);
+    QCOMPARE(deviceCount(), 1);
 }
 
 void TstRecords::refusedWrites_data()
@@ -489,24 +502,20 @@ void TstRecords::deleteDisconnectsWhateverTheAddress()
                           QStringLiteral("disconnect: ") + shown, description + QStringLiteral(" is deleted")}));
 }
 
-void TstRecords::deleteAskedAndRefused()
+void TstRecords::deleteAnsweredNo()
 {
     TestEnv env;
     MainWindow window;
     addDevice({{QStringLiteral("description"), QStringLiteral("Box")}});
     window.loadDeviceTableX(window.deviceTable);
+    window.deviceTable->setCurrentCell(0, 0);
     env.clearAdbRuns();
 
     ModalAnswerer answers;
-    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
-    invoke(window, "delRecordButton_clicked");
-    expectBox(answers, 0, QStringLiteral("No device selected in table"));
-
-    window.deviceTable->setCurrentCell(0, 0);
     answers.expect(ModalAnswerer::press(QMessageBox::No));
     invoke(window, "delRecordButton_clicked");
-    QCOMPARE(answers.shown().size(), 2);
-    QCOMPARE(answers.shown()[1].text, QStringLiteral("Delete Box?"));
+    QCOMPARE(answers.shown().size(), 1);
+    QCOMPARE(answers.shown()[0].text, QStringLiteral("Delete Box?"));
     QCOMPARE(deviceCount(), 1);
     QCOMPARE(window.deviceTable->rowCount(), 1);
     QCOMPARE(env.adbCommands(), QStringList());
