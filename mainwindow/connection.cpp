@@ -51,9 +51,27 @@ int tableRowOfRecord(const QTableWidget *table, const QString &recordId)
 QString runConnectProcess(const QString &command)
 {
     logfile(QStringLiteral("Starting connection process"));
-    QStringList arguments = vantrel::splitCommandLine(command);
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
+    bool timedOut = false;
+    QTimer killTimer;
+    killTimer.setSingleShot(true);
+    killTimer.setInterval(5000);
+    QEventLoop loop;
+    // Connected before the start, so that no early end is missed.
+    QObject::connect(&process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), &loop, [&] {
+        if (!timedOut)
+            logfile(QStringLiteral("Connecting."));
+        loop.quit();
+    });
+    QObject::connect(&killTimer, &QTimer::timeout, &loop, [&] {
+        vantrel::terminateProcess(process.processId());
+        logfile(QStringLiteral("Connection process terminated."));
+        timedOut = true;
+        loop.quit();
+    });
+
+    QStringList arguments = vantrel::splitCommandLine(command);
     if (!arguments.isEmpty()) {
         const QString program = arguments.takeFirst();
         process.start(program, arguments, QIODevice::ReadWrite);
@@ -64,22 +82,6 @@ QString runConnectProcess(const QString &command)
     }
     logfile(QStringLiteral("Attempting to connect ..."));
 
-    bool timedOut = false;
-    QTimer killTimer;
-    killTimer.setSingleShot(true);
-    killTimer.setInterval(5000);
-    QEventLoop loop;
-    QObject::connect(&killTimer, &QTimer::timeout, &loop, [&] {
-        vantrel::terminateProcess(process.processId());
-        logfile(QStringLiteral("Connection process terminated."));
-        timedOut = true;
-        loop.quit();
-    });
-    QObject::connect(&process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), &loop, [&] {
-        if (!timedOut)
-            logfile(QStringLiteral("Connecting."));
-        loop.quit();
-    });
     killTimer.start();
     loop.exec();
     killTimer.stop();
