@@ -1,0 +1,37 @@
+#pragma once
+// Everything that depends on the host goes through here. The build targets the
+// Windows kind; the same calls run on the other hosts so that every step can be
+// exercised where the build happens.
+
+#include <QString>
+#include <QStringList>
+
+namespace vantrel {
+
+enum class OsKind { Windows, MacOS, Linux };
+
+// The kind of system the program is built for; it selects paths and wordings.
+constexpr OsKind buildOs = OsKind::Windows;
+
+QString osName();               // "Windows", "macOS" or "Linux"
+QString executableSuffix();     // ".exe" on the Windows kind
+QString lineEnd();              // what a text-mode file writes at a line end
+
+// The program's own folder (forward slashes, no trailing slash). Tests give
+// every case a folder of its own.
+QString applicationDir();
+void setApplicationDirForTesting(const QString &dir);
+
+// The settings folder of the build's kind, with a trailing slash.
+QString settingsFolder();
+
+QString toNativeSeparators(const QString &path);
+
+// Ends a process by its id (the connect time-out); true when it was ended.
+bool terminateProcess(qint64 pid);
+
+// Opens a console window that runs a batch file: the command interpreter is
+// started detached as `cmd.exe /c start "" <batch file>`.
+bool startConsole(const QString &batchFile);
+
+} // namespace vantrel

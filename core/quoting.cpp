@@ -1,0 +1,31 @@
+#include "core/quoting.h"
+
+#include <QProcess>
+
+namespace vantrel {
+
+QString quoteArg(const QString &text)
+{
+    QString inner = text;
+    inner.replace(QLatin1Char('"'), QStringLiteral("\"\"\""));
+    return QLatin1Char('"') + inner + QLatin1Char('"');
+}
+
+QString singleQuoted(const QString &text)
+{
+    QString inner = text;
+    inner.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
+    return QLatin1Char('\'') + inner + QLatin1Char('\'');
+}
+
+QString shellWord(const QString &text)
+{
+    return quoteArg(singleQuoted(text));
+}
+
+QStringList splitCommandLine(const QString &commandLine)
+{
+    return QProcess::splitCommand(commandLine);
+}
+
+} // namespace vantrel

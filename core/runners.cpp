@@ -1,0 +1,80 @@
+// Long jobs, the adb prefix and the clean-up at quit.
+#include "mainwindow/mainwindow.h"
+
+#include "core/logfile.h"
+#include "core/process.h"
+#include "mainwindow/devicetable.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QTimer>
+
+QString MainWindow::RunLongProcess(QString cstring, QString jobname)
+{
+    jobProgressBar->show();
+    jobProgressBar->setValue(0);
+    runningJobs.append(jobname);
+    jobLabel->setText(jobname);
+
+    QTimer *ticker = new QTimer(this);
+    connect(ticker, &QTimer::timeout, this, &MainWindow::TimerEvent);
+    ticker->start(4000);
+
+    const QString output = runProcess(cstring);
+
+    ticker->stop();
+    delete ticker;
+
+    runningJobs.removeAll(jobname);
+    jobProgressBar->setValue(0);
+    if (runningJobs.isEmpty()) {
+        jobProgressBar->hide();
+        jobLabel->setText(QString());
+    }
+    serverlabel();
+    return output;
+}
+
+void MainWindow::TimerEvent()
+{
+    if (jobProgressBar->value() > 99) {
+        jobProgressBar->reset();
+        jobProgressBar->setValue(1);
+    } else {
+        jobProgressBar->setValue(jobProgressBar->value() + 1);
+    }
+}
+
+void MainWindow::serverlabel()
+{
+    runProcess(adbPath() + QStringLiteral(" devices"));
+}
+
+QString MainWindow::getadb()
+{
+    const int row = deviceTable ? deviceTable->currentRow() : -1;
+    if (row < 0 || !deviceTable->item(row, 0)) {
+        QMessageBox::critical(this, QStringLiteral("Error"), QStringLiteral("No device selected in table"),
+                              QMessageBox::Ok);
+        return QStringLiteral("error");
+    }
+    const DeviceRecord record = loadDeviceRecord(deviceTable->item(row, 0)->text());
+    return adbPath() + QStringLiteral(" -s ") + deviceId(record);
+}
+
+void MainWindow::onApplicationQuit()
+{
+    runProcess(adbPath() + QStringLiteral(" kill-server"));
+    logfile(QStringLiteral("server stopped"));
+
+    QDir scripts(scriptsDir);
+    const QStringList files = scripts.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : files) {
+        const QString path = scripts.filePath(name);
+        QFile::setPermissions(path, QFile::permissions(path) | QFile::ReadOwner | QFile::WriteOwner);
+        QFile::remove(path);
+    }
+}

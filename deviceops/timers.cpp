@@ -1,0 +1,6 @@
+// Sleep and screensaver timers. (not built yet)
+#include "mainwindow/mainwindow.h"
+
+void MainWindow::pushTimers_clicked()
+{
+}

@@ -1,0 +1,166 @@
+// The device table: filling, ordering, the saved sort and the selection check.
+#include "mainwindow/devicetable.h"
+
+#include "core/logfile.h"
+#include "core/process.h"
+#include "mainwindow/mainwindow.h"
+
+#include <QHeaderView>
+#include <QMessageBox>
+#include <QScrollBar>
+#include <QSet>
+#include <QSettings>
+#include <QSqlError>
+#include <QSqlQuery>
+
+void NoHScrollTableWidget::scrollTo(const QModelIndex &index, ScrollHint hint)
+{
+    const int horizontal = horizontalScrollBar()->value();
+    QTableWidget::scrollTo(index, hint);
+    horizontalScrollBar()->setValue(horizontal);
+}
+
+bool ipAddressLess(const QString &left, const QString &right)
+{
+    const QString na = QStringLiteral("N/A");
+    if (left == na)
+        return false;
+    if (right == na)
+        return true;
+    const QStringList a = left.split(QLatin1Char('.'));
+    const QStringList b = right.split(QLatin1Char('.'));
+    for (int i = 0; i < 4; ++i) {
+        if (i >= a.size() || i >= b.size())
+            return a.size() < b.size();
+        const int x = a[i].toInt();
+        const int y = b[i].toInt();
+        if (x != y)
+            return x < y;
+    }
+    return false;
+}
+
+bool IpTableWidgetItem::operator<(const QTableWidgetItem &other) const
+{
+    return ipAddressLess(text(), other.text());
+}
+
+namespace {
+const QString sortOrganisation = QStringLiteral("YourCompany");
+const QString sortApplication = QStringLiteral("YourApp");
+} // namespace
+
+void MainWindow::loadDeviceTableX(QTableWidget *table)
+{
+    QSet<QString> connectedIds;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        const QTableWidgetItem *status = table->item(row, 2);
+        const QTableWidgetItem *description = table->item(row, 0);
+        if (status && description && status->text() == QLatin1String("Connected"))
+            connectedIds.insert(description->data(Qt::UserRole).toString());
+    }
+
+    table->clearContents();
+    table->setRowCount(0);
+    table->setColumnCount(3);
+    table->setHorizontalHeaderLabels({QStringLiteral("Device"), QStringLiteral("IP"), QStringLiteral("Status")});
+    table->verticalHeader()->hide();
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setShowGrid(true);
+    table->setSortingEnabled(false);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    table->setStyleSheet(QStringLiteral("QTableWidget { margin: 0px; padding: 0px; } QHeaderView::section { padding: 0px; }"));
+    table->verticalHeader()->setDefaultSectionSize(40);
+    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table->setFixedSize(450, 150);
+    table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    table->setFocusPolicy(Qt::ClickFocus);
+    table->setWordWrap(false);
+    table->setTextElideMode(Qt::ElideRight);
+
+    QSqlQuery query;
+    if (!query.exec(QStringLiteral("SELECT id, description, daddr, isusb FROM device"))) {
+        logfile(QStringLiteral("Query failed: ") + query.lastError().text());
+        return;
+    }
+    while (query.next()) {
+        const QString id = query.value(0).toString();
+        const QString description = query.value(1).toString();
+        const QString address = query.value(2).toString();
+        const bool usb = query.value(3).toInt() != 0;
+
+        const int row = table->rowCount();
+        table->insertRow(row);
+        auto *descriptionItem = new QTableWidgetItem(description);
+        descriptionItem->setData(Qt::UserRole, id);
+        descriptionItem->setData(Qt::UserRole + 1, usb);
+        descriptionItem->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        table->setItem(row, 0, descriptionItem);
+        table->setItem(row, 1,
+                       new IpTableWidgetItem(usb ? QStringLiteral("USB")
+                                                 : (address.isEmpty() ? QStringLiteral("N/A") : address)));
+        const bool connected = usb ? usbConnected(address) : connectedIds.contains(id);
+        table->setItem(row, 2, new QTableWidgetItem(connected ? QStringLiteral("Connected") : QStringLiteral("Disconnected")));
+    }
+
+    for (int column = 0; column < 3; ++column) {
+        table->setColumnWidth(column, 150);
+        table->setColumnHidden(column, false);
+    }
+    table->horizontalHeader()->setMinimumSectionSize(150);
+    table->horizontalHeader()->setMaximumSectionSize(150);
+    table->setMinimumWidth(450);
+    table->setMaximumWidth(450);
+    table->horizontalHeader()->setVisible(true);
+    table->show();
+
+    QSettings settings(sortOrganisation, sortApplication);
+    const int column = settings.value(QStringLiteral("DeviceTableSortColumn"), 0).toInt();
+    const int order = settings.value(QStringLiteral("DeviceTableSortOrder"), 0).toInt();
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table->setSortingEnabled(true);
+    table->sortItems(column, order == 1 ? Qt::DescendingOrder : Qt::AscendingOrder);
+
+    disconnect(table->horizontalHeader(), &QHeaderView::sectionClicked, nullptr, nullptr);
+    connect(table->horizontalHeader(), &QHeaderView::sectionClicked, this, &MainWindow::saveDeviceTableSort);
+}
+
+bool MainWindow::usbConnected(QString daddr)
+{
+    return runProcess(adbPath() + QStringLiteral(" devices")).contains(daddr);
+}
+
+void MainWindow::saveDeviceTableSort(int logicalIndex)
+{
+    QSettings settings(sortOrganisation, sortApplication);
+    settings.setValue(QStringLiteral("DeviceTableSortColumn"), logicalIndex);
+    settings.setValue(QStringLiteral("DeviceTableSortOrder"),
+                      static_cast<int>(deviceTable->horizontalHeader()->sortIndicatorOrder()));
+}
+
+bool MainWindow::validateDeviceSelection(QString &selectedDescription)
+{
+    auto refuse = [this](const QString &text) {
+        QMessageBox::critical(this, QString(), text, QMessageBox::Ok);
+        return false;
+    };
+    bool anyConnected = false;
+    for (int row = 0; row < deviceTable->rowCount() && !anyConnected; ++row) {
+        const QTableWidgetItem *status = deviceTable->item(row, 2);
+        anyConnected = status && status->text() == QLatin1String("Connected");
+    }
+    if (!anyConnected)
+        return refuse(QStringLiteral("No devices connected"));
+
+    const int row = deviceTable->currentRow();
+    if (row < 0 || !deviceTable->item(row, 0))
+        return refuse(QStringLiteral("No device selected in table"));
+    selectedDescription = deviceTable->item(row, 0)->text();
+    const QTableWidgetItem *status = deviceTable->item(row, 2);
+    if (status && status->text() == QLatin1String("Connected"))
+        return true;
+    return refuse(QStringLiteral("Selected device is not connected"));
+}
