@@ -124,8 +124,8 @@ void MainWindow::loadDeviceTableX(QTableWidget *table)
     table->setSortingEnabled(true);
     table->sortItems(column, order == 1 ? Qt::DescendingOrder : Qt::AscendingOrder);
 
-    disconnect(table->horizontalHeader(), &QHeaderView::sectionClicked, nullptr, nullptr);
-    connect(table->horizontalHeader(), &QHeaderView::sectionClicked, this, &MainWindow::saveDeviceTableSort);
+    disconnect(table->horizontalHeader(), SIGNAL(sectionClicked(int)), nullptr, nullptr);
+    connect(table->horizontalHeader(), SIGNAL(sectionClicked(int)), this, SLOT(saveDeviceTableSort(int)));
 }
 
 bool MainWindow::usbConnected(QString daddr)
