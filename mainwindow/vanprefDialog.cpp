@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,9 +19,27 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+namespace {
+// Shrinks a fixed-width button's font until its caption is not cut off.
+void fitCaption(QPushButton *button)
+{
+    QFont font = button->font();
+    const int room = button->width() - 14;
+    while (font.pointSize() > 7 && QFontMetrics(font).horizontalAdvance(button->text()) > room)
+        font.setPointSize(font.pointSize() - 1);
+    button->setFont(font);
+}
+} // namespace
+
 vanprefDialog::vanprefDialog(QWidget *parent)
     : QDialog(parent)
 {
+    // The application's 12-point font does not fit the longest caption into
+    // the fixed width.
+    QFont smaller = font();
+    smaller.setPointSize(10);
+    setFont(smaller);
+
     versioncheck = new QCheckBox(QStringLiteral("Check for updates at program start"), this);
     versioncheck->setObjectName(QStringLiteral("versioncheck"));
     scrcpyargs = new QCheckBox(QStringLiteral("Ask for Scrcpy arguments"), this);
@@ -79,6 +98,7 @@ vanprefDialog::vanprefDialog(QWidget *parent)
         {downloadButton, dfilepath}, {installButton, ifilepath}, {backupButton, bfilepath}, {adbButton, localadb}};
     for (const auto &row : chooserRows) {
         row.first->setFixedWidth(80);
+        fitCaption(row.first);
         row.first->setToolTip(row.second->toolTip());
         auto *rowLayout = new QHBoxLayout();
         rowLayout->addWidget(row.first);

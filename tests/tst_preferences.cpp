@@ -137,6 +137,14 @@ void TstPreferences::layoutAndWidgets()
     auto *ok = dialog.findChild<QPushButton *>(QStringLiteral("okButton"));
     QCOMPARE(cancel->text() + updates->text() + ok->text(), QStringLiteral("CancelUpdatesOK"));
     QVERIFY(cancel->x() < updates->x() && updates->x() < ok->x());
+
+    // No caption is cut off in the fixed width.
+    const auto buttons = dialog.findChildren<QAbstractButton *>();
+    for (QAbstractButton *button : buttons) {
+        const int textWidth = button->fontMetrics().horizontalAdvance(button->text());
+        const int room = qobject_cast<QCheckBox *>(button) ? button->width() - 24 : button->width() - 12;
+        QVERIFY2(textWidth <= room, qPrintable(button->text()));
+    }
 }
 
 void TstPreferences::readsKeyAndRewritesItOnOk_data()
