@@ -1,4 +1,5 @@
-// The About box, the help browser and the changelog entry.
+// The About box and the help browser. The changelog entry is tested with the
+// update question, whose Changelog button opens the same address.
 
 #include "mainwindow/helpDialog.h"
 #include "mainwindow/mainwindow.h"
@@ -6,7 +7,6 @@
 #include "modalanswerer.h"
 #include "testenv.h"
 
-#include <QDesktopServices>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
@@ -41,25 +41,6 @@ bool clickLink(QTextBrowser *browser, const QString &href)
     return false;
 }
 
-class BrowserRecorder : public QObject
-{
-    Q_OBJECT
-public:
-    BrowserRecorder()
-    {
-        QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "open");
-        QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "open");
-    }
-    ~BrowserRecorder() override
-    {
-        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
-    }
-    QStringList opened;
-public slots:
-    void open(const QUrl &url) { opened << url.toString(); }
-};
-
 } // namespace
 
 class TstAbout : public QObject
@@ -70,7 +51,6 @@ private slots:
     void initTestCase() { initVantrelResources(); }
     void aboutBox();
     void helpOpensContentsAndFollowsLinks();
-    void changelogOpensTheWebSite();
 };
 
 void TstAbout::aboutBox()
@@ -182,18 +162,6 @@ void TstAbout::helpOpensContentsAndFollowsLinks()
     QVERIFY(linkedTitle != firstTitle);
     QVERIFY(clickedBack);
     QCOMPARE(backPage, QUrl(QStringLiteral("qrc:/assets/menu.html")));
-}
-
-void TstAbout::changelogOpensTheWebSite()
-{
-    TestEnv env;
-    writeQuietConfig(env);
-    MainWindow window;
-    BrowserRecorder browser;
-    QMetaObject::invokeMethod(&window, "on_View_Changelog_triggered", Qt::DirectConnection);
-    QMetaObject::invokeMethod(&window, "on_actionView_Changelog_triggered", Qt::DirectConnection);
-    const QString address = QStringLiteral("https://127.0.0.1:18631/changelog.txt");
-    QCOMPARE(browser.opened, QStringList({address, address}));
 }
 
 QTEST_MAIN(TstAbout)
