@@ -223,6 +223,8 @@ class DeviceRoot:
         # functions come first, so they put the device's commands in front.
         self.prelude = "".join('%s() { /system/bin/%s "$@"; }; ' % (name, name)
                                for name in scripts if name in applets)
+        # A retail device has no su; this busybox has one.
+        self.prelude += 'su() { echo "/system/bin/sh: su: not found" >&2; return 127; }; '
         self.write("/system/etc/mkshrc", self.prelude + "\n")
         self.write("/system/etc/passwd",
                    "root:x:0:0:root:/:/system/bin/sh\nsystem:x:1000:1000::/:/system/bin/sh\n"
@@ -380,7 +382,7 @@ class Record:
         self.path = path
         self.lock = threading.Lock()
         self.seq = 0
-        open(path, "a").close()
+        open(path, "w").close()
 
     def add(self, **fields):
         with self.lock:
@@ -576,6 +578,10 @@ class Connection:
 
     def open_stream(self, remote_id, service):
         handler, arg = self.device.services.lookup(service)
+        if not self.device.booted.is_set():
+            # Going down: no new commands.
+            self.send(A_CLSE, 0, remote_id)
+            return
         if handler is None:
             self.device.record.add(conn=self.number, service="unknown", command=text(service))
             self.send(A_CLSE, 0, remote_id)
@@ -773,6 +779,7 @@ class Services:
 
     def reboot(self, conn, stream, arg):
         self.device.record.add(conn=conn.number, service="reboot", arg=text(arg))
+        self.device.booted.clear()
         stream.close()
         time.sleep(0.05)
         self.device.reboot()
@@ -875,6 +882,8 @@ class SyncSession:
         try:
             real = self.root.resolve(path, follow_last=path.endswith("/"))
             st = os.stat(real) if path.endswith("/") else os.lstat(real)
+            if path.endswith("/") and not stat.S_ISDIR(st.st_mode):
+                raise OSError(errno.ENOTDIR, os.strerror(errno.ENOTDIR))
             values = (st.st_mode, st.st_size & 0xFFFFFFFF, int(st.st_mtime) & 0xFFFFFFFF)
         except OSError:
             values = (0, 0, 0)
