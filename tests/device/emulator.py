@@ -64,6 +64,8 @@ SHELL_ENV = {
     "USER": "shell",
     "LOGNAME": "shell",
     "SHELL": "/system/bin/sh",
+    # Not set on a device; this busybox needs it to print UTF-8 names as they are.
+    "LANG": "C.UTF-8",
 }
 
 DEFAULT_BATTERY = """Current Battery Service state:
