@@ -32,7 +32,6 @@ DEVICE_BIN_DIR = os.path.join(HERE, "devicebin")
 BUSYBOX = "/bin/busybox"
 CHROOT = "/usr/sbin/chroot"
 
-A_SYNC = 0x434E5953
 A_CNXN = 0x4E584E43
 A_OPEN = 0x4E45504F
 A_OKAY = 0x59414B4F
@@ -641,8 +640,11 @@ class Services:
         if command:
             argv += ["-c", self.device.root.prelude + "\n" + command]
         else:
+            # No command: a shell reading the host's input, interactive on a pty
+            # (only then does it read ENV, and with it the prelude).
             env["ENV"] = "/system/etc/mkshrc"
-            argv += ["-i"]
+            if use_pty:
+                argv.append("-i")
         if use_pty:
             master, slave = os.openpty()
             try:
@@ -656,8 +658,8 @@ class Services:
                                  env=env, cwd="/", start_new_session=True, bufsize=0)
         return child, None, None if merge_stderr else child.stderr
 
-    def shell(self, conn, stream, spec):
-        options, command = spec
+    def shell(self, conn, stream, request):
+        options, command = request
         v2 = b"v2" in options
         term = None
         for opt in options:
@@ -943,8 +945,8 @@ class Upload:
         self.file = None
         self.link_target = None
         self.real = None
-        spec = text(arg)
-        path, sep, mode = spec.rpartition(",")
+        target = text(arg)
+        path, sep, mode = target.rpartition(",")
         if not sep or not mode.isdigit():
             self.error = "missing , in ID_SEND"
             return

@@ -1,6 +1,5 @@
 """The device shell through the real adb client, and the device's Android commands."""
 
-import os
 import unittest
 
 from devicetest import DeviceTestCase
