@@ -241,7 +241,7 @@ void TstMainWindow::shortcutsReachTheirSlots()
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     window.deviceTable->setFocus();
-    // A slot's own boxes ("No devices connected") are rejected, not waited for.
+    // The slot may open a box or a dialog (no device selected): turn it away.
     ModalAnswerer answers;
     QSignalSpy spy(found, &QShortcut::activated);
     if (keys == QLatin1String("Ctrl++"))
@@ -367,10 +367,7 @@ void TstMainWindow::adhocFieldClaimsEditingKeys()
     QCOMPARE(selectAll.count() + copy.count() + paste.count() + cut.count(), 0);
 
     window.deviceTable->setFocus();
-    ModalAnswerer answers; // the slots' own boxes are rejected, not waited for
     QTest::keyClick(window.deviceTable, Qt::Key_A, Qt::ControlModifier);
-    window.activateWindow(); // back from the rejected box
-    QVERIFY(QTest::qWaitForWindowActive(&window));
     QTest::keyClick(window.deviceTable, Qt::Key_X, Qt::ControlModifier);
     QCOMPARE(selectAll.count(), 1);
     QCOMPARE(cut.count(), 1);
