@@ -241,6 +241,9 @@ void TstMainWindow::shortcutsReachTheirSlots()
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     window.deviceTable->setFocus();
+    // Slots that have their work refuse without a connected device; the
+    // answerer closes their box so the key press returns.
+    ModalAnswerer answers;
     QSignalSpy spy(found, &QShortcut::activated);
     if (keys == QLatin1String("Ctrl++"))
         QTest::keyClick(&window, Qt::Key_Plus, Qt::ControlModifier);
