@@ -241,8 +241,7 @@ void TstMainWindow::shortcutsReachTheirSlots()
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     window.deviceTable->setFocus();
-    // Slots that have their work refuse without a connected device; the
-    // answerer closes their box so the key press returns.
+    // The slot may open a box or a dialog (no device selected): turn it away.
     ModalAnswerer answers;
     QSignalSpy spy(found, &QShortcut::activated);
     if (keys == QLatin1String("Ctrl++"))
