@@ -98,8 +98,9 @@ void MainWindow::backupButton_clicked()
         RunLongProcess(adb + QStringLiteral(" pull ") + vantrel::quoteArg(packageDir + QStringLiteral("files/.kodi/."))
                            + QLatin1Char(' ') + vantrel::quoteArg(folder),
                        QStringLiteral("backup running for ") + address);
-    // adb's words are not trusted here: the backup exists when its userdata does.
-    if (!QDir(folder + QStringLiteral("userdata")).exists()) {
+    // The backup exists when its userdata does; a folder that held an older
+    // backup has one already, so an error reported by adb fails it as well.
+    if (!QDir(folder + QStringLiteral("userdata")).exists() || output.contains(QLatin1String("error:"), Qt::CaseInsensitive)) {
         refuse(this, QStringLiteral("Backup failed for ") + address + QStringLiteral(". See log."),
                address + QStringLiteral(": Error: Backup failed: ") + output);
         return;

@@ -316,6 +316,9 @@ void TstBackup::backupRefusals_data()
     QTest::newRow("pull creates no userdata") << "pull" << "Backup failed for 192.168.1.50. See log."
                                               << "192.168.1.50: Error: Backup failed: "
                                                  "adb: error: failed to stat remote object";
+    QTest::newRow("pull fails onto an older backup") << "stale" << "Backup failed for 192.168.1.50. See log."
+                                                     << "192.168.1.50: Error: Backup failed: "
+                                                        "adb: error: failed to stat remote object";
 }
 
 void TstBackup::backupRefusals()
@@ -337,6 +340,8 @@ void TstBackup::backupRefusals()
     plainDevice(env);
     const QString folder = env.home() + "/backups/kodi1";
     QDir().mkpath(folder);
+    if (failure == "stale")
+        QDir().mkpath(folder + "/userdata");
     const QString parentBefore = storedBackupParent(env);
     ChooserAnswer chooser(failure == "chooser" ? QString() : folder);
 
@@ -346,7 +351,7 @@ void TstBackup::backupRefusals()
         answers.expect(chooseVolume(-1, seen));
     else if (failure == "question")
         answers.expect(ModalAnswerer::press(QMessageBox::No));
-    else if (failure == "pull")
+    else if (failure == "pull" || failure == "stale")
         answers.expect(ModalAnswerer::press(QMessageBox::Yes));
     if (!boxText.isEmpty())
         answers.expect(ModalAnswerer::press(QMessageBox::Ok));
@@ -364,7 +369,7 @@ void TstBackup::backupRefusals()
     }
     if (!logLine.isEmpty())
         QCOMPARE(env.logLines().last(), logLine);
-    if (failure != "pull")
+    if (failure != "pull" && failure != "stale")
         QVERIFY(commandsWith(env, " pull ").isEmpty());
     QCOMPARE(chooser.requests.isEmpty(), failure == "package" || failure == "data" || failure == "volumes");
     QCOMPARE(storedBackupParent(env), parentBefore);
