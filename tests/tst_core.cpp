@@ -115,6 +115,9 @@ void TstCore::adbPrefixForRecords_data()
                                 << QStringLiteral("192.168.1.20:5555");
     QTest::newRow("own port") << QStringLiteral("10.0.0.7") << QStringLiteral("5037") << false
                               << QStringLiteral("10.0.0.7:5037");
+    // A serial typed with blanks must not become further adb arguments.
+    QTest::newRow("serial with a blank") << QStringLiteral("x shell reboot") << QString() << true
+                                         << QStringLiteral("\"x shell reboot\"");
 }
 
 void TstCore::adbPrefixForRecords()
@@ -130,6 +133,7 @@ void TstCore::adbPrefixForRecords()
     window.loadDeviceTableX(window.deviceTable);
     selectDescription(window, QStringLiteral("Living room"));
     QCOMPARE(window.getadb(), env.adbPath() + QStringLiteral(" -s ") + deviceId);
+    QCOMPARE(vantrel::splitCommandLine(window.getadb()).size(), 3);
 
     // A row whose description has no record addresses the default record.
     window.deviceTable->item(window.deviceTable->currentRow(), 0)->setText(QStringLiteral("gone"));
