@@ -1,5 +1,5 @@
 #include "kodi/editordialog.h"
-#include "kodi/searchdialog.h"
+#include "kodi/searchDialog.h"
 #include "ui_editorDialog.h"
 
 #include <QClipboard>

@@ -1,4 +1,4 @@
-#include "kodi/searchdialog.h"
+#include "kodi/searchDialog.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
