@@ -241,6 +241,8 @@ void TstMainWindow::shortcutsReachTheirSlots()
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     window.deviceTable->setFocus();
+    // The slot may open a box or a dialog (no device selected): turn it away.
+    ModalAnswerer answers;
     QSignalSpy spy(found, &QShortcut::activated);
     if (keys == QLatin1String("Ctrl++"))
         QTest::keyClick(&window, Qt::Key_Plus, Qt::ControlModifier);
