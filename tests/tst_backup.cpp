@@ -96,6 +96,14 @@ ModalAnswerer::Action chooseVolume(int row, VolumeChoice &seen)
     });
 }
 
+// The second volume, Yes to the question, OK to the outcome.
+void expectSecondVolumeYesOk(ModalAnswerer &answers, VolumeChoice &seen)
+{
+    answers.expect(chooseVolume(1, seen));
+    answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+}
+
 void run(MainWindow &window, const char *slot)
 {
     QVERIFY(QMetaObject::invokeMethod(&window, slot, Qt::DirectConnection));
@@ -379,9 +387,7 @@ void TstBackup::backupOfAFolderWithAnOddName()
 
     ModalAnswerer answers;
     VolumeChoice seen;
-    answers.expect(chooseVolume(1, seen));
-    answers.expect(ModalAnswerer::press(QMessageBox::Yes));
-    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    expectSecondVolumeYesOk(answers, seen);
     run(window, "backupButton_clicked");
 
     QCOMPARE(texts(answers).last(), QStringLiteral("Backup complete for 192.168.1.50"));
@@ -649,9 +655,7 @@ void TstBackup::restoreOfAFolderWithAnOddName()
 
     ModalAnswerer answers;
     VolumeChoice seen;
-    answers.expect(chooseVolume(1, seen));
-    answers.expect(ModalAnswerer::press(QMessageBox::Yes));
-    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    expectSecondVolumeYesOk(answers, seen);
     run(window, "restoreButton_clicked");
 
     QCOMPARE(texts(answers).last(), QStringLiteral("Restore complete for 192.168.1.50"));
