@@ -16,6 +16,23 @@ inline QString cmd(const QString &rest)
     return QStringLiteral("-s ") + address + QStringLiteral(":5555 ") + rest;
 }
 
+// The runs whose arguments include `word` as a whole argument.
+inline QList<QStringList> runsWith(const TestEnv &env, const QString &word)
+{
+    QList<QStringList> found;
+    for (const QStringList &args : env.adbRuns()) {
+        if (args.contains(word))
+            found << args;
+    }
+    return found;
+}
+
+// A run's arguments: the device prefix, then `rest`.
+inline QStringList adbArgs(const QStringList &rest)
+{
+    return QStringList{QStringLiteral("-s"), address + QStringLiteral(":5555")} + rest;
+}
+
 // The commands that the data-folder lookup and long jobs add on their own.
 inline bool isLookup(const QString &command)
 {

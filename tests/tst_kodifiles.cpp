@@ -43,21 +43,6 @@ struct FileAnswer {
     QList<ChooserRequest> requests;
 };
 
-QList<QStringList> runsWith(const TestEnv &env, const QString &word)
-{
-    QList<QStringList> found;
-    for (const QStringList &args : env.adbRuns()) {
-        if (args.contains(word))
-            found << args;
-    }
-    return found;
-}
-
-QStringList adbArgs(const QStringList &rest)
-{
-    return QStringList{"-s", address + ":5555"} + rest;
-}
-
 class UrlCatcher : public QObject
 {
     Q_OBJECT

@@ -132,16 +132,7 @@ struct Fixture : WindowFixture {
         keepPushedFiles(env);
     }
     void run() { WindowFixture::run("on_actionEdit_XML_triggered"); }
-    QList<QStringList> runsWith(const QString &word) const
-    {
-        QList<QStringList> found;
-        for (const QStringList &args : env.adbRuns()) {
-            if (args.contains(word))
-                found << args;
-        }
-        return found;
-    }
-    QStringList adbArgs(const QStringList &rest) const { return QStringList{"-s", address + ":5555"} + rest; }
+    QList<QStringList> runsWith(const QString &word) const { return kodifixture::runsWith(env, word); }
 };
 
 } // namespace
@@ -328,9 +319,9 @@ void TstXmlEdit::editFromListingToBothPushes()
 
     QCOMPARE(deviceWords(f.env, "busybox find"),
              (QStringList{"/data/local/tmp/vantrel/busybox", "find", userdata, "-maxdepth", "1", "-name", "*.xml"}));
-    QCOMPARE(f.runsWith("pull"), QList<QStringList>{f.adbArgs({"pull", sources, f.localCopy})});
-    QCOMPARE(f.runsWith("push"), (QList<QStringList>{f.adbArgs({"push", f.localBackup, userdata}),
-                                                      f.adbArgs({"push", f.localCopy, userdata})}));
+    QCOMPARE(f.runsWith("pull"), QList<QStringList>{adbArgs({"pull", sources, f.localCopy})});
+    QCOMPARE(f.runsWith("push"), (QList<QStringList>{adbArgs({"push", f.localBackup, userdata}),
+                                                      adbArgs({"push", f.localCopy, userdata})}));
     QCOMPARE(pushedBytes(f.env, "sources.xml.bak"), original.toUtf8());
     QCOMPARE(pushedBytes(f.env, "sources.xml"), (original + added).toUtf8());
     QVERIFY(!QFile::exists(f.localCopy));
