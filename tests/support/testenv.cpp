@@ -1,0 +1,210 @@
+#include "testenv.h"
+
+#include "core/platform.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+
+#include <cstdlib>
+
+namespace {
+
+bool isStrictlyBelow(const QString &path, const QString &root)
+{
+    const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
+    return !canonicalRoot.isEmpty() && path.startsWith(canonicalRoot + '/');
+}
+
+// The test's HOME, emptied. Refuses anything that could be somebody's real home.
+QString freshHome()
+{
+    const QString declared = qEnvironmentVariable("HOME");
+    const QString cleaned = QDir::cleanPath(declared);
+    const bool plausible = QDir::isAbsolutePath(cleaned)
+        && (cleaned.startsWith(QStringLiteral(VANTREL_TEST_BINARY_DIR "/"))
+            || cleaned.startsWith(QStringLiteral("/tmp/")));
+    if (plausible)
+        QDir().mkpath(cleaned);
+    // Checked again after resolving links: a link in /tmp may point anywhere.
+    const QString canonical = QFileInfo(cleaned).canonicalFilePath();
+    if (!plausible || canonical.isEmpty()
+        || !(isStrictlyBelow(canonical, QStringLiteral(VANTREL_TEST_BINARY_DIR))
+             || isStrictlyBelow(canonical, QStringLiteral("/tmp")))) {
+        qFatal("TestEnv: refusing to empty HOME=\"%s\": it must be a folder below the build tree "
+               "(%s) or /tmp. Run the tests through ctest, which sets HOME per test.",
+               qPrintable(declared), VANTREL_TEST_BINARY_DIR);
+    }
+
+    QDir dir(canonical);
+    const QFileInfoList entries =
+        dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo &entry : entries) {
+        const bool removed = entry.isDir() && !entry.isSymLink()
+            ? QDir(entry.filePath()).removeRecursively()
+            : QFile::remove(entry.filePath());
+        if (!removed)
+            qFatal("TestEnv: cannot remove %s", qPrintable(entry.filePath()));
+    }
+    return canonical;
+}
+
+QTemporaryDir &checked(QTemporaryDir &dir, const char *what)
+{
+    if (!dir.isValid())
+        qFatal("TestEnv: cannot create the %s folder: %s", what, qPrintable(dir.errorString()));
+    return dir;
+}
+
+QJsonObject toJson(const FakeAdbRule &r)
+{
+    QJsonObject o{{"match", r.match}, {"output", r.output}, {"exit", r.exitCode}};
+    if (!r.stderrText.isEmpty())
+        o["stderr"] = r.stderrText;
+    if (r.delayMs > 0)
+        o["delay_ms"] = r.delayMs;
+    if (r.hang)
+        o["hang"] = true;
+    if (r.times >= 0)
+        o["times"] = r.times;
+    if (!r.stdoutFile.isEmpty())
+        o["stdout_file"] = r.stdoutFile;
+    if (!r.writeFilePath.isEmpty())
+        o["write_file"] = QJsonObject{{"path", r.writeFilePath}, {"content", r.writeFileContent}};
+    return o;
+}
+
+QByteArray readBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+TestEnv::TestEnv()
+    : m_home(freshHome())
+    , m_appDir(QDir::tempPath() + "/vantrel-app-XXXXXX")
+    , m_fakeAdbDir(QDir::tempPath() + "/fakeadb-XXXXXX")
+{
+    checked(m_appDir, "application");
+    checked(m_fakeAdbDir, "fake adb");
+
+    QDir().mkpath(appDir() + "/adbfiles");
+    if (!QFile::copy(QStringLiteral(FAKEADB_PATH), adbPath()))
+        qFatal("TestEnv: cannot copy %s to %s", FAKEADB_PATH, qPrintable(adbPath()));
+
+    qputenv("FAKEADB_DIR", QFile::encodeName(fakeAdbDir()));
+    vantrel::setApplicationDirForTesting(appDir());
+}
+
+TestEnv::~TestEnv()
+{
+    qunsetenv("FAKEADB_DIR");
+}
+
+QString TestEnv::home() const { return m_home; }
+QString TestEnv::appDir() const { return m_appDir.path(); }
+QString TestEnv::settingsDir() const { return m_home + "/AppData/Roaming/.morvik/"; }
+QString TestEnv::adbPath() const { return appDir() + "/adbfiles/adb.exe"; }
+QString TestEnv::fakeAdbDir() const { return m_fakeAdbDir.path(); }
+
+void TestEnv::addRule(const QString &regex, const QString &output, int exitCode)
+{
+    FakeAdbRule rule;
+    rule.match = regex;
+    rule.output = output;
+    rule.exitCode = exitCode;
+    addRule(rule);
+}
+
+void TestEnv::addRule(const FakeAdbRule &rule)
+{
+    m_rules << rule;
+    writeScenario();
+}
+
+void TestEnv::clearRules()
+{
+    m_rules.clear();
+    QFile::remove(fakeAdbDir() + "/counts.json");
+    writeScenario();
+}
+
+// Written whole and renamed, so a fake adb started meanwhile never reads half a file.
+void TestEnv::writeScenario() const
+{
+    QJsonArray rules;
+    for (const FakeAdbRule &r : m_rules)
+        rules << toJson(r);
+    QSaveFile f(fakeAdbDir() + "/scenario.json");
+    if (!f.open(QIODevice::WriteOnly) || f.write(QJsonDocument(rules).toJson()) < 0 || !f.commit())
+        qFatal("TestEnv: cannot write %s", qPrintable(f.fileName()));
+}
+
+QList<QStringList> TestEnv::adbRuns() const
+{
+    QList<QStringList> runs;
+    const QList<QByteArray> lines = readBytes(fakeAdbDir() + "/runs.jsonl").split('\n');
+    for (const QByteArray &line : lines) {
+        if (line.isEmpty())
+            continue;
+        QStringList args;
+        for (const QJsonValue &v : QJsonDocument::fromJson(line).array())
+            args << v.toString();
+        runs << args;
+    }
+    return runs;
+}
+
+QStringList TestEnv::adbCommands() const
+{
+    QStringList commands;
+    for (const QStringList &args : adbRuns())
+        commands << args.join(' ');
+    return commands;
+}
+
+void TestEnv::clearAdbRuns()
+{
+    QFile::remove(fakeAdbDir() + "/runs.jsonl");
+}
+
+QString TestEnv::resolve(const QString &path) const
+{
+    return QDir::isAbsolutePath(path) ? path : m_home + '/' + path;
+}
+
+QString TestEnv::readFile(const QString &path) const
+{
+    return QString::fromUtf8(readBytes(resolve(path)));
+}
+
+void TestEnv::writeFile(const QString &path, const QByteArray &bytes) const
+{
+    const QString target = resolve(path);
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    QFile f(target);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+        qFatal("TestEnv: cannot write %s", qPrintable(target));
+}
+
+QString TestEnv::logText() const
+{
+    return readFile(settingsDir() + "vantrel.log").replace("\r\n", "\n");
+}
+
+QStringList TestEnv::logLines() const
+{
+    const QString text = logText();
+    if (text.isEmpty())
+        return {};
+    QStringList lines = text.split('\n');
+    if (text.endsWith('\n'))
+        lines.removeLast();
+    return lines;
+}

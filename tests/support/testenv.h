@@ -1,0 +1,69 @@
+#pragma once
+// One TestEnv per test case: an empty HOME, a fresh application folder with the
+// recording fake adb as adbfiles/adb.exe, and readers for what the program left behind.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+// One answer of the fake adb. Rules are tried in the order they were added; the
+// first whose `match` (a regular expression, searched in the arguments joined by
+// single blanks) fits answers the run.
+struct FakeAdbRule
+{
+    QString match;
+    QString output;         // written to stdout
+    QString stderrText;     // written to stderr
+    int exitCode = 0;
+    int delayMs = 0;        // wait before answering
+    bool hang = false;      // after writing the output, sleep until killed
+    int times = -1;         // >= 0: the rule answers only its first `times` matching runs
+    QString stdoutFile;     // bytes of this file follow `output` on stdout
+    QString writeFilePath;  // when set, this file is created with writeFileContent
+    QString writeFileContent;
+};
+
+class TestEnv
+{
+public:
+    // Aborts the test executable (qFatal) when HOME is not a folder below the
+    // build tree or /tmp: the folder is emptied, so it must never be a real home.
+    TestEnv();
+    ~TestEnv();
+    TestEnv(const TestEnv &) = delete;
+    TestEnv &operator=(const TestEnv &) = delete;
+
+    QString home() const;         // no trailing slash
+    QString appDir() const;       // no trailing slash
+    QString settingsDir() const;  // home + "/AppData/Roaming/.morvik/"
+    QString adbPath() const;      // appDir + "/adbfiles/adb.exe"
+    QString fakeAdbDir() const;   // FAKEADB_DIR of this case
+
+    void addRule(const QString &regex, const QString &output, int exitCode = 0);
+    void addRule(const FakeAdbRule &rule);
+    void clearRules();            // also forgets the "times" counts
+
+    QList<QStringList> adbRuns() const;  // arguments of each run, in order
+    QStringList adbCommands() const;     // each run's arguments joined by a blank
+    void clearAdbRuns();
+
+    // Relative paths are taken below home().
+    QString readFile(const QString &path) const;  // UTF-8; empty when missing
+    void writeFile(const QString &path, const QByteArray &bytes) const;  // creates folders
+
+    // The program log settingsDir() + "vantrel.log", lines without "\r\n" / "\n".
+    QStringList logLines() const;
+    // The same log as one text, "\r\n" turned into "\n".
+    QString logText() const;
+
+private:
+    QString resolve(const QString &path) const;
+    void writeScenario() const;
+
+    QString m_home;
+    QTemporaryDir m_appDir;
+    QTemporaryDir m_fakeAdbDir;
+    QList<FakeAdbRule> m_rules;
+};
