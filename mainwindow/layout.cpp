@@ -15,6 +15,8 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -22,8 +24,28 @@ namespace {
 struct ButtonSpec {
     const char *text;
     const char *tooltip;
-    void (MainWindow::*slot)();
+    const char *slot; // SLOT() signature
 };
+
+// The size table's fonts are too wide for some labels at the smaller sizes;
+// such a label gets the largest smaller point size that shows it whole.
+void fitButtonFont(QPushButton *button, int pointSize)
+{
+    QFont f = button->font();
+    for (int pt = pointSize; pt >= 6; --pt) {
+        f.setPointSize(pt);
+        const int textWidth = QFontMetrics(f).horizontalAdvance(button->text());
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.fontMetrics = QFontMetrics(f);
+        const int needed = button->style()
+                               ->sizeFromContents(QStyle::CT_PushButton, &option, QSize(textWidth, 0), button)
+                               .width();
+        if (needed <= button->width())
+            break;
+    }
+    button->setFont(f);
+}
 
 QJsonObject readConfigForUpdate(const QString &settingsDir)
 {
@@ -49,35 +71,35 @@ void MainWindow::setupMenus()
     struct MenuEntry {
         const char *menu;
         const char *text;
-        void (MainWindow::*slot)();
+        const char *slot; // SLOT() signature
     };
     static const MenuEntry entries[] = {
-        {"File", "Preferences", &MainWindow::on_actionPreferences_triggered},
-        {"File", "View vantrel Log", &MainWindow::on_actionView_vanTrel_Log_triggered},
+        {"File", "Preferences", SLOT(on_actionPreferences_triggered())},
+        {"File", "View vantrel Log", SLOT(on_actionView_vanTrel_Log_triggered())},
         {"File", nullptr, nullptr},
-        {"File", "Quit", &MainWindow::on_actionQuit_triggered},
-        {"Kodi", "View Kodi Log", &MainWindow::on_actionView_Kodi_Log_triggered},
-        {"Kodi", "Edit XML", &MainWindow::on_actionEdit_XML_triggered},
-        {"Kodi", "Splash Screen", &MainWindow::on_actionSplash_Screen_triggered},
-        {"Kodi", "Delete thumbnails", &MainWindow::on_actiondelthumb_triggered},
-        {"Kodi", "Push remote", &MainWindow::on_actionPush_remote_triggered},
-        {"Kodi", "Download Kodi", &MainWindow::on_actionDownload_Kodi_triggered},
-        {"Kodi", "Kodi data usage", &MainWindow::on_actionKodi_data_usage_triggered},
-        {"Kodi", "Create kodi_data", &MainWindow::on_actionCreate_kodi_data_triggered},
-        {"Utility", "Switch View", &MainWindow::on_actionSwitch_View_triggered},
-        {"Utility", "Reinstall Busybox", &MainWindow::on_actionReiinstall_Busybox_triggered},
-        {"Utility", "System information", &MainWindow::on_infoArchitecture_triggered},
-        {"Utility", "Oculus Headset", &MainWindow::on_actionOculus_VR_triggered},
-        {"Utility", "Set app permissions", &MainWindow::on_actionSet_Kodi_permissions_triggered},
-        {"Utility", "Erase device database", &MainWindow::on_Erase_vanTrel_database_triggered},
-        {"Utility", "Send text to device", &MainWindow::on_actionSend_text_triggered},
-        {"Utility", "Get package name", &MainWindow::on_actionGet_UID_from_APK_file_triggered},
-        {"Utility", "Reload devices", &MainWindow::on_actionReload_devices_triggered},
-        {"Utility", "View changelog", &MainWindow::on_View_Changelog_triggered},
-        {"Utility", "Wireless ADBD", &MainWindow::on_actionWireless_ADBD_triggered},
-        {"Utility", "Reboot device", &MainWindow::on_actionReboot_triggered},
-        {"About", "About", &MainWindow::on_actionAbout_triggered},
-        {"Help", "Help", &MainWindow::on_actionHelp_triggered},
+        {"File", "Quit", SLOT(on_actionQuit_triggered())},
+        {"Kodi", "View Kodi Log", SLOT(on_actionView_Kodi_Log_triggered())},
+        {"Kodi", "Edit XML", SLOT(on_actionEdit_XML_triggered())},
+        {"Kodi", "Splash Screen", SLOT(on_actionSplash_Screen_triggered())},
+        {"Kodi", "Delete thumbnails", SLOT(on_actiondelthumb_triggered())},
+        {"Kodi", "Push remote", SLOT(on_actionPush_remote_triggered())},
+        {"Kodi", "Download Kodi", SLOT(on_actionDownload_Kodi_triggered())},
+        {"Kodi", "Kodi data usage", SLOT(on_actionKodi_data_usage_triggered())},
+        {"Kodi", "Create kodi_data", SLOT(on_actionCreate_kodi_data_triggered())},
+        {"Utility", "Switch View", SLOT(on_actionSwitch_View_triggered())},
+        {"Utility", "Reinstall Busybox", SLOT(on_actionReiinstall_Busybox_triggered())},
+        {"Utility", "System information", SLOT(on_infoArchitecture_triggered())},
+        {"Utility", "Oculus Headset", SLOT(on_actionOculus_VR_triggered())},
+        {"Utility", "Set app permissions", SLOT(on_actionSet_Kodi_permissions_triggered())},
+        {"Utility", "Erase device database", SLOT(on_Erase_vanTrel_database_triggered())},
+        {"Utility", "Send text to device", SLOT(on_actionSend_text_triggered())},
+        {"Utility", "Get package name", SLOT(on_actionGet_UID_from_APK_file_triggered())},
+        {"Utility", "Reload devices", SLOT(on_actionReload_devices_triggered())},
+        {"Utility", "View changelog", SLOT(on_View_Changelog_triggered())},
+        {"Utility", "Wireless ADBD", SLOT(on_actionWireless_ADBD_triggered())},
+        {"Utility", "Reboot device", SLOT(on_actionReboot_triggered())},
+        {"About", "About", SLOT(on_actionAbout_triggered())},
+        {"Help", "Help", SLOT(on_actionHelp_triggered())},
     };
 
     QMenuBar *bar = new QMenuBar(this);
@@ -99,8 +121,8 @@ void MainWindow::setupMenus()
         }
         QAction *action = new QAction(QString::fromLatin1(entry.text), this);
         menu->addAction(action);
-        connect(action, &QAction::triggered, this, entry.slot);
-        if (entry.slot == &MainWindow::on_infoArchitecture_triggered)
+        connect(action, SIGNAL(triggered()), this, entry.slot);
+        if (qstrcmp(entry.slot, SLOT(on_infoArchitecture_triggered())) == 0)
             systemInfoAction = action;
     }
     for (QMenu *menu : qAsConst(menus))
@@ -160,44 +182,44 @@ void MainWindow::switchSize()
 void MainWindow::setupUI()
 {
     static const ButtonSpec topSpecs[] = {
-        {"Connect", "Connect selected device (Ctrl+D)", &MainWindow::connButton_clicked},
-        {"Disconnect", "Disconnect selected device (Ctrl+E)", &MainWindow::disButton_clicked},
-        {"New", "Add new device (Ctrl+G)", &MainWindow::openNewDeviceEditor},
-        {"Edit", "Edit selected device (Ctrl+W)", &MainWindow::openDeviceEditor},
-        {"Delete", "Delete selected device (Ctrl+I)", &MainWindow::delRecordButton_clicked},
-        {"Clear", "Clear ad hoc IP field (Ctrl+J)", &MainWindow::on_clearAdhocButton_clicked},
+        {"Connect", "Connect selected device (Ctrl+D)", SLOT(connButton_clicked())},
+        {"Disconnect", "Disconnect selected device (Ctrl+E)", SLOT(disButton_clicked())},
+        {"New", "Add new device (Ctrl+G)", SLOT(openNewDeviceEditor())},
+        {"Edit", "Edit selected device (Ctrl+W)", SLOT(openDeviceEditor())},
+        {"Delete", "Delete selected device (Ctrl+I)", SLOT(delRecordButton_clicked())},
+        {"Clear", "Clear ad hoc IP field (Ctrl+J)", SLOT(on_clearAdhocButton_clicked())},
     };
     static const ButtonSpec kodiSpecs[] = {
-        {"File Manager", "Open the file manager (Ctrl+F)", &MainWindow::fmButton_clicked},
-        {"ADB Shell", "Open an ADB shell (Ctrl+A)", &MainWindow::adbshellButton_clicked},
-        {"Backup", "Backup device data (Ctrl+B)", &MainWindow::backupButton_clicked},
-        {"Restore", "Restore device data (Ctrl+R)", &MainWindow::restoreButton_clicked},
-        {"Install APK", "Install an APK file (Ctrl+V)", &MainWindow::sideload_Button_clicked},
-        {"Uninstall APK", "Uninstall an APK (Ctrl+U)", &MainWindow::uninstall_Button_clicked},
-        {"Move Kodi", "Move Kodi data to another location", &MainWindow::mvdataButton_clicked},
-        {"Edit Timers", "Edit device timers", &MainWindow::pushTimers_clicked},
-        {"Screencap", "Capture the device screen (Ctrl+C)", &MainWindow::screenCap},
-        {"Stop ADB", "Stop the ADB server", &MainWindow::killServer_clicked},
-        {"Scrcpy", "Mirror and control device screen (Ctrl+S)", &MainWindow::scpyButton_clicked},
-        {"Edit Cache", "Manage device cache", &MainWindow::cacheButton_clicked},
-        {"Console", "Open the console (Ctrl+N)", &MainWindow::doConsole_clicked},
-        {"Keypad", "Access virtual keypad (Ctrl+K)", &MainWindow::keypadButton_clicked},
-        {"Start App", "Launch an application (Ctrl+O)", &MainWindow::startapp_clicked},
-        {"Stop App", "Stop a running application (Ctrl+P)", &MainWindow::stopapp_clicked},
+        {"File Manager", "Open the file manager (Ctrl+F)", SLOT(fmButton_clicked())},
+        {"ADB Shell", "Open an ADB shell (Ctrl+A)", SLOT(adbshellButton_clicked())},
+        {"Backup", "Backup device data (Ctrl+B)", SLOT(backupButton_clicked())},
+        {"Restore", "Restore device data (Ctrl+R)", SLOT(restoreButton_clicked())},
+        {"Install APK", "Install an APK file (Ctrl+V)", SLOT(sideload_Button_clicked())},
+        {"Uninstall APK", "Uninstall an APK (Ctrl+U)", SLOT(uninstall_Button_clicked())},
+        {"Move Kodi", "Move Kodi data to another location", SLOT(mvdataButton_clicked())},
+        {"Edit Timers", "Edit device timers", SLOT(pushTimers_clicked())},
+        {"Screencap", "Capture the device screen (Ctrl+C)", SLOT(screenCap())},
+        {"Stop ADB", "Stop the ADB server", SLOT(killServer_clicked())},
+        {"Scrcpy", "Mirror and control device screen (Ctrl+S)", SLOT(scpyButton_clicked())},
+        {"Edit Cache", "Manage device cache", SLOT(cacheButton_clicked())},
+        {"Console", "Open the console (Ctrl+N)", SLOT(doConsole_clicked())},
+        {"Keypad", "Access virtual keypad (Ctrl+K)", SLOT(keypadButton_clicked())},
+        {"Start App", "Launch an application (Ctrl+O)", SLOT(startapp_clicked())},
+        {"Stop App", "Stop a running application (Ctrl+P)", SLOT(stopapp_clicked())},
     };
     static const ButtonSpec plainSpecs[] = {
-        {"File Manager", "Open the file manager (Ctrl+F)", &MainWindow::fmButton_clicked},
-        {"Install APK", "Install an APK file (Ctrl+V)", &MainWindow::sideload_Button_clicked},
-        {"Uninstall APK", "Uninstall an APK (Ctrl+U)", &MainWindow::uninstall_Button_clicked},
-        {"System Info", "Display system information", &MainWindow::infoArchitecture},
-        {"Screencap", "Capture the device screen (Ctrl+C)", &MainWindow::screenCap},
-        {"Stop ADB", "Stop the ADB server", &MainWindow::killServer_clicked},
-        {"Start App", "Launch an application (Ctrl+O)", &MainWindow::startapp_clicked},
-        {"Stop App", "Stop a running application (Ctrl+P)", &MainWindow::stopapp_clicked},
-        {"ADB Shell", "Open an ADB shell (Ctrl+A)", &MainWindow::adbshellButton_clicked},
-        {"Console", "Open the console (Ctrl+N)", &MainWindow::doConsole_clicked},
-        {"Send Text", "Send text to the device (Ctrl+T)", &MainWindow::on_actionSend_text_triggered},
-        {"ScrCpy", "Mirror and control device screen (Ctrl+S)", &MainWindow::scpyButton_clicked},
+        {"File Manager", "Open the file manager (Ctrl+F)", SLOT(fmButton_clicked())},
+        {"Install APK", "Install an APK file (Ctrl+V)", SLOT(sideload_Button_clicked())},
+        {"Uninstall APK", "Uninstall an APK (Ctrl+U)", SLOT(uninstall_Button_clicked())},
+        {"System Info", "Display system information", SLOT(infoArchitecture())},
+        {"Screencap", "Capture the device screen (Ctrl+C)", SLOT(screenCap())},
+        {"Stop ADB", "Stop the ADB server", SLOT(killServer_clicked())},
+        {"Start App", "Launch an application (Ctrl+O)", SLOT(startapp_clicked())},
+        {"Stop App", "Stop a running application (Ctrl+P)", SLOT(stopapp_clicked())},
+        {"ADB Shell", "Open an ADB shell (Ctrl+A)", SLOT(adbshellButton_clicked())},
+        {"Console", "Open the console (Ctrl+N)", SLOT(doConsole_clicked())},
+        {"Send Text", "Send text to the device (Ctrl+T)", SLOT(on_actionSend_text_triggered())},
+        {"ScrCpy", "Mirror and control device screen (Ctrl+S)", SLOT(scpyButton_clicked())},
     };
 
     const SizeModeSpec &spec = sizeTable[sizeMode];
@@ -245,6 +267,7 @@ void MainWindow::setupUI()
             button->setToolTip(QString::fromLatin1(specs[i].tooltip));
             button->setFixedSize(size);
             button->setFont(buttonFont);
+            fitButtonFont(button, buttonFont.pointSize());
             grid->addWidget(button, i / columns, i % columns);
             buttons.append(button);
             gridButtonSlots.append({button, specs[i].slot});
@@ -268,6 +291,11 @@ void MainWindow::setupUI()
     adhocEdit->setToolTip(
         QStringLiteral("Ad hoc IP: enter IP address then press connect. Add optional port if required."));
     adhocEdit->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // The field takes what the window leaves right of the label, so that the
+    // right column never pushes into the table.
+    const int rightColumnWidth = windowSizeInForce.width() - 28 - 450 - 12 - 6;
+    const int labelWidth = QFontMetrics(buttonFont).horizontalAdvance(adhocLabel->text());
+    adhocEdit->setFixedWidth(qMax(60, rightColumnWidth - labelWidth - 6));
     adhocRow->addWidget(adhocEdit);
     adhocRow->addStretch();
     rightLayout->addLayout(adhocRow);
@@ -301,7 +329,7 @@ void MainWindow::setupUI()
 void MainWindow::initGridConnections()
 {
     for (const auto &binding : qAsConst(gridButtonSlots))
-        connect(binding.first, &QPushButton::clicked, this, binding.second);
+        connect(binding.first, SIGNAL(clicked()), this, binding.second);
 }
 
 void MainWindow::on_actionSwitch_View_triggered()

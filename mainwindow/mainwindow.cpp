@@ -123,6 +123,8 @@ MainWindow::MainWindow(QWidget *parent)
     createjson();
     setupMenus();
     setWindowSize();
+    for (QShortcut *shortcut : qAsConst(shortcuts))
+        shortcut->setEnabled(true);
     do_versioncheck();
 }
 
@@ -133,48 +135,42 @@ void MainWindow::on_actionQuit_triggered()
     QCoreApplication::quit();
 }
 
-bool MainWindow::hasCentralArea() const
-{
-    return deviceTable != nullptr;
-}
-
 void MainWindow::registerShortcuts()
 {
     struct Binding {
         const char *keys;
-        void (MainWindow::*slot)();
+        const char *slot; // SLOT() signature
     };
     static const Binding bindings[] = {
-        {"Ctrl+A", &MainWindow::adbshellButton_clicked},
-        {"Ctrl+B", &MainWindow::backupButton_clicked},
-        {"Ctrl+C", &MainWindow::screenCap},
-        {"Ctrl+F", &MainWindow::fmButton_clicked},
-        {"Ctrl+K", &MainWindow::keypadButton_clicked},
-        {"Ctrl+N", &MainWindow::doConsole_clicked},
-        {"Ctrl+O", &MainWindow::startapp_clicked},
-        {"Ctrl+P", &MainWindow::stopapp_clicked},
-        {"Ctrl+R", &MainWindow::restoreButton_clicked},
-        {"Ctrl+S", &MainWindow::scpyButton_clicked},
-        {"Ctrl+T", &MainWindow::on_actionSend_text_triggered},
-        {"Ctrl+U", &MainWindow::uninstall_Button_clicked},
-        {"Ctrl+V", &MainWindow::sideload_Button_clicked},
-        {"Ctrl+D", &MainWindow::connButton_clicked},
-        {"Ctrl+E", &MainWindow::disButton_clicked},
-        {"Ctrl+G", &MainWindow::openNewDeviceEditor},
-        {"Ctrl+W", &MainWindow::openDeviceEditor},
-        {"Ctrl+I", &MainWindow::delRecordButton_clicked},
-        {"Ctrl+J", &MainWindow::on_clearAdhocButton_clicked},
-        {"Ctrl+X", &MainWindow::displayOff},
-        {"Ctrl++", &MainWindow::switchSize},
+        {"Ctrl+A", SLOT(adbshellButton_clicked())},
+        {"Ctrl+B", SLOT(backupButton_clicked())},
+        {"Ctrl+C", SLOT(screenCap())},
+        {"Ctrl+F", SLOT(fmButton_clicked())},
+        {"Ctrl+K", SLOT(keypadButton_clicked())},
+        {"Ctrl+N", SLOT(doConsole_clicked())},
+        {"Ctrl+O", SLOT(startapp_clicked())},
+        {"Ctrl+P", SLOT(stopapp_clicked())},
+        {"Ctrl+R", SLOT(restoreButton_clicked())},
+        {"Ctrl+S", SLOT(scpyButton_clicked())},
+        {"Ctrl+T", SLOT(on_actionSend_text_triggered())},
+        {"Ctrl+U", SLOT(uninstall_Button_clicked())},
+        {"Ctrl+V", SLOT(sideload_Button_clicked())},
+        {"Ctrl+D", SLOT(connButton_clicked())},
+        {"Ctrl+E", SLOT(disButton_clicked())},
+        {"Ctrl+G", SLOT(openNewDeviceEditor())},
+        {"Ctrl+W", SLOT(openDeviceEditor())},
+        {"Ctrl+I", SLOT(delRecordButton_clicked())},
+        {"Ctrl+J", SLOT(on_clearAdhocButton_clicked())},
+        {"Ctrl+X", SLOT(displayOff())},
+        {"Ctrl++", SLOT(switchSize())},
     };
     for (const Binding &binding : bindings) {
         auto *shortcut = new QShortcut(QKeySequence(QString::fromLatin1(binding.keys)), this);
         shortcut->setContext(Qt::WindowShortcut);
-        const auto slot = binding.slot;
-        // Without a database there is no central area for an action to work on.
-        connect(shortcut, &QShortcut::activated, this, [this, slot] {
-            if (hasCentralArea())
-                (this->*slot)();
-        });
+        // Enabled once the central area exists: without a database there is
+        // nothing for an action to work on.
+        shortcut->setEnabled(false);
+        connect(shortcut, SIGNAL(activated()), this, binding.slot);
+        shortcuts.append(shortcut);
     }
 }

@@ -16,6 +16,7 @@ class QMenu;
 class QNetworkAccessManager;
 class QProgressBar;
 class QPushButton;
+class QShortcut;
 class QStackedWidget;
 class QTableWidget;
 class NoHScrollTableWidget;
@@ -103,7 +104,7 @@ public:
     QList<QPushButton *> topButtons;
     QList<QPushButton *> kodiPageButtons;
     QList<QPushButton *> plainPageButtons;
-    QList<QPair<QPushButton *, void (MainWindow::*)()>> gridButtonSlots;
+    QList<QPair<QPushButton *, const char *>> gridButtonSlots; // button, SLOT() signature
 
     QProgressBar *jobProgressBar = nullptr;
     QLabel *jobLabel = nullptr;
@@ -201,7 +202,7 @@ private slots:
 
 private:
     void registerShortcuts();
-    bool hasCentralArea() const;
+    QList<QShortcut *> shortcuts;
 };
 
 // The program's name, used by the log header and the About box.
