@@ -4,8 +4,14 @@
 
 #include "mainwindow/devicetable.h"
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/startup.h"
 #include "testenv.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
@@ -52,4 +58,37 @@ inline QStringList adbCommandsWith(const TestEnv &env, const QString &part)
         if (command.contains(part))
             found << command;
     return found;
+}
+
+// Sets the program's own font and style for one test and puts the font back.
+struct ProgramLook {
+    ProgramLook() { applyApplicationLook(*qApp); }
+    ~ProgramLook() { QApplication::setFont(saved); }
+    QFont saved = QApplication::font();
+};
+
+// Labels, buttons and boxes of `dialog` whose text does not fit their size.
+// Widgets placed below the window are never seen and not checked.
+inline QStringList clippedWidgets(QWidget *dialog)
+{
+    QStringList clipped;
+    dialog->ensurePolished();
+    for (QWidget *widget : dialog->findChildren<QWidget *>()) {
+        if (widget->objectName().isEmpty() || !dialog->rect().contains(widget->mapTo(dialog, QPoint(0, 0))))
+            continue;
+        const QFontMetrics metrics = widget->fontMetrics();
+        bool fits = true;
+        if (auto *label = qobject_cast<QLabel *>(widget)) {
+            fits = label->wordWrap() ? label->heightForWidth(label->width()) <= label->height()
+                                     : label->sizeHint().width() <= label->width() && metrics.height() <= label->height();
+        } else if (auto *push = qobject_cast<QPushButton *>(widget)) {
+            // A push button's size hint has a minimum width of its own; the text is what must fit.
+            fits = metrics.horizontalAdvance(push->text()) + 8 <= push->width() && metrics.height() <= push->height();
+        } else if (qobject_cast<QAbstractButton *>(widget) || qobject_cast<QComboBox *>(widget)) {
+            fits = widget->sizeHint().width() <= widget->width() && metrics.height() <= widget->height();
+        }
+        if (!fits)
+            clipped << widget->objectName();
+    }
+    return clipped;
 }

@@ -94,6 +94,7 @@ private slots:
     void notAQuest();
     void dialogForm();
     void enterAndCloseReject();
+    void nothingClippedInProgramLook();
 };
 
 void TstQuest::boxIndexes_data()
@@ -448,6 +449,15 @@ void TstQuest::enterAndCloseReject()
     dialog.setResult(QDialog::Accepted);
     QVERIFY(dialog.close());
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
+}
+
+void TstQuest::nothingClippedInProgramLook()
+{
+    ProgramLook look;
+    oculusDialog dialog;
+    dialog.setBatteryText(QStringLiteral("Batteries: Headset:100%  Controllers: L 100% R 100%"));
+    dialog.show();
+    QCOMPARE(clippedWidgets(&dialog).join(QStringLiteral(", ")), QString());
 }
 
 QTEST_MAIN(TstQuest)

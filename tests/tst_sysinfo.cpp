@@ -16,6 +16,7 @@ private slots:
     void batteryReport();
     void informationShown_data();
     void informationShown();
+    void nothingClippedInProgramLook();
 };
 
 void TstSysinfo::batteryReport_data()
@@ -135,6 +136,16 @@ void TstSysinfo::informationShown()
     // Only the scoped-storage probe writes to the log.
     for (const QString &line : env.logLines().mid(logBefore.size()))
         QVERIFY2(!line.contains(QLatin1String("battery")) && !line.contains(QLatin1String("cpu.abi")), qPrintable(line));
+}
+
+void TstSysinfo::nothingClippedInProgramLook()
+{
+    ProgramLook look;
+    deviceinfoDialog dialog;
+    dialog.setInfo({QStringLiteral("arm64-v8a\n"), QStringLiteral("11"), QStringLiteral("mantis\n"),
+                    QStringLiteral("Amazon\n"), QStringLiteral("100 (not charging)"), QStringLiteral("true")});
+    dialog.show();
+    QCOMPARE(clippedWidgets(&dialog).join(QStringLiteral(", ")), QString());
 }
 
 QTEST_MAIN(TstSysinfo)

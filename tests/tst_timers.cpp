@@ -49,6 +49,7 @@ private slots:
     void radioPresets_data();
     void radioPresets();
     void labelsCentred();
+    void nothingClippedInProgramLook();
 };
 
 void TstTimers::readAndWriteByVersion_data()
@@ -189,6 +190,15 @@ void TstTimers::labelsCentred()
     QCOMPARE(dialog.maximumSize(), QSize(450, 300));
     QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("androidLabel"))->geometry(), QRect(180, 490, 46, 16));
     QCOMPARE(dialog.findChild<QLineEdit *>(QStringLiteral("sleepEdit"))->inputMask(), QStringLiteral("#9999999999"));
+}
+
+void TstTimers::nothingClippedInProgramLook()
+{
+    ProgramLook look;
+    sleepDialog dialog;
+    dialog.setDeviceName(QStringLiteral("Living room streaming box"));
+    dialog.show();
+    QCOMPARE(clippedWidgets(&dialog).join(QStringLiteral(", ")), QString());
 }
 
 QTEST_MAIN(TstTimers)
