@@ -12,6 +12,7 @@
 #include <QSettings>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QVector>
 
 void NoHScrollTableWidget::scrollTo(const QModelIndex &index, ScrollHint hint)
 {
@@ -71,7 +72,10 @@ void MainWindow::loadDeviceTableX(QTableWidget *table)
     table->setSelectionMode(QAbstractItemView::SingleSelection);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
-    table->setStyleSheet(QStringLiteral("QTableWidget { margin: 0px; padding: 0px; } QHeaderView::section { padding: 0px; }"));
+    const QString sheet =
+        QStringLiteral("QTableWidget { margin: 0px; padding: 0px; } QHeaderView::section { padding: 0px; }");
+    if (table->styleSheet() != sheet) // setting it again re-polishes every item
+        table->setStyleSheet(sheet);
     table->verticalHeader()->setDefaultSectionSize(40);
     table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     table->setFixedSize(450, 150);
@@ -81,28 +85,34 @@ void MainWindow::loadDeviceTableX(QTableWidget *table)
     table->setWordWrap(false);
     table->setTextElideMode(Qt::ElideRight);
 
+    struct Row {
+        QString id, description, address;
+        bool usb;
+    };
+    QVector<Row> rows;
     QSqlQuery query;
+    query.setForwardOnly(true);
     if (!query.exec(QStringLiteral("SELECT id, description, daddr, isusb FROM device"))) {
         logfile(QStringLiteral("Query failed: ") + query.lastError().text());
         return;
     }
-    while (query.next()) {
-        const QString id = query.value(0).toString();
-        const QString description = query.value(1).toString();
-        const QString address = query.value(2).toString();
-        const bool usb = query.value(3).toInt() != 0;
+    while (query.next())
+        rows.append({query.value(0).toString(), query.value(1).toString(), query.value(2).toString(),
+                     query.value(3).toInt() != 0});
 
-        const int row = table->rowCount();
-        table->insertRow(row);
-        auto *descriptionItem = new QTableWidgetItem(description);
-        descriptionItem->setData(Qt::UserRole, id);
-        descriptionItem->setData(Qt::UserRole + 1, usb);
+    // One row count change instead of one per row keeps a large list quick.
+    table->setRowCount(rows.size());
+    for (int row = 0; row < rows.size(); ++row) {
+        const Row &r = rows[row];
+        auto *descriptionItem = new QTableWidgetItem(r.description);
+        descriptionItem->setData(Qt::UserRole, r.id);
+        descriptionItem->setData(Qt::UserRole + 1, r.usb);
         descriptionItem->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         table->setItem(row, 0, descriptionItem);
         table->setItem(row, 1,
-                       new IpTableWidgetItem(usb ? QStringLiteral("USB")
-                                                 : (address.isEmpty() ? QStringLiteral("N/A") : address)));
-        const bool connected = usb ? usbConnected(address) : connectedIds.contains(id);
+                       new IpTableWidgetItem(r.usb ? QStringLiteral("USB")
+                                                   : (r.address.isEmpty() ? QStringLiteral("N/A") : r.address)));
+        const bool connected = r.usb ? usbConnected(r.address) : connectedIds.contains(r.id);
         table->setItem(row, 2, new QTableWidgetItem(connected ? QStringLiteral("Connected") : QStringLiteral("Disconnected")));
     }
 
@@ -121,11 +131,13 @@ void MainWindow::loadDeviceTableX(QTableWidget *table)
     const int column = settings.value(QStringLiteral("DeviceTableSortColumn"), 0).toInt();
     const int order = settings.value(QStringLiteral("DeviceTableSortOrder"), 0).toInt();
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    // Switching sorting on sorts by the header's indicator: set it first, so the
+    // rows are sorted once.
+    table->horizontalHeader()->setSortIndicator(column, order == 1 ? Qt::DescendingOrder : Qt::AscendingOrder);
     table->setSortingEnabled(true);
-    table->sortItems(column, order == 1 ? Qt::DescendingOrder : Qt::AscendingOrder);
 
-    disconnect(table->horizontalHeader(), &QHeaderView::sectionClicked, nullptr, nullptr);
-    connect(table->horizontalHeader(), &QHeaderView::sectionClicked, this, &MainWindow::saveDeviceTableSort);
+    disconnect(table->horizontalHeader(), SIGNAL(sectionClicked(int)), nullptr, nullptr);
+    connect(table->horizontalHeader(), SIGNAL(sectionClicked(int)), this, SLOT(saveDeviceTableSort(int)));
 }
 
 bool MainWindow::usbConnected(QString daddr)

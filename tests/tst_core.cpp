@@ -1,0 +1,536 @@
+// Core services: records, the adb prefix, the runners, quoting and the device
+// queries.
+#include "core/process.h"
+#include "core/quoting.h"
+#include "mainwindow/devicetable.h"
+#include "mainwindow/mainwindow.h"
+
+#include "modalanswerer.h"
+#include "shellcheck.h"
+#include "testenv.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QProgressBar>
+#include <QSqlQuery>
+#include <QTest>
+#include <QTimer>
+#include <QVariant>
+
+namespace {
+
+int addDevice(const QString &description, const QString &address, const QString &port, bool usb)
+{
+    QSqlQuery query;
+    query.prepare(QStringLiteral("INSERT INTO device (description, daddr, port, isusb) VALUES (?, ?, ?, ?)"));
+    query.addBindValue(description);
+    query.addBindValue(address);
+    query.addBindValue(port);
+    query.addBindValue(usb ? 1 : 0);
+    if (!query.exec())
+        return -1;
+    return query.lastInsertId().toInt();
+}
+
+void selectDescription(MainWindow &window, const QString &description)
+{
+    for (int row = 0; row < window.deviceTable->rowCount(); ++row)
+        if (window.deviceTable->item(row, 0)->text() == description)
+            window.deviceTable->setCurrentCell(row, 0);
+}
+
+QStringList logLinesWith(const TestEnv &env, const QString &piece)
+{
+    QStringList found;
+    for (const QString &line : env.logLines())
+        if (line.contains(piece))
+            found.append(line);
+    return found;
+}
+
+// Rules for the scoped-storage probe: the API level, the two touches and the
+// mode of /sdcard/.
+void scopedScenario(TestEnv &env, const QString &api, bool primaryDenied, bool sharedDenied, bool worldWritable)
+{
+    env.addRule(QStringLiteral("getprop ro.build.version.sdk"), api + QLatin1Char('\n'));
+    auto touch = [&](const QString &pattern, bool denied) {
+        FakeAdbRule rule;
+        rule.match = pattern;
+        if (denied) {
+            rule.stderrText = QStringLiteral("touch: '/sdcard/x': Permission denied\n");
+            rule.exitCode = 1;
+        }
+        env.addRule(rule);
+    };
+    touch(QStringLiteral("touch /sdcard/Android/data/org.xbmc.kodi/files/test.txt"), primaryDenied);
+    touch(QStringLiteral("touch /sdcard/DCIM/test.txt"), sharedDenied);
+    env.addRule(QStringLiteral("ls -ld /sdcard/"),
+                (worldWritable ? QStringLiteral("drwxrwxrwx") : QStringLiteral("drwxrwx--x"))
+                    + QStringLiteral(" 2 root sdcard_rw 4096 2024-01-01 00:00 /sdcard/\n"));
+}
+
+} // namespace
+
+class TstCore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void adbPrefixForRecords_data();
+    void adbPrefixForRecords();
+    void adbPrefixWithoutSelection();
+    void awkwardDescriptionsFindExactlyTheirRow_data();
+    void awkwardDescriptionsFindExactlyTheirRow();
+    void missingAndNullColumnsGiveTheirDefaults();
+    void localAdbSwitchesAtTheNextCommand();
+    void cleanPathForm_data();
+    void cleanPathForm();
+    void splitCommandLine_data();
+    void splitCommandLine();
+    void quotedWordsReachTheShellUnchanged_data();
+    void quotedWordsReachTheShellUnchanged();
+    void runnersJudgeStartAndExitCode();
+    void outputStopsAtTheFirstZeroByte();
+    void overlappingLongJobs_data();
+    void overlappingLongJobs();
+    void progressTickWrapsAfterHundred();
+    void androidRelease_data();
+    void androidRelease();
+    void isPackageMatchesAnywhere();
+    void scopedStorageDecision_data();
+    void scopedStorageDecision();
+    void scopedStorageWithHangingGetprop();
+};
+
+void TstCore::adbPrefixForRecords_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<bool>("usb");
+    QTest::addColumn<QString>("deviceId");
+    QTest::newRow("usb keeps no port") << QStringLiteral("G070VM1234") << QStringLiteral("5555") << true
+                                       << QStringLiteral("G070VM1234");
+    QTest::newRow("empty port") << QStringLiteral("192.168.1.20") << QString() << false
+                                << QStringLiteral("192.168.1.20:5555");
+    QTest::newRow("own port") << QStringLiteral("10.0.0.7") << QStringLiteral("5037") << false
+                              << QStringLiteral("10.0.0.7:5037");
+}
+
+void TstCore::adbPrefixForRecords()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, port);
+    QFETCH(bool, usb);
+    QFETCH(QString, deviceId);
+
+    TestEnv env;
+    MainWindow window;
+    QVERIFY(addDevice(QStringLiteral("Living room"), address, port, usb) > 0);
+    window.loadDeviceTableX(window.deviceTable);
+    selectDescription(window, QStringLiteral("Living room"));
+    QCOMPARE(window.getadb(), env.adbPath() + QStringLiteral(" -s ") + deviceId);
+
+    // A row whose description has no record addresses the default record.
+    window.deviceTable->item(window.deviceTable->currentRow(), 0)->setText(QStringLiteral("gone"));
+    QCOMPARE(window.getadb(), env.adbPath() + QStringLiteral(" -s :5555"));
+}
+
+void TstCore::adbPrefixWithoutSelection()
+{
+    TestEnv env;
+    MainWindow window;
+    ModalAnswerer answers;
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    QCOMPARE(window.getadb(), QStringLiteral("error"));
+    QCOMPARE(answers.shown().size(), 1);
+    QCOMPARE(answers.shown()[0].title, QStringLiteral("Error"));
+    QCOMPARE(answers.shown()[0].text, QStringLiteral("No device selected in table"));
+    QCOMPARE(answers.shown()[0].icon, QMessageBox::Critical);
+    QCOMPARE(answers.shown()[0].buttons, QStringList{QStringLiteral("OK")});
+}
+
+void TstCore::awkwardDescriptionsFindExactlyTheirRow_data()
+{
+    QTest::addColumn<QString>("description");
+    QTest::newRow("double quote") << QStringLiteral("Box \"A\"");
+    QTest::newRow("apostrophe") << QStringLiteral("Tom's stick");
+    QTest::newRow("semicolon") << QStringLiteral("x'; DROP TABLE device; --");
+    QTest::newRow("column name") << QStringLiteral("daddr");
+    QTest::newRow("non-ASCII") << QStringLiteral("Télé du salon");
+}
+
+void TstCore::awkwardDescriptionsFindExactlyTheirRow()
+{
+    QFETCH(QString, description);
+    TestEnv env;
+    MainWindow window;
+    QVERIFY(addDevice(QStringLiteral("other"), QStringLiteral("10.0.0.1"), QString(), false) > 0);
+    const int id = addDevice(description, QStringLiteral("10.0.0.2"), QStringLiteral("5556"), false);
+    QVERIFY(id > 0);
+
+    const DeviceRecord record = window.loadDeviceRecord(description);
+    QCOMPARE(record.Id, id);
+    QCOMPARE(record.description, description);
+    QCOMPARE(record.daddr, QStringLiteral("10.0.0.2"));
+
+    window.deleteRecord(description);
+    QSqlQuery count(QStringLiteral("SELECT description FROM device"));
+    QStringList left;
+    while (count.next())
+        left.append(count.value(0).toString());
+    QCOMPARE(left, QStringList{QStringLiteral("other")});
+}
+
+void TstCore::missingAndNullColumnsGiveTheirDefaults()
+{
+    TestEnv env;
+    MainWindow window;
+    const DeviceRecord none = window.loadDeviceRecord(QStringLiteral("nobody"));
+    QCOMPARE(none.Id, 0);
+    QCOMPARE(none.xbmcpackage, QStringLiteral("org.xbmc.kodi"));
+    QCOMPARE(none.data_root, QStringLiteral("/sdcard/"));
+    QCOMPARE(none.buffermode, 1);
+    QCOMPARE(none.filepath, QStringLiteral("files/.kodi"));
+    QCOMPARE(none.ostype, QStringLiteral("0"));
+    QVERIFY(none.daddr.isEmpty() && none.port.isEmpty() && !none.isusb && !none.disableroot);
+
+    QSqlQuery insert;
+    QVERIFY(insert.exec(QStringLiteral("INSERT INTO device (description, isusb) VALUES ('bare', NULL)")));
+    const DeviceRecord bare = window.loadDeviceRecord(QStringLiteral("bare"));
+    QCOMPARE(bare.buffermode, 0);
+    QCOMPARE(bare.xbmcpackage, QString());
+    QCOMPARE(bare.isusb, false);
+
+    QVERIFY(insert.exec(QStringLiteral("INSERT INTO device (description, isusb, disableroot) VALUES ('usb', 1, 1)")));
+    QVERIFY(window.loadDeviceRecord(QStringLiteral("usb")).isusb);
+    QVERIFY(window.loadDeviceRecord(QStringLiteral("usb")).disableroot);
+}
+
+void TstCore::localAdbSwitchesAtTheNextCommand()
+{
+    TestEnv env;
+    MainWindow window;
+    const QString own = env.home() + QStringLiteral("/platform-tools");
+    QVERIFY(QDir().mkpath(own));
+    const QString config = env.settingsDir() + QStringLiteral("vantrel.json");
+
+    env.writeFile(config, QStringLiteral("{\"localadb\": \"%1\"}").arg(own).toUtf8());
+    QCOMPARE(adbPath(), env.adbPath()); // no adb.exe there yet
+
+    QVERIFY(QFile::copy(env.adbPath(), own + QStringLiteral("/adb.exe")));
+    QCOMPARE(adbPath(), own + QStringLiteral("/adb.exe"));
+    env.writeFile(config, QStringLiteral("{\"localadb\": \"%1/\"}").arg(own).toUtf8());
+    QCOMPARE(adbPath(), own + QStringLiteral("/adb.exe"));
+
+    env.writeFile(config, QByteArray("{\"localadb\": 7}"));
+    QCOMPARE(adbPath(), env.adbPath());
+    env.writeFile(config, QByteArray("not json"));
+    QCOMPARE(adbPath(), env.adbPath());
+}
+
+void TstCore::cleanPathForm_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("clean");
+    QTest::newRow("backslashes") << QStringLiteral("C:\\Users\\me\\vantrel\\") << QStringLiteral("C:/Users/me/vantrel");
+    QTest::newRow("long-path prefix") << QStringLiteral("\\\\?\\C:\\tools") << QStringLiteral("C:/tools");
+    QTest::newRow("dots") << QStringLiteral("/opt/./a/../b//adbfiles/") << QStringLiteral("/opt/b/adbfiles");
+    QTest::newRow("drive root") << QStringLiteral("D:\\") << QStringLiteral("D:/");
+}
+
+void TstCore::cleanPathForm()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, clean);
+    QCOMPARE(::cleanPathForm(path), clean);
+}
+
+void TstCore::splitCommandLine_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("blanks") << QStringLiteral("adb  -s 1.2.3.4:5555 shell ls")
+                            << QStringList{"adb", "-s", "1.2.3.4:5555", "shell", "ls"};
+    QTest::newRow("quoted run") << QStringLiteral("adb push \"C:/My Files/a.apk\" /sdcard/")
+                                << QStringList{"adb", "push", "C:/My Files/a.apk", "/sdcard/"};
+    QTest::newRow("tripled quote") << QStringLiteral("x \"say \"\"\"hi\"\"\"\"")
+                                   << QStringList{"x", "say \"hi\""};
+    QTest::newRow("empty") << QString() << QStringList();
+}
+
+void TstCore::splitCommandLine()
+{
+    QFETCH(QString, line);
+    QFETCH(QStringList, args);
+    QCOMPARE(vantrel::splitCommandLine(line), args);
+}
+
+void TstCore::quotedWordsReachTheShellUnchanged_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("blanks") << QStringLiteral("/sdcard/My Movies/a  b.mkv");
+    QTest::newRow("single quote") << QStringLiteral("/sdcard/Tom's");
+    QTest::newRow("double quote") << QStringLiteral("/sdcard/say \"hi\"");
+    QTest::newRow("dollar") << QStringLiteral("/sdcard/$HOME and ${x}");
+    QTest::newRow("semicolon and ampersand") << QStringLiteral("/sdcard/a; rm -rf / & b");
+    QTest::newRow("backquote") << QStringLiteral("/sdcard/`reboot`");
+    QTest::newRow("asterisk") << QStringLiteral("/sdcard/*");
+    QTest::newRow("line feed") << QStringLiteral("/sdcard/one\ntwo");
+    QTest::newRow("non-ASCII") << QStringLiteral("/sdcard/Ünïcødé é");
+    QTest::newRow("quotes together") << QStringLiteral("'\"'\"");
+}
+
+void TstCore::quotedWordsReachTheShellUnchanged()
+{
+    QFETCH(QString, text);
+    // The runner keeps the shell word as one argument...
+    const QStringList args = vantrel::splitCommandLine(QStringLiteral("adb shell ls ") + vantrel::shellWord(text));
+    QCOMPARE(args.size(), 4);
+    QCOMPARE(args[3], vantrel::singleQuoted(text));
+    // ...adb joins the words after "shell" with blanks, and the device shell reads one word.
+    QCOMPARE(shellWords(args.mid(2).join(QLatin1Char(' '))), (QStringList{QStringLiteral("ls"), text}));
+    // A runner argument comes out as the text itself.
+    QCOMPARE(vantrel::splitCommandLine(QStringLiteral("adb pull ") + vantrel::quoteArg(text)).value(2), text);
+}
+
+void TstCore::runnersJudgeStartAndExitCode()
+{
+    TestEnv env;
+    env.addRule(QStringLiteral("^fails$"), QStringLiteral("bad\n"), 3);
+    env.addRule(QStringLiteral("^works$"), QStringLiteral("fine\n"));
+    FakeAdbRule both;
+    both.match = QStringLiteral("^both$");
+    both.output = QStringLiteral("out\n");
+    both.stderrText = QStringLiteral("err\n");
+    env.addRule(both);
+
+    QCOMPARE(runProcess(env.adbPath() + QStringLiteral(" works")), QStringLiteral("fine\n"));
+    QVERIFY(runProcessOk(env.adbPath() + QStringLiteral(" works")));
+    QVERIFY(!runProcessOk(env.adbPath() + QStringLiteral(" fails")));
+    QVERIFY(runProcess(env.adbPath() + QStringLiteral(" both")).contains(QLatin1String("err")));
+
+    // A program that cannot start gives no output and is not a success.
+    QCOMPARE(runProcess(QString()), QString());
+    QVERIFY(!runProcessOk(QString()));
+    QVERIFY(QDir().mkpath(env.home() + QStringLiteral("/with blank")));
+    QVERIFY(QFile::copy(env.adbPath(), env.home() + QStringLiteral("/with blank/adb.exe")));
+    const QString unquoted = env.home() + QStringLiteral("/with blank/adb.exe works");
+    QCOMPARE(runProcess(unquoted), QString());
+    QVERIFY(!runProcessOk(unquoted));
+    QVERIFY(runProcessOk(vantrel::quoteArg(env.home() + QStringLiteral("/with blank/adb.exe")) + QStringLiteral(" works")));
+}
+
+void TstCore::outputStopsAtTheFirstZeroByte()
+{
+    QCOMPARE(decodeOutput(QByteArray("caf\xc3\xa9\0rest", 10)), QStringLiteral("café"));
+    QCOMPARE(decodeOutput(QByteArray()), QString());
+}
+
+void TstCore::overlappingLongJobs_data()
+{
+    QTest::addColumn<QString>("outerName");
+    QTest::addColumn<QString>("innerName");
+    QTest::addColumn<QStringList>("jobsAfterInner");
+    QTest::addColumn<bool>("barShownAfterInner");
+    QTest::addColumn<QString>("labelAfterInner");
+    QTest::newRow("same name") << QStringLiteral("Backup") << QStringLiteral("Backup") << QStringList() << false
+                               << QString();
+    QTest::newRow("different names") << QStringLiteral("Backup") << QStringLiteral("Install")
+                                     << QStringList{QStringLiteral("Backup")} << true << QStringLiteral("Install");
+}
+
+void TstCore::overlappingLongJobs()
+{
+    QFETCH(QString, outerName);
+    QFETCH(QString, innerName);
+    QFETCH(QStringList, jobsAfterInner);
+    QFETCH(bool, barShownAfterInner);
+    QFETCH(QString, labelAfterInner);
+
+    TestEnv env;
+    FakeAdbRule slow;
+    slow.match = QStringLiteral("^slow$");
+    slow.output = QStringLiteral("slow done\n");
+    slow.delayMs = 1500;
+    env.addRule(slow);
+    FakeAdbRule quick;
+    quick.match = QStringLiteral("^quick$");
+    quick.output = QStringLiteral("quick done\n");
+    quick.delayMs = 500;
+    env.addRule(quick);
+    MainWindow window;
+
+    QStringList jobsDuringInner, jobsAfter;
+    bool barAfter = true;
+    QString labelAfter, innerOutput;
+    QTimer::singleShot(200, &window, [&] {
+        QTimer::singleShot(200, &window, [&] { jobsDuringInner = window.runningJobs; });
+        innerOutput = window.RunLongProcess(env.adbPath() + QStringLiteral(" quick"), innerName);
+        jobsAfter = window.runningJobs;
+        barAfter = window.jobProgressBar->isVisible();
+        labelAfter = window.jobLabel->text();
+    });
+    window.show();
+    const QString outerOutput = window.RunLongProcess(env.adbPath() + QStringLiteral(" slow"), outerName);
+
+    QCOMPARE(jobsDuringInner, (QStringList{outerName, innerName}));
+    QCOMPARE(innerOutput, QStringLiteral("quick done\n"));
+    QCOMPARE(jobsAfter, jobsAfterInner);
+    QCOMPARE(barAfter, barShownAfterInner);
+    QCOMPARE(labelAfter, labelAfterInner);
+    QCOMPARE(outerOutput, QStringLiteral("slow done\n"));
+    QVERIFY(window.runningJobs.isEmpty());
+    QVERIFY(!window.jobProgressBar->isVisible());
+    QCOMPARE(window.jobProgressBar->value(), 0);
+    QCOMPARE(window.jobLabel->text(), QString());
+    // Every job ends with a device listing.
+    QCOMPARE(env.adbCommands().count(QStringLiteral("devices")), 2);
+}
+
+void TstCore::progressTickWrapsAfterHundred()
+{
+    TestEnv env;
+    MainWindow window;
+    window.jobProgressBar->setValue(99);
+    QMetaObject::invokeMethod(&window, "TimerEvent", Qt::DirectConnection);
+    QCOMPARE(window.jobProgressBar->value(), 100);
+    QMetaObject::invokeMethod(&window, "TimerEvent", Qt::DirectConnection);
+    QCOMPARE(window.jobProgressBar->value(), 1);
+}
+
+void TstCore::androidRelease_data()
+{
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<int>("release");
+    QTest::newRow("whole number") << QStringLiteral("10") << 10;
+    QTest::newRow("line end") << QStringLiteral("11\r\n") << 11;
+    QTest::newRow("dotted") << QStringLiteral("8.1.0\n") << 0;
+    QTest::newRow("nothing") << QString() << 0;
+}
+
+void TstCore::androidRelease()
+{
+    QFETCH(QString, output);
+    QFETCH(int, release);
+    TestEnv env;
+    env.addRule(QStringLiteral("getprop ro.build.version.release"), output);
+    MainWindow window;
+    QVERIFY(addDevice(QStringLiteral("tv"), QStringLiteral("10.0.0.9"), QString(), false) > 0);
+    window.loadDeviceTableX(window.deviceTable);
+    selectDescription(window, QStringLiteral("tv"));
+    QCOMPARE(window.getandroid(), release);
+    QCOMPARE(env.adbCommands().last(), QStringLiteral("-s 10.0.0.9:5555 shell getprop ro.build.version.release"));
+}
+
+void TstCore::isPackageMatchesAnywhere()
+{
+    TestEnv env;
+    env.addRule(QStringLiteral("pm list packages"), QStringLiteral("package:org.xbmc.kodi.nightly\n"));
+    MainWindow window;
+    QVERIFY(addDevice(QStringLiteral("tv"), QStringLiteral("10.0.0.9"), QString(), false) > 0);
+    window.loadDeviceTableX(window.deviceTable);
+    selectDescription(window, QStringLiteral("tv"));
+
+    QVERIFY(window.is_package(QStringLiteral("org.xbmc.kodi")));
+    QCOMPARE(env.adbCommands().last(), QStringLiteral("-s 10.0.0.9:5555 shell pm list packages 'org.xbmc.kodi'"));
+    QVERIFY(!window.is_package(QStringLiteral("com.semperpax.spmc16")));
+    const QString prefix = env.adbPath() + QStringLiteral(" -s 10.0.0.9:5555 shell pm list packages ");
+    QStringList packageLines = logLinesWith(env, QStringLiteral("package: "));
+    packageLines += logLinesWith(env, QStringLiteral(" is installed"));
+    packageLines += logLinesWith(env, QStringLiteral(" not found"));
+    std::sort(packageLines.begin(), packageLines.end());
+    QStringList expected{QStringLiteral("package: ") + prefix + QStringLiteral("\"'org.xbmc.kodi'\""),
+                          QStringLiteral("org.xbmc.kodi is installed"),
+                          QStringLiteral("package: ") + prefix + QStringLiteral("\"'com.semperpax.spmc16'\""),
+                         QStringLiteral("com.semperpax.spmc16 not found")};
+    std::sort(expected.begin(), expected.end());
+    QCOMPARE(packageLines, expected);
+}
+
+void TstCore::scopedStorageDecision_data()
+{
+    QTest::addColumn<QString>("api");
+    QTest::addColumn<bool>("primaryDenied");
+    QTest::addColumn<bool>("sharedDenied");
+    QTest::addColumn<bool>("worldWritable");
+    QTest::addColumn<bool>("scoped");
+    QTest::addColumn<QStringList>("commands");
+    QTest::addColumn<QStringList>("issues");
+
+    const QString p = QStringLiteral("-s 10.0.0.9:5555 shell ");
+    const QString sdk = p + QStringLiteral("getprop ro.build.version.sdk");
+    const QString touchPrimary = p + QStringLiteral("touch /sdcard/Android/data/org.xbmc.kodi/files/test.txt");
+    const QString rmPrimary = p + QStringLiteral("rm /sdcard/Android/data/org.xbmc.kodi/files/test.txt");
+    const QString touchShared = p + QStringLiteral("touch /sdcard/DCIM/test.txt");
+    const QString rmShared = p + QStringLiteral("rm /sdcard/DCIM/test.txt");
+    const QString mode = p + QStringLiteral("ls -ld /sdcard/");
+
+    QTest::newRow("API 28") << "28" << false << false << false << false << QStringList{sdk}
+                            << QStringList{QStringLiteral("Issue: API level too low for scoped storage: 28")};
+    QTest::newRow("API 29 denied") << "29" << true << false << false << true << QStringList{sdk, touchPrimary, mode}
+                                   << QStringList{QStringLiteral("scoped storage is in effect")};
+    QTest::newRow("API 29 allowed") << "29" << false << false << false << false
+                                    << QStringList{sdk, touchPrimary, rmPrimary, touchShared, rmShared, mode}
+                                    << QStringList{QStringLiteral("scoped storage is not in effect")};
+    QTest::newRow("API 29 world-writable") << "29" << true << true << true << false
+                                           << QStringList{sdk, touchPrimary, mode}
+                                           << QStringList{QStringLiteral("Issue: Permissive /sdcard/ permissions, "
+                                                                         "vendor may bypass scoped storage"),
+                                                          QStringLiteral("scoped storage is not in effect")};
+    QTest::newRow("API 30") << "30" << false << false << false << true
+                            << QStringList{sdk, touchPrimary, rmPrimary, touchShared, rmShared, mode}
+                            << QStringList{QStringLiteral("scoped storage is in effect")};
+}
+
+void TstCore::scopedStorageDecision()
+{
+    QFETCH(QString, api);
+    QFETCH(bool, primaryDenied);
+    QFETCH(bool, sharedDenied);
+    QFETCH(bool, worldWritable);
+    QFETCH(bool, scoped);
+    QFETCH(QStringList, commands);
+    QFETCH(QStringList, issues);
+
+    TestEnv env;
+    scopedScenario(env, api, primaryDenied, sharedDenied, worldWritable);
+    MainWindow window;
+    QVERIFY(addDevice(QStringLiteral("tv"), QStringLiteral("10.0.0.9"), QString(), false) > 0);
+    window.loadDeviceTableX(window.deviceTable);
+    selectDescription(window, QStringLiteral("tv"));
+    env.clearAdbRuns();
+
+    QCOMPARE(window.isScoped(), scoped);
+    QCOMPARE(env.adbCommands(), commands);
+    QStringList logged;
+    for (const QString &line : env.logLines())
+        if (line.startsWith(QLatin1String("Issue: API")) || line.startsWith(QLatin1String("Issue: Permissive"))
+            || line.startsWith(QLatin1String("scoped storage")))
+            logged.append(line);
+    QCOMPARE(logged, issues);
+    if (primaryDenied)
+        QCOMPARE(logLinesWith(env, QStringLiteral("Issue: ADB command failed: ")).size(), 1);
+}
+
+void TstCore::scopedStorageWithHangingGetprop()
+{
+    TestEnv env;
+    FakeAdbRule hang;
+    hang.match = QStringLiteral("getprop ro.build.version.sdk");
+    hang.hang = true;
+    env.addRule(hang);
+    MainWindow window;
+    QVERIFY(addDevice(QStringLiteral("tv"), QStringLiteral("10.0.0.9"), QString(), false) > 0);
+    window.loadDeviceTableX(window.deviceTable);
+    selectDescription(window, QStringLiteral("tv"));
+
+    QVERIFY(!window.isScoped());
+    QCOMPARE(logLinesWith(env, QStringLiteral("Issue:")),
+             (QStringList{QStringLiteral("Issue: ADB command timed out: ") + env.adbPath()
+                              + QStringLiteral(" -s 10.0.0.9:5555 shell getprop ro.build.version.sdk"),
+                          QStringLiteral("Issue: Invalid or empty API level output: ")}));
+}
+
+QTEST_MAIN(TstCore)
+#include "tst_core.moc"
