@@ -242,6 +242,9 @@ void TstMainWindow::shortcutsReachTheirSlots()
     QVERIFY(QTest::qWaitForWindowActive(&window));
     window.deviceTable->setFocus();
     QSignalSpy spy(found, &QShortcut::activated);
+    // The slots do their work by now: a box one of them shows (no device
+    // selected) is dismissed instead of blocking the test.
+    ModalAnswerer answers;
     if (keys == QLatin1String("Ctrl++"))
         QTest::keyClick(&window, Qt::Key_Plus, Qt::ControlModifier);
     else
@@ -365,6 +368,7 @@ void TstMainWindow::adhocFieldClaimsEditingKeys()
     QCOMPARE(selectAll.count() + copy.count() + paste.count() + cut.count(), 0);
 
     window.deviceTable->setFocus();
+    ModalAnswerer answers; // dismisses the boxes of the slots behind the keys
     QTest::keyClick(window.deviceTable, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(window.deviceTable, Qt::Key_X, Qt::ControlModifier);
     QCOMPARE(selectAll.count(), 1);
