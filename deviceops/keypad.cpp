@@ -141,6 +141,7 @@ void MainWindow::rebootDevice(QString reboot)
     QEventLoop loop;
     QTimer deadline;
     deadline.setSingleShot(true);
+    deadline.setTimerType(Qt::PreciseTimer); // a coarse timer may fire up to 5 % early
     connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
     connect(&process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), &loop, &QEventLoop::quit);
     process.start(program, args, QIODevice::ReadWrite);
