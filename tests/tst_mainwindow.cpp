@@ -241,6 +241,8 @@ void TstMainWindow::shortcutsReachTheirSlots()
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     window.deviceTable->setFocus();
+    // The slot may open a box or a dialog (no device selected): turn it away.
+    ModalAnswerer answers;
     QSignalSpy spy(found, &QShortcut::activated);
     // The slots do their work by now: a box one of them shows (no device
     // selected) is dismissed instead of blocking the test.
