@@ -18,6 +18,12 @@
 #include <QTableWidget>
 #include <QtTest>
 
+// A test environment whose program makes no update check at start: its
+// network error box would meet the answers meant for the action under test.
+struct QuietEnv : TestEnv {
+    QuietEnv() { writeFile(settingsDir() + QStringLiteral("vantrel.json"), R"({"checkversion": false})"); }
+};
+
 struct TestDevice {
     QString description;
     QString address;

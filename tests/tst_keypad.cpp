@@ -24,9 +24,11 @@ ModalAnswerer::Action pressKeys(const QStringList &buttons)
         QMetaObject::invokeMethod(
             dialog,
             [dialog, buttons] {
-                for (const QString &name : buttons)
-                    dialog->findChild<QPushButton *>(name)->click();
-                dialog->findChild<QPushButton *>(QStringLiteral("closeButton"))->click();
+                for (const QString &name : buttons + QStringList{QStringLiteral("closeButton")}) {
+                    // Not the keypad: leave it to the answerer, which records and rejects it.
+                    if (auto *button = dialog->findChild<QPushButton *>(name))
+                        button->click();
+                }
             },
             Qt::QueuedConnection);
     });
@@ -115,7 +117,7 @@ void TstKeypad::keypadSendsKeyEvents()
     QFETCH(QStringList, buttons);
     QFETCH(QStringList, expected);
 
-    TestEnv env;
+    QuietEnv env;
     MainWindow window;
     connectDevice(window, {QStringLiteral("Box"), address, port, usb, QString()});
     env.clearAdbRuns();
@@ -132,7 +134,7 @@ void TstKeypad::keypadSendsKeyEvents()
 
 void TstKeypad::keypadWindow()
 {
-    TestEnv env;
+    QuietEnv env;
     MainWindow window;
     connectDevice(window, networkDevice);
 
@@ -186,7 +188,7 @@ void TstKeypad::sendTextArrivesUnchanged()
     QFETCH(QString, typed);
     QFETCH(QString, received);
 
-    TestEnv env;
+    QuietEnv env;
     MainWindow window;
     connectDevice(window, networkDevice);
     env.addRule(QStringLiteral("input text"), QStringLiteral("typed"));
@@ -225,7 +227,7 @@ void TstKeypad::sendTextCancelledOrEmpty()
 {
     QFETCH(bool, cancel);
 
-    TestEnv env;
+    QuietEnv env;
     MainWindow window;
     connectDevice(window, networkDevice);
     env.clearAdbRuns();
@@ -242,7 +244,7 @@ void TstKeypad::sendTextCancelledOrEmpty()
 
 void TstKeypad::screenshotCopiedToRecordFolder()
 {
-    TestEnv env;
+    QuietEnv env;
     MainWindow window;
     const QString pulldir = env.home() + QStringLiteral("/shots");
     const QString download = env.home() + QStringLiteral("/downloads");
@@ -285,7 +287,7 @@ void TstKeypad::screenshotCopiedToRecordFolder()
 
 void TstKeypad::screenshotCaptureWarningStops()
 {
-    TestEnv env;
+    QuietEnv env;
     MainWindow window;
     connectDevice(window, {QStringLiteral("Stick"), QStringLiteral("R58M123ABC"), QString(), true, QString()});
     env.addRule(QStringLiteral("screencap"), QStringLiteral("WARNING: linker: unused DT entry"));
@@ -306,7 +308,7 @@ void TstKeypad::screenshotCaptureWarningStops()
 
 void TstKeypad::screenshotPullWithoutFile()
 {
-    TestEnv env;
+    QuietEnv env;
     MainWindow window;
     const QString download = env.home() + QStringLiteral("/My Pictures");
     QVERIFY(QDir().mkpath(download));
@@ -334,7 +336,7 @@ void TstKeypad::screenshotPullWithoutFile()
 
 void TstKeypad::rebootAnsweredNo()
 {
-    TestEnv env;
+    QuietEnv env;
     MainWindow window;
     connectDevice(window, networkDevice);
     env.clearAdbRuns();
@@ -356,7 +358,7 @@ void TstKeypad::rebootAnsweredNo()
 
 void TstKeypad::rebootWaitEndsHangingCommand()
 {
-    TestEnv env;
+    QuietEnv env;
     MainWindow window;
     connectDevice(window, networkDevice);
     FakeAdbRule hang;
@@ -389,7 +391,7 @@ void TstKeypad::rebootWaitEndsHangingCommand()
 
 void TstKeypad::displayToggle()
 {
-    TestEnv env;
+    QuietEnv env;
     MainWindow window;
     connectDevice(window, {QStringLiteral("Stick"), QStringLiteral("R58M123ABC"), QString(), true, QString()});
     env.clearAdbRuns();
@@ -403,7 +405,7 @@ void TstKeypad::displayToggle()
 
 void TstKeypad::displayToggleWithoutSelection()
 {
-    TestEnv env;
+    QuietEnv env;
     MainWindow window;
     connectDevice(window, networkDevice);
     window.deviceTable->setCurrentCell(-1, -1);

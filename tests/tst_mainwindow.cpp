@@ -244,9 +244,6 @@ void TstMainWindow::shortcutsReachTheirSlots()
     // The slot may open a box or a dialog (no device selected): turn it away.
     ModalAnswerer answers;
     QSignalSpy spy(found, &QShortcut::activated);
-    // The slots do their work by now: a box one of them shows (no device
-    // selected) is dismissed instead of blocking the test.
-    ModalAnswerer answers;
     if (keys == QLatin1String("Ctrl++"))
         QTest::keyClick(&window, Qt::Key_Plus, Qt::ControlModifier);
     else

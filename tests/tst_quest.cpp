@@ -236,7 +236,7 @@ void TstQuest::storedSettingsRead()
 
 void TstQuest::okAppliesLogsAndSaves()
 {
-    TestEnv env;
+    QuietEnv env;
     MainWindow window;
     connectDevice(window, headset);
     answerAsQuest(env);
@@ -285,7 +285,7 @@ void TstQuest::okAppliesLogsAndSaves()
 
 void TstQuest::okWithNothingChosen()
 {
-    TestEnv env;
+    QuietEnv env;
     MainWindow window;
     connectDevice(window, headset);
     answerAsQuest(env);
@@ -306,7 +306,7 @@ void TstQuest::okWithNothingChosen()
 
 void TstQuest::saveSendsNothing()
 {
-    TestEnv env;
+    QuietEnv env;
     MainWindow window;
     connectDevice(window, headset);
     answerAsQuest(env);
@@ -331,7 +331,7 @@ void TstQuest::saveSendsNothing()
 
 void TstQuest::cancelKeepsFile()
 {
-    TestEnv env;
+    QuietEnv env;
     MainWindow window;
     connectDevice(window, headset);
     answerAsQuest(env);
@@ -360,7 +360,7 @@ void TstQuest::notAQuest()
 {
     QFETCH(bool, proceed);
 
-    TestEnv env;
+    QuietEnv env;
     MainWindow window;
     connectDevice(window, headset);
     env.addRule(QStringLiteral("dumpsys CompanionService"), QStringLiteral("Can't find service: CompanionService\n"));

@@ -76,7 +76,7 @@ void TstTimers::readAndWriteByVersion()
     QFETCH(QString, sleepValue);
     QFETCH(bool, sleepOff);
 
-    TestEnv env;
+    QuietEnv env;
     MainWindow window;
     connectDevice(window, box);
     env.addRule(QStringLiteral("getprop ro.build.version.release"), release + "\n");
@@ -116,7 +116,7 @@ void TstTimers::readAndWriteByVersion()
 
 void TstTimers::cancelWritesNothing()
 {
-    TestEnv env;
+    QuietEnv env;
     MainWindow window;
     connectDevice(window, box);
     env.addRule(QStringLiteral("getprop ro.build.version.release"), QStringLiteral("12\n"));
@@ -155,7 +155,7 @@ void TstTimers::radioPresets()
     QFETCH(QString, field);
     QFETCH(QString, value);
 
-    TestEnv env;
+    QuietEnv env;
     sleepDialog dialog;
     dialog.setSleepValue(QStringLiteral("Current: 55"));
     dialog.setScreenValue(QStringLiteral("Current: 66"));
@@ -175,7 +175,7 @@ void TstTimers::radioPresets()
 
 void TstTimers::labelsCentred()
 {
-    TestEnv env;
+    QuietEnv env;
     sleepDialog dialog;
     auto *title = dialog.findChild<QLabel *>(QStringLiteral("title"));
     auto *device = dialog.findChild<QLabel *>(QStringLiteral("deviceLabel"));
