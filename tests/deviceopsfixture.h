@@ -1,100 +1,93 @@
 #pragma once
-// A main window with saved devices, one of them connected and selected, for the
-// device-operation tests.
+// Set-up shared by the device-operation tests: saved device rows, one of them
+// connected and selected, and the parts of the fake adb's record that belong
+// to the action under test.
 
 #include "mainwindow/devicetable.h"
 #include "mainwindow/mainwindow.h"
-#include "mainwindow/startup.h"
 #include "testenv.h"
 
-#include <QAbstractButton>
-#include <QApplication>
-#include <QComboBox>
-#include <QLabel>
-#include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
-#include <QTableWidget>
-#include <QtTest>
+#include <QTest>
+#include <QVariant>
 
-// A test environment whose program makes no update check at start: its
-// network error box would meet the answers meant for the action under test.
-struct QuietEnv : TestEnv {
-    QuietEnv() { writeFile(settingsDir() + QStringLiteral("vantrel.json"), R"({"checkversion": false})"); }
-};
-
-struct TestDevice {
+struct DeviceRow {
+    DeviceRow(const QString &description, const QString &address, const QString &port = QString(),
+              bool usb = false, const QString &flag5 = QString())
+        : description(description), address(address), port(port), usb(usb), flag5(flag5)
+    {
+    }
     QString description;
     QString address;
     QString port;
-    bool usb = false;
-    QString pulldir;
+    bool usb;
+    QString flag5;
 };
 
-// Saves the device, reloads the table, marks its row "Connected" and selects it.
-inline void connectDevice(MainWindow &window, const TestDevice &device)
+inline bool addDevice(const DeviceRow &row)
 {
-    QSqlQuery insert;
-    insert.prepare(QStringLiteral("INSERT INTO device (description, daddr, port, isusb, pulldir) VALUES (?, ?, ?, ?, ?)"));
-    insert.addBindValue(device.description);
-    insert.addBindValue(device.address);
-    insert.addBindValue(device.port);
-    insert.addBindValue(device.usb ? 1 : 0);
-    insert.addBindValue(device.pulldir);
-    QVERIFY2(insert.exec(), qPrintable(insert.lastError().text()));
+    QSqlQuery query;
+    query.prepare(QStringLiteral("INSERT INTO device (description, daddr, port, isusb, flag5) "
+                                 "VALUES (:description, :daddr, :port, :isusb, :flag5)"));
+    query.bindValue(QStringLiteral(":description"), row.description);
+    query.bindValue(QStringLiteral(":daddr"), row.address);
+    query.bindValue(QStringLiteral(":port"), row.port);
+    query.bindValue(QStringLiteral(":isusb"), row.usb ? 1 : 0);
+    query.bindValue(QStringLiteral(":flag5"), row.flag5);
+    if (!query.exec())
+        qWarning() << "insert failed:" << query.lastError().text();
+    return query.numRowsAffected() == 1;
+}
 
-    QTableWidget *table = window.deviceTable;
-    window.loadDeviceTableX(table);
-    for (int row = 0; row < table->rowCount(); ++row) {
-        if (table->item(row, 0)->text() == device.description) {
-            table->item(row, 2)->setText(QStringLiteral("Connected"));
-            table->setCurrentCell(row, 0);
-            return;
+// Adds the row, reloads the table and marks the row connected and current.
+inline bool addConnectedDevice(MainWindow &window, const DeviceRow &row)
+{
+    if (!addDevice(row))
+        return false;
+    window.loadDeviceTableX(window.deviceTable);
+    for (int r = 0; r < window.deviceTable->rowCount(); ++r) {
+        if (window.deviceTable->item(r, 0)->text() == row.description) {
+            window.deviceTable->item(r, 2)->setText(QStringLiteral("Connected"));
+            window.deviceTable->setCurrentCell(r, 0);
+            return true;
         }
     }
-    QFAIL("device row not found");
+    return false;
 }
 
-// The runs of the fake adb whose joined arguments contain `part`.
-inline QStringList adbCommandsWith(const TestEnv &env, const QString &part)
+// The adb runs of the action: the server's "devices" polls left out.
+inline QStringList deviceCommands(const TestEnv &env)
 {
-    QStringList found;
-    for (const QString &command : env.adbCommands())
-        if (command.contains(part))
-            found << command;
-    return found;
+    QStringList commands;
+    for (const QString &command : env.adbCommands()) {
+        if (command != QLatin1String("devices"))
+            commands << command;
+    }
+    return commands;
 }
 
-// Sets the program's own font and style for one test and puts the font back.
-struct ProgramLook {
-    ProgramLook() { applyApplicationLook(*qApp); }
-    ~ProgramLook() { QApplication::setFont(saved); }
-    QFont saved = QApplication::font();
+// Log lines written after `from` lines existed.
+inline QStringList logLinesSince(const TestEnv &env, int from)
+{
+    return env.logLines().mid(from);
+}
+
+// A window with one connected, selected network device and nothing recorded
+// yet: the fake adb's runs and the log start after it was set up.
+struct ConnectedWindow {
+    explicit ConnectedWindow(const DeviceRow &row = DeviceRow(QStringLiteral("Box"), QStringLiteral("10.0.0.5")))
+    {
+        ready = addConnectedDevice(window, row);
+        env.clearAdbRuns();
+        logStart = env.logLines().size();
+    }
+    bool run(const char *slot) { return QMetaObject::invokeMethod(&window, slot, Qt::DirectConnection); }
+    QStringList newLogLines() const { return logLinesSince(env, logStart); }
+
+    TestEnv env;
+    MainWindow window;
+    bool ready = false;
+    int logStart = 0;
 };
-
-// Labels, buttons and boxes of `dialog` whose text does not fit their size.
-// Widgets placed below the window are never seen and not checked.
-inline QStringList clippedWidgets(QWidget *dialog)
-{
-    QStringList clipped;
-    dialog->ensurePolished();
-    for (QWidget *widget : dialog->findChildren<QWidget *>()) {
-        if (widget->objectName().isEmpty() || !dialog->rect().contains(widget->mapTo(dialog, QPoint(0, 0))))
-            continue;
-        const QFontMetrics metrics = widget->fontMetrics();
-        bool fits = true;
-        if (auto *label = qobject_cast<QLabel *>(widget)) {
-            fits = label->wordWrap() ? label->heightForWidth(label->width()) <= label->height()
-                                     : label->sizeHint().width() <= label->width() && metrics.height() <= label->height();
-        } else if (auto *push = qobject_cast<QPushButton *>(widget)) {
-            // A push button's size hint has a minimum width of its own; the text is what must fit.
-            fits = metrics.horizontalAdvance(push->text()) + 8 <= push->width() && metrics.height() <= push->height();
-        } else if (qobject_cast<QAbstractButton *>(widget) || qobject_cast<QComboBox *>(widget)) {
-            fits = widget->sizeHint().width() <= widget->width() && metrics.height() <= widget->height();
-        }
-        if (!fits)
-            clipped << widget->objectName();
-    }
-    return clipped;
-}

@@ -1,7 +1,7 @@
 // Remote keypad, sending text, screenshots, reboot and the display toggle.
 #include "core/config.h"
 #include "deviceops/keypad.h"
-#include "deviceopsfixture.h"
+#include "deviceopschecks.h"
 #include "modalanswerer.h"
 #include "shellcheck.h"
 

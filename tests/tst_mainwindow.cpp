@@ -367,8 +367,10 @@ void TstMainWindow::adhocFieldClaimsEditingKeys()
     QCOMPARE(selectAll.count() + copy.count() + paste.count() + cut.count(), 0);
 
     window.deviceTable->setFocus();
-    ModalAnswerer answers; // dismisses the boxes of the slots behind the keys
+    ModalAnswerer answers; // the slots' own boxes are turned away, not waited for
     QTest::keyClick(window.deviceTable, Qt::Key_A, Qt::ControlModifier);
+    window.activateWindow(); // back from the turned-away box
+    QVERIFY(QTest::qWaitForWindowActive(&window));
     QTest::keyClick(window.deviceTable, Qt::Key_X, Qt::ControlModifier);
     QCOMPARE(selectAll.count(), 1);
     QCOMPARE(cut.count(), 1);

@@ -2,7 +2,7 @@
 // texts, the settings file and the dialog.
 #include "deviceops/oculusDialog.h"
 #include "deviceops/quest.h"
-#include "deviceopsfixture.h"
+#include "deviceopschecks.h"
 #include "modalanswerer.h"
 
 #include <QComboBox>

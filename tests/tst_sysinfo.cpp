@@ -1,7 +1,7 @@
 // System information: the battery report and what the dialog shows.
 #include "deviceops/deviceinfoDialog.h"
 #include "deviceops/sysinfo.h"
-#include "deviceopsfixture.h"
+#include "deviceopschecks.h"
 #include "modalanswerer.h"
 
 #include <QLabel>

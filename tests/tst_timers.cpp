@@ -1,7 +1,7 @@
 // Sleep and screensaver timers: version-dependent settings, presets and Cancel.
 #include "deviceops/sleepDialog.h"
 #include "deviceops/timers.h"
-#include "deviceopsfixture.h"
+#include "deviceopschecks.h"
 #include "modalanswerer.h"
 
 #include <QLabel>

@@ -407,7 +407,7 @@ void TstUpdateCheck::startViewWithoutCheck()
     QFETCH(bool, configIsFolder);
     QFETCH(int, page);
 
-    TestEnv env;
+    TestEnv env(TestEnv::Start::EmptyHome);
     if (configIsFolder)
         QVERIFY(QDir().mkpath(env.settingsDir() + QStringLiteral("vantrel.json")));
     else
