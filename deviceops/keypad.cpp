@@ -42,7 +42,7 @@ void MainWindow::keypadButton_clicked()
 
     keyboardDialog keypad(this);
     keypad.setWindowModality(Qt::WindowModal);
-    keypad.setCommand(deviceId(record) + QStringLiteral(" shell input keyevent "));
+    keypad.setCommand(vantrel::plainOrQuotedArg(deviceId(record)) + QStringLiteral(" shell input keyevent "));
     keypad.exec();
 }
 
