@@ -35,6 +35,11 @@
 #include "mainwindow/vanlogDialog.h"
 #include "mainwindow/vanprefDialog.h"
 
+#if __has_include("filemanager/usbfiledialog.h")
+#include "filemanager/usbfiledialog.h"
+#define VANTREL_HAS_FILE_MANAGER 1
+#endif
+
 #include "devicerows.h"
 #include "modalanswerer.h"
 #include "testenv.h"
@@ -427,6 +432,23 @@ void shootDialogs(MainWindow &window, TestEnv &env)
         d.setPackage(QStringLiteral("org.xbmc.kodi"));
         shoot(&d, QStringLiteral("permission"));
     }
+
+#ifdef VANTREL_HAS_FILE_MANAGER
+    env.addRule(QStringLiteral("busybox find '/sdcard/' -type d"),
+                QStringLiteral("/sdcard/\n/sdcard/Android/\n/sdcard/Download/\n/sdcard/Movies/\n/sdcard/Pictures/\n"));
+    env.addRule(QStringLiteral("busybox find '/sdcard/' -type f"),
+                QStringLiteral("/sdcard/notes with blanks.txt\n/sdcard/kodi_crashlog-20240501.log\n"));
+    for (const bool kodiEntries : {true, false}) {
+        usbfileDialog d(kodiEntries, &window);
+        d.setAdbCommand(adb);
+        d.setKodiDataPath(QStringLiteral("/sdcard/Android/data/org.xbmc.kodi/files/.kodi"));
+        d.setPullFolder(env.home());
+        d.setDeviceTitle(QStringLiteral("Living room Fire TV"));
+        d.setPath1(QStringLiteral("/sdcard/"));
+        d.setPath2(QStringLiteral("/sdcard/"));
+        shoot(&d, kodiEntries ? QStringLiteral("filemanager-kodi") : QStringLiteral("filemanager-plain"));
+    }
+#endif
 
     // Dialogs that their action builds itself.
     window.loadDeviceTableX(window.deviceTable);
