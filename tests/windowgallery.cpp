@@ -435,7 +435,7 @@ void shootDialogs(MainWindow &window, TestEnv &env)
 
 #ifdef VANTREL_HAS_FILE_MANAGER
     env.addRule(QStringLiteral("busybox find '/sdcard/' -type d"),
-                QStringLiteral("/sdcard/\n/sdcard/Android/\n/sdcard/Download/\n/sdcard/Movies/\n/sdcard/Pictures/\n"));
+                QStringLiteral("/sdcard/\n/sdcard/Android\n/sdcard/Download\n/sdcard/Movies\n/sdcard/Pictures\n"));
     env.addRule(QStringLiteral("busybox find '/sdcard/' -type f"),
                 QStringLiteral("/sdcard/notes with blanks.txt\n/sdcard/kodi_crashlog-20240501.log\n"));
     for (const bool kodiEntries : {true, false}) {
