@@ -55,6 +55,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QStyle>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -481,6 +482,11 @@ int main(int argc, char *argv[])
     outDir = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
     QDir().mkpath(outDir);
     applyApplicationLook(app);
+
+    report << QStringLiteral("application font: %1 %2 pt, style %3")
+                  .arg(QApplication::font().family())
+                  .arg(QApplication::font().pointSize())
+                  .arg(app.style()->objectName());
 
     TestEnv env;
     env.addRule(QStringLiteral("^devices"), QStringLiteral("List of devices attached\n1WMHH8XXXXXXX\tdevice\n\n"));
