@@ -1,14 +1,215 @@
-// Moving, creating and measuring Kodi's data. (not built yet)
+// Moving, creating and measuring Kodi's data.
 #include "mainwindow/mainwindow.h"
+
+#include "core/logfile.h"
+#include "core/process.h"
+#include "core/quoting.h"
+#include "kodi/backupDialog.h"
+#include "kodi/dataDialog.h"
+#include "kodi/location.h"
+
+#include <QMessageBox>
+#include <QRegularExpression>
+
+namespace {
+const QString noSuchFile = QStringLiteral("No such file or directory");
+const QString internalData = QStringLiteral("/sdcard/Android/data/");
+const QString internalKodiData = QStringLiteral("/sdcard/kodi_data/");
+
+struct MovePaths {
+    QString source;
+    QString destination;
+    QString eraseTarget;
+};
+
+MovePaths movePaths(int operation, bool scoped, const QString &volume, const QString &package)
+{
+    if (scoped) {
+        const QString internal = internalKodiData + package;
+        const QString external = volume + QStringLiteral("kodi_data/") + package;
+        if (operation == 1)
+            return {internal, external, internalKodiData};
+        return {external, internal, volume + QStringLiteral("kodi_data/")};
+    }
+    const QString internal = internalData + package;
+    const QString external = volume + QStringLiteral("Android/data/") + package;
+    if (operation == 1)
+        return {internal, external, internal};
+    return {external, internal, external};
+}
+
+// The shell of older devices exits 0 whatever happened, so the copy counts
+// only when the device lists the copied userdata folder.
+bool listsUserdata(const QString &adb, const QString &dataDir)
+{
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    const QString listing = runProcess(adb + QStringLiteral(" shell ls ") + vantrel::shellWord(dataDir));
+    return listing.split(blanks, Qt::SkipEmptyParts).contains(QStringLiteral("userdata"));
+}
+
+// The size at the start of du's answer: up to the first G, else M, else K.
+QString sizeText(const QString &output)
+{
+    if (output.contains(QLatin1String("No such file")))
+        return QStringLiteral("No data found");
+    for (const QChar unit : {QLatin1Char('G'), QLatin1Char('M'), QLatin1Char('K')}) {
+        const int at = output.indexOf(unit);
+        if (at >= 0)
+            return output.left(at + 1);
+    }
+    return {};
+}
+} // namespace
 
 void MainWindow::mvdataButton_clicked()
 {
+    QString description;
+    if (!validateDeviceSelection(description))
+        return;
+    const DeviceRecord record = loadDeviceRecord(description);
+    const QString adb = getadb();
+    const QString &package = record.xbmcpackage;
+
+    if (!stopRunningKodi(adb, package,
+                         QStringLiteral("Cannot move data while Kodi is running.\n Stop ") + package
+                             + QStringLiteral(" on device?"),
+                         package + QStringLiteral(" running. Move data failed"), true))
+        return;
+
+    const QStringList volumes = listStorageVolumes(adb);
+    if (volumes.isEmpty()) {
+        QMessageBox::critical(this, QString(), QStringLiteral("No external devices found"), QMessageBox::Ok);
+        return;
+    }
+    dataDialog dialog(this);
+    dialog.setPartitions(volumes);
+    dialog.setWindowModality(Qt::WindowModal);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const QString volume = withRootSlashes(dialog.getPartition());
+    const int operation = dialog.getOperation();
+    if (operation != 1 && operation != 2) {
+        QMessageBox::information(this, QString(), QStringLiteral("Moving thumbnails is not available."),
+                                 QMessageBox::Ok);
+        return;
+    }
+
+    const MovePaths paths = movePaths(operation, isScoped(), volume, package);
+    const QString sourceData = paths.source + QStringLiteral("/files/.kodi");
+    const QString destinationData = paths.destination + QStringLiteral("/files/.kodi");
+    if (!runProcessOk(adb + QStringLiteral(" shell ls ") + vantrel::shellWord(sourceData))) {
+        QMessageBox::critical(this, QString(), QStringLiteral("Kodi's files not found at ") + paths.source,
+                              QMessageBox::Ok);
+        logfile(QStringLiteral("Data move: files not found at ") + paths.source);
+        return;
+    }
+    if (runProcessOk(adb + QStringLiteral(" shell ls ") + vantrel::shellWord(destinationData))) {
+        if (QMessageBox::question(this, QString(), QStringLiteral("Kodi data already exists. Overwrite?"),
+                                  QMessageBox::Yes | QMessageBox::No)
+            != QMessageBox::Yes)
+            return;
+        const QString erase = adb + QStringLiteral(" shell rm -r ") + vantrel::shellWord(paths.destination);
+        logfile(QStringLiteral("Erasing: ") + erase);
+        logfile(RunLongProcess(erase, QStringLiteral("Preparing target")));
+    }
+
+    runProcessOk(adb + QStringLiteral(" shell mkdir -p ") + vantrel::shellWord(paths.destination + QStringLiteral("/files")));
+    const QString copy = adb + QStringLiteral(" shell cp -r ") + vantrel::shellWord(sourceData) + QLatin1Char(' ')
+                         + vantrel::shellWord(paths.destination + QStringLiteral("/files"));
+    logfile(QStringLiteral("Kodi file move:") + copy);
+    const QString copyOutput = RunLongProcess(copy, QStringLiteral("Copying data to ") + paths.destination);
+    if (!runProcessOk(adb + QStringLiteral(" shell test -e ") + vantrel::shellWord(destinationData))
+        || !listsUserdata(adb, destinationData)) {
+        QMessageBox::critical(this, QString(), QStringLiteral("File copy failed. See log."), QMessageBox::Ok);
+        logfile(QStringLiteral("Data move: copy failed: ") + copyOutput);
+        return;
+    }
+
+    if (runProcessOk(adb + QStringLiteral(" shell test -e ") + kodiRedirectFile))
+        runProcessOk(adb + QStringLiteral(" shell rm ") + kodiRedirectFile);
+    const QString redirect = redirectWriteCommand(adb, paths.destination);
+    // Back in Kodi's own internal folder the redirect file stays removed.
+    if (!redirect.contains(QLatin1String("/sdcard/Android/data/org.xbmc.kodi")) && !runProcessOk(redirect))
+        logfile(QStringLiteral("ERROR: ") + copyOutput);
+
+    QString message = QStringLiteral("Data copy complete");
+    if (QMessageBox::question(this, QString(), QStringLiteral("Erase ") + paths.eraseTarget + QLatin1Char('?'),
+                              QMessageBox::Yes | QMessageBox::No)
+        == QMessageBox::Yes) {
+        const QString erase = adb + QStringLiteral(" shell rm -r ") + vantrel::shellWord(paths.eraseTarget);
+        RunLongProcess(erase, QStringLiteral("Erasing ") + paths.eraseTarget);
+        logfile(QStringLiteral("Erasing: ") + erase);
+        message = QStringLiteral("Data move complete");
+    }
+    QMessageBox::information(this, QString(), message, QMessageBox::Ok);
 }
 
 void MainWindow::on_actionCreate_kodi_data_triggered()
 {
+    QString description;
+    if (!validateDeviceSelection(description))
+        return;
+    const DeviceRecord record = loadDeviceRecord(description);
+    const QString adb = getadb();
+    const QString &package = record.xbmcpackage;
+    const QString base = internalKodiData + package;
+
+    if (!stopRunningKodi(adb, package,
+                         QStringLiteral("Cannot create path while Kodi is running.\n Stop ") + package
+                             + QStringLiteral(" on device?"),
+                         package + QStringLiteral(" running. Path creation failed"), true))
+        return;
+
+    if (!runProcess(adb + QStringLiteral(" shell ls ") + vantrel::shellWord(base)).contains(noSuchFile)) {
+        if (QMessageBox::question(this, QStringLiteral("Create Kodi Data"),
+                                  QStringLiteral("This will overwrite /sdcard/kodi_data/\nProceed?"),
+                                  QMessageBox::Yes | QMessageBox::No)
+            != QMessageBox::Yes)
+            return;
+    }
+    if (getandroid() > 10 && is_package(package)) {
+        if (!runProcessOk(adb + QStringLiteral(" shell appops set --uid ") + vantrel::shellWord(package)
+                          + QStringLiteral(" MANAGE_EXTERNAL_STORAGE allow")))
+            QMessageBox::critical(this, QString(), QStringLiteral("Error setting Kodi permissions"), QMessageBox::Ok);
+    }
+
+    logfile(RunLongProcess(adb + QStringLiteral(" shell rm -r ") + vantrel::shellWord(base),
+                           QStringLiteral("Preparing target")));
+    if (runProcess(adb + QStringLiteral(" shell ls ") + vantrel::shellWord(base)).contains(noSuchFile)) {
+        const QString dataDir = base + QStringLiteral("/files/.kodi");
+        const QString made = runProcess(adb + QStringLiteral(" shell mkdir -p ") + vantrel::shellWord(dataDir));
+        logfile(made);
+        if (runProcess(adb + QStringLiteral(" shell ls ") + vantrel::shellWord(dataDir)).contains(noSuchFile)) {
+            QMessageBox::critical(this, QString(), QStringLiteral("Error creating Kodi data folder"), QMessageBox::Ok);
+            logfile(QStringLiteral("Restore error:") + made);
+            return;
+        }
+    }
+
+    const QString written = writeKodiRedirect(adb, base);
+    logfile(QStringLiteral("create ") + kodiRedirectFile);
+    logfile(written);
+    QMessageBox::information(this, QString(), QStringLiteral("Kodi data area created"), QMessageBox::Ok);
 }
 
 void MainWindow::on_actionKodi_data_usage_triggered()
 {
+    QString description;
+    if (!validateDeviceSelection(description))
+        return;
+    const DeviceRecord record = loadDeviceRecord(description);
+    const QString adb = getadb();
+
+    backupDialog dialog(nullptr);
+    dialog.fillPartitions(adb, record.data_root);
+    dialog.setModal(true);
+    dialog.setWindowTitle(QStringLiteral("Kodi Data Size"));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const QString root = withRootSlashes(dialog.getDataRoot());
+    const QString output = RunLongProcess(adb + QStringLiteral(" shell du -sh ")
+                                              + vantrel::shellWord(root + QStringLiteral("Android/data/") + record.xbmcpackage),
+                                          QStringLiteral("calculating data size"));
+    QMessageBox::information(nullptr, QStringLiteral("Kodi Data"), QStringLiteral("Kodi data size:  ") + sizeText(output),
+                             QMessageBox::Ok);
 }

@@ -1,27 +1,130 @@
-// Where Kodi's data lies on a device. (not built yet)
+// Where Kodi's data lies on a device, the redirect file and the storage volumes.
+#include "kodi/location.h"
+
 #include "mainwindow/mainwindow.h"
 
-KodiRedirect MainWindow::readKodiRedirect(const QString &)
+#include "core/logfile.h"
+#include "core/process.h"
+#include "core/quoting.h"
+
+#include <QMessageBox>
+#include <QRegularExpression>
+
+const QString kodiRedirectFile = QStringLiteral("/sdcard/xbmc_env.properties");
+
+namespace {
+const QString redirectKey = QStringLiteral("xbmc.data=");
+const QString filesSuffix = QStringLiteral("/files");
+} // namespace
+
+QString withRootSlashes(const QString &root)
 {
-    return {};
+    QString result = root;
+    if (!result.startsWith(QLatin1Char('/')))
+        result.prepend(QLatin1Char('/'));
+    if (!result.endsWith(QLatin1Char('/')))
+        result.append(QLatin1Char('/'));
+    return result;
 }
 
-QString MainWindow::locateKodiDataDir(const QString &, const DeviceRecord &, KodiFallback)
+QString redirectDataPath(const QString &content)
 {
-    return {};
+    const int key = content.indexOf(redirectKey);
+    return key < 0 ? QString() : content.mid(key + redirectKey.size());
 }
 
-QString MainWindow::kodiPackageDir(const QString &, const QString &)
+QString restoreBaseFromRedirect(const QString &content)
 {
-    return {};
+    const int equals = content.indexOf(QLatin1Char('='));
+    const QString path = content.mid(equals + 1);
+    // The program writes the file as the package folder + "/files"; taking that
+    // form apart first keeps a package such as org.xbmc.kodi.beta, or a folder
+    // named like "my.kodi" higher up, from making the base a different folder,
+    // which the restore would then remove.
+    if (path.endsWith(filesSuffix))
+        return path.chopped(filesSuffix.size());
+    const int kodi = content.indexOf(QLatin1String(".kodi"));
+    if (kodi > equals)
+        return content.mid(equals + 1, kodi - equals + 4);
+    return path;
 }
 
-QString MainWindow::writeKodiRedirect(const QString &, const QString &)
+QString redirectWriteCommand(const QString &adb, const QString &packageDir)
 {
-    return {};
+    return adb + QStringLiteral(" shell echo xbmc.data=") + vantrel::shellWord(packageDir + filesSuffix)
+           + QStringLiteral(" > ") + kodiRedirectFile;
 }
 
-QStringList MainWindow::listStorageVolumes(const QString &)
+KodiRedirect MainWindow::readKodiRedirect(const QString &adb)
 {
-    return {};
+    KodiRedirect redirect;
+    if (!runProcessOk(adb + QStringLiteral(" shell ls ") + kodiRedirectFile))
+        return redirect;
+    QString content = runProcess(adb + QStringLiteral(" shell cat ") + kodiRedirectFile);
+    static const QRegularExpression lineBreaks(QStringLiteral("[\r\n]"));
+    content.remove(lineBreaks);
+    // A file that names no data path (or the error text of a device whose
+    // shell always exits 0) is no redirect: the caller's fallback applies.
+    if (!content.contains(redirectKey))
+        return redirect;
+    redirect.present = true;
+    redirect.content = content;
+    return redirect;
+}
+
+QString MainWindow::locateKodiDataDir(const QString &adb, const DeviceRecord &record, KodiFallback fallback)
+{
+    const KodiRedirect redirect = readKodiRedirect(adb);
+    if (redirect.present)
+        return redirectDataPath(redirect.content) + QStringLiteral("/.kodi");
+    if (fallback == KodiFallback::Record) {
+        return record.data_root + (isScoped() ? QStringLiteral("kodi_data/") : QStringLiteral("Android/data/"))
+               + record.xbmcpackage + QStringLiteral("/files/.kodi");
+    }
+    return QStringLiteral("/sdcard/Android/data/") + record.xbmcpackage + QStringLiteral("/files/.kodi");
+}
+
+QString MainWindow::kodiPackageDir(const QString &root, const QString &package)
+{
+    return withRootSlashes(root) + (isScoped() ? QStringLiteral("kodi_data/") : QStringLiteral("Android/data/"))
+           + package;
+}
+
+QString MainWindow::writeKodiRedirect(const QString &adb, const QString &packageDir)
+{
+    return runProcess(redirectWriteCommand(adb, packageDir));
+}
+
+QStringList MainWindow::listStorageVolumes(const QString &adb)
+{
+    static const QStringList dropped = {QStringLiteral("Android"), QStringLiteral("Permission denied"),
+                                        QStringLiteral("/storage/emulated"), QStringLiteral("/storage"),
+                                        QStringLiteral("/storage/self")};
+    static const QRegularExpression lineBreaks(QStringLiteral("[\r\n]"));
+    const QString output =
+        runProcess(adb + QStringLiteral(" shell /data/local/tmp/vantrel/busybox find /storage -type d -maxdepth 1"));
+    QStringList volumes;
+    for (QString piece : output.split(QLatin1Char('\n'))) {
+        piece.remove(lineBreaks);
+        if (!piece.isEmpty() && !dropped.contains(piece))
+            volumes.append(piece);
+    }
+    return volumes;
+}
+
+bool MainWindow::stopRunningKodi(const QString &adb, const QString &package, const QString &question,
+                                 const QString &refusalLine, bool logStopOutput)
+{
+    const QString running = runProcess(adb + QStringLiteral(" shell ps | grep ") + vantrel::shellWord(package));
+    if (!running.contains(package))
+        return true;
+    if (QMessageBox::question(this, QStringLiteral("Stop Kodi"), question, QMessageBox::Yes | QMessageBox::No)
+        != QMessageBox::Yes) {
+        logfile(refusalLine);
+        return false;
+    }
+    const QString stopped = runProcess(adb + QStringLiteral(" shell am force-stop ") + vantrel::shellWord(package));
+    if (logStopOutput)
+        logfile(stopped);
+    return true;
 }

@@ -75,6 +75,9 @@ public:
     QString kodiPackageDir(const QString &root, const QString &package);
     QString writeKodiRedirect(const QString &adb, const QString &packageDir);
     QStringList listStorageVolumes(const QString &adb);
+    // Asks to stop a running Kodi before its data changes; false when the action must end.
+    bool stopRunningKodi(const QString &adb, const QString &package, const QString &question,
+                         const QString &refusalLine, bool logStopOutput);
 
     // Members fixed by the constructor and read by many actions.
     QNetworkAccessManager *networkManager = nullptr;

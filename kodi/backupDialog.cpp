@@ -1,0 +1,124 @@
+#include "kodi/backupDialog.h"
+
+#include "ui_backupDialog.h"
+
+#include "core/platform.h"
+#include "core/process.h"
+
+#include <QFile>
+#include <QMessageBox>
+#include <QTextStream>
+
+namespace {
+QString backupDataRoot;
+QString backupThumbnailRoot;
+QString backupWorkDir;
+const QString internalRoot = QStringLiteral("/sdcard/");
+} // namespace
+
+backupDialog::backupDialog(QWidget *parent) : QDialog(parent), ui(new Ui::backupDialog)
+{
+    ui->setupUi(this);
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    backupWorkDir = vantrel::buildOs == vantrel::OsKind::Windows
+                        ? QStringLiteral("./")
+                        : vantrel::applicationDir() + QStringLiteral("/adbfiles/");
+}
+
+backupDialog::~backupDialog()
+{
+    delete ui;
+}
+
+void backupDialog::fillPartitions(const QString &adb, const QString &dataRoot)
+{
+    const QString output = runProcess(
+        adb + QStringLiteral(" shell /data/local/tmp/vantrel/busybox find /storage/ -type d -maxdepth 2 -perm 0771"));
+
+    QFile work(backupWorkDir + QStringLiteral("temp.txt"));
+    if (!work.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        QMessageBox::critical(this, QString(), QStringLiteral("Error creating file!"), QMessageBox::Ok);
+        return;
+    }
+    {
+        QTextStream out(&work);
+        out << output;
+        out.flush();
+    }
+    work.close();
+
+    if (!work.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        QMessageBox::critical(nullptr, QString(), QStringLiteral("Error reading file!"), QMessageBox::Ok);
+        return;
+    }
+    ui->listDirectories_backup->addItem(internalRoot);
+    ui->listDirectories_backup2->addItem(internalRoot);
+    QTextStream in(&work);
+    while (!in.atEnd()) {
+        const QString line = in.readLine();
+        if (line.isEmpty() || line.contains(QLatin1String("Android")) || line.contains(QLatin1Char('.'))
+            || line.contains(QLatin1String("Permission denied")) || line.contains(QLatin1String("emulated")))
+            continue;
+        ui->listDirectories_backup->addItem(line + QLatin1Char('/'));
+        ui->listDirectories_backup2->addItem(line);
+    }
+    work.close();
+    work.remove();
+
+    for (int row = 0; row < ui->listDirectories_backup->count(); ++row) {
+        if (ui->listDirectories_backup->item(row)->text() == dataRoot)
+            ui->listDirectories_backup->setCurrentRow(row);
+    }
+}
+
+QString backupDialog::getDataRoot()
+{
+    return backupDataRoot;
+}
+
+void backupDialog::on_okButton_clicked()
+{
+    // Without a click and without a row equal to the record's root nothing is
+    // current; take the first entry as the other choosers do.
+    if (!ui->listDirectories_backup->currentItem()) {
+        if (ui->listDirectories_backup->count() == 0) {
+            QMessageBox::information(this, QStringLiteral("No Items"), QStringLiteral("No items available in the list."),
+                                     QMessageBox::Ok);
+            return;
+        }
+        ui->listDirectories_backup->setCurrentRow(0);
+    }
+    backupDataRoot = ui->listDirectories_backup->currentItem()->text();
+}
+
+void backupDialog::on_listDirectories_backup_clicked()
+{
+    if (!ui->listDirectories_backup->currentItem())
+        return;
+    backupDataRoot = ui->listDirectories_backup->currentItem()->text();
+    followDataRoot();
+}
+
+void backupDialog::on_listDirectories_backup2_clicked()
+{
+    if (!ui->listDirectories_backup2->currentItem())
+        return;
+    backupThumbnailRoot = ui->listDirectories_backup2->currentItem()->text();
+    showThumbnailRoot();
+    followDataRoot();
+}
+
+void backupDialog::showThumbnailRoot()
+{
+    ui->backup_label2->setText(QStringLiteral("Thumbnails: ") + backupThumbnailRoot);
+}
+
+// Thumbnails go with the data unless the data stay on the internal storage.
+void backupDialog::followDataRoot()
+{
+    if (backupDataRoot == internalRoot)
+        return;
+    ui->listDirectories_backup2->clearSelection();
+    backupThumbnailRoot = backupDataRoot;
+    showThumbnailRoot();
+}

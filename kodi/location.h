@@ -1,0 +1,20 @@
+#pragma once
+// Pure pieces of the Kodi data location that several Kodi actions share.
+
+#include <QString>
+
+// The redirect file that points Kodi at a data folder of its choice.
+extern const QString kodiRedirectFile;
+
+// A storage root with a leading and a trailing "/" ("/storage/X" -> "/storage/X/").
+QString withRootSlashes(const QString &root);
+
+// The data path a cleaned redirect file names (the text after the first
+// "xbmc.data="), or empty when the file names none.
+QString redirectDataPath(const QString &content);
+
+// The package folder a restore rebuilds when it follows the redirect file.
+QString restoreBaseFromRedirect(const QString &content);
+
+// The command line that points Kodi at packageDir + "/files".
+QString redirectWriteCommand(const QString &adb, const QString &packageDir);

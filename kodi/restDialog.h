@@ -1,0 +1,31 @@
+#pragma once
+// The volume chooser of the backup and the restore.
+
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+
+namespace Ui { class restDialog; }
+
+class restDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit restDialog(QWidget *parent = nullptr);
+    ~restDialog() override;
+
+    void setPartitions(const QStringList &partitions);
+    QString getPartition();
+
+private slots:
+    void on_okButton_clicked();
+    void on_listDirectories_doubleClicked();
+
+private:
+    // Makes the first entry current when none is; false (after telling the
+    // user) when the list is empty.
+    bool ensureCurrent();
+
+    Ui::restDialog *ui;
+};

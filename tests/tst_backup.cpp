@@ -1,0 +1,675 @@
+// Backup and restore of Kodi's data: every step that keeps or loses data, the
+// volume chooser and the folders whose names need quoting.
+#include "core/config.h"
+#include "kodi/restDialog.h"
+#include "tests/kodifixture.h"
+
+#include <QDir>
+#include <QJsonObject>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+
+using namespace kodifixture;
+
+namespace {
+
+const QString packageDir = QStringLiteral("/sdcard/Android/data/org.xbmc.kodi");
+const QString oddName = QStringLiteral("My Kodi's $HOME d\u00e9j\u00e0");
+const QString pushed = QStringLiteral("kodi/.: 12 files pushed, 0 skipped. 1.2 MB/s (123456 bytes in 0.100s)\n");
+
+// The fake adb records runs but writes nothing on the PC; this wrapper in front
+// of it makes a pull create "userdata" in its target folder, as a real pull of
+// Kodi's data does, once the test asks for it.
+void wrapFakeAdb(const TestEnv &env)
+{
+    const QString adb = env.adbPath();
+    QVERIFY(QFile::rename(adb, adb + ".real"));
+    QFile wrapper(adb);
+    QVERIFY(wrapper.open(QIODevice::WriteOnly));
+    wrapper.write("#!/bin/sh\n"
+                  "if [ \"$3\" = pull ] && [ -e \"$FAKEADB_DIR/pull-makes-userdata\" ]; then\n"
+                  "  for last; do :; done\n"
+                  "  mkdir -p \"$last/userdata\"\n"
+                  "fi\n"
+                  "exec \"$0.real\" \"$@\"\n");
+    wrapper.close();
+    QVERIFY(wrapper.setPermissions(wrapper.permissions() | QFileDevice::ExeOwner));
+}
+
+void pullMakesUserdata(const TestEnv &env)
+{
+    QFile marker(env.fakeAdbDir() + "/pull-makes-userdata");
+    QVERIFY(marker.open(QIODevice::WriteOnly));
+}
+
+// A device with Kodi installed and stopped and no redirect file. The rules a
+// test adds before these take precedence.
+void plainDevice(TestEnv &env, bool scoped = false,
+                 const QString &findOutput = QStringLiteral("/storage\n/storage/emulated\n/storage/self\n"))
+{
+    setKodiInstalled(env);
+    setScoped(env, scoped);
+    setNoRedirect(env);
+    setKodiStopped(env);
+    setVolumes(env, findOutput);
+}
+
+QString makeBackupFolder(const TestEnv &env, const QString &name, bool userdata = true, bool addons = true)
+{
+    const QString folder = env.home() + "/backups/" + name;
+    QDir().mkpath(folder);
+    if (userdata)
+        QDir().mkpath(folder + "/userdata");
+    if (addons)
+        QDir().mkpath(folder + "/addons");
+    return folder;
+}
+
+QString storedBackupParent(const TestEnv &env)
+{
+    return readConfigObject(configFilePath(env.settingsDir())).value(QStringLiteral("backup")).toString();
+}
+
+// What the volume chooser showed when it was answered.
+struct VolumeChoice {
+    QString title;
+    QStringList entries;
+    Qt::WindowModality modality = Qt::NonModal;
+    QWidget *parent = nullptr;
+};
+
+// Picks `row` of the volume chooser and presses OK; row -1 presses Cancel.
+ModalAnswerer::Action chooseVolume(int row, VolumeChoice &seen)
+{
+    return ModalAnswerer::run([row, &seen](QWidget *dialog) {
+        auto *list = dialog->findChild<QListWidget *>(QStringLiteral("listDirectories"));
+        seen.title = dialog->windowTitle();
+        seen.modality = dialog->windowModality();
+        seen.parent = dialog->parentWidget();
+        for (int i = 0; list && i < list->count(); ++i)
+            seen.entries << list->item(i)->text();
+        if (row >= 0 && list)
+            list->setCurrentRow(row);
+        auto *button = dialog->findChild<QPushButton *>(row >= 0 ? QStringLiteral("okButton") : QStringLiteral("cancelButton"));
+        QMetaObject::invokeMethod(button, "click", Qt::QueuedConnection);
+    });
+}
+
+void run(MainWindow &window, const char *slot)
+{
+    QVERIFY(QMetaObject::invokeMethod(&window, slot, Qt::DirectConnection));
+}
+
+// The device listing after each long job and the questions of the scoped-storage test.
+bool isProbe(const QString &command)
+{
+    return command == QLatin1String("devices") || command.contains(QLatin1String("ro.build.version.sdk"))
+           || command.contains(QLatin1String(" touch ")) || command.contains(QLatin1String("test.txt"))
+           || command.contains(QLatin1String("ls -ld"));
+}
+
+QStringList texts(const ModalAnswerer &answers)
+{
+    QStringList result;
+    for (const ShownDialog &shown : answers.shown())
+        result << shown.text;
+    return result;
+}
+
+} // namespace
+
+class TstBackup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void restDialogForm();
+    void restDialogChoice();
+
+    void backupPullsIntoTheChosenFolder_data();
+    void backupPullsIntoTheChosenFolder();
+    void backupRefusals_data();
+    void backupRefusals();
+    void backupOfAFolderWithAnOddName();
+
+    void restoreWithoutRedirect_data();
+    void restoreWithoutRedirect();
+    void restoreFollowsTheRedirectFile_data();
+    void restoreFollowsTheRedirectFile();
+    void restoreRefusalsKeepTheDeviceData_data();
+    void restoreRefusalsKeepTheDeviceData();
+    void restoreWithAFailedPush();
+    void restoreOfAFolderWithAnOddName();
+};
+
+void TstBackup::init()
+{
+    setChooserHookForTesting({});
+}
+
+void TstBackup::restDialogForm()
+{
+    TestEnv env;
+    restDialog dialog;
+    QCOMPARE(dialog.objectName(), QStringLiteral("restDialog"));
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Restore"));
+    QCOMPARE(dialog.minimumSize(), QSize(230, 230));
+    QCOMPARE(dialog.maximumSize(), QSize(230, 230));
+    QVERIFY(!(dialog.windowFlags() & Qt::WindowContextHelpButtonHint));
+
+    auto *label = dialog.findChild<QLabel *>(QStringLiteral("label_2"));
+    auto *list = dialog.findChild<QListWidget *>(QStringLiteral("listDirectories"));
+    auto *ok = dialog.findChild<QPushButton *>(QStringLiteral("okButton"));
+    auto *cancel = dialog.findChild<QPushButton *>(QStringLiteral("cancelButton"));
+    QVERIFY(label && list && ok && cancel);
+    QCOMPARE(label->text(), QStringLiteral("Choose Kodi partition"));
+    QCOMPARE(list->minimumSize(), QSize(150, 100));
+    QCOMPARE(list->maximumSize(), QSize(150, 100));
+    QCOMPARE(list->styleSheet(), QStringLiteral("QListWidget {\n    border: 2px solid #8f8f91;\n    border-radius: 6px;\n"
+                                                "    border-color: black;\n  \n}"));
+    QCOMPARE(list->toolTip(), QStringLiteral("<html><head/><body><p>Click Kodi&quot;s root partition. Default is "
+                                             "/sdcard/</p></body></html>"));
+    QCOMPARE(ok->text(), QStringLiteral("OK"));
+    QCOMPARE(cancel->text(), QStringLiteral("Cancel"));
+    // Top to bottom: label, list, then the buttons in one row inside the window.
+    QVERIFY(label->geometry().bottom() < list->geometry().top());
+    QVERIFY(list->geometry().bottom() < ok->geometry().top());
+    QCOMPARE(ok->geometry().top(), cancel->geometry().top());
+    QVERIFY(cancel->geometry().right() < ok->geometry().left());
+    QVERIFY(QRect(0, 0, 230, 230).contains(ok->geometry()));
+}
+
+void TstBackup::restDialogChoice()
+{
+    TestEnv env;
+    restDialog dialog;
+    auto *list = dialog.findChild<QListWidget *>(QStringLiteral("listDirectories"));
+    dialog.setPartitions({QStringLiteral("/sdcard"), QStringLiteral("/storage/ABCD-1234")});
+    dialog.setPartitions({QStringLiteral("/sdcard"), QStringLiteral("/storage/F00D-0001")});
+    QCOMPARE(list->count(), 2);
+    QVERIFY(list->item(0)->isSelected());
+    QCOMPARE(list->currentItem(), nullptr);
+    // Nothing current: the first entry is taken and made current.
+    QCOMPARE(dialog.getPartition(), QStringLiteral("/sdcard"));
+    QCOMPARE(list->currentRow(), 0);
+    list->setCurrentRow(1);
+    QCOMPARE(dialog.getPartition(), QStringLiteral("/storage/F00D-0001"));
+
+    ModalAnswerer answers;
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    dialog.setPartitions({});
+    QCOMPARE(dialog.getPartition(), QString());
+    QCOMPARE(answers.shown().size(), 1);
+    QCOMPARE(answers.shown().first().title, QStringLiteral("No Items"));
+    QCOMPARE(answers.shown().first().text, QStringLiteral("No items available in the list."));
+    QCOMPARE(answers.shown().first().icon, QMessageBox::Information);
+    QCOMPARE(answers.shown().first().buttons, QStringList{"OK"});
+}
+
+void TstBackup::backupPullsIntoTheChosenFolder_data()
+{
+    QTest::addColumn<QString>("findOutput");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<bool>("scoped");
+    QTest::addColumn<QString>("source");
+
+    QTest::newRow("one volume, no chooser") << "/storage\r\n/storage/emulated\r\n/storage/self\r\n" << -1 << false
+                                           << "/sdcard/Android/data/org.xbmc.kodi/files/.kodi/.";
+    QTest::newRow("two volumes, second chosen") << "/storage\n/storage/ABCD-1234\n" << 1 << false
+                                                << "/storage/ABCD-1234/Android/data/org.xbmc.kodi/files/.kodi/.";
+    QTest::newRow("two volumes, scoped, first chosen") << "/storage/ABCD-1234\n" << 0 << true
+                                                       << "/sdcard/kodi_data/org.xbmc.kodi/files/.kodi/.";
+}
+
+void TstBackup::backupPullsIntoTheChosenFolder()
+{
+    QFETCH(QString, findOutput);
+    QFETCH(int, row);
+    QFETCH(bool, scoped);
+    QFETCH(QString, source);
+
+    TestEnv env;
+    wrapFakeAdb(env);
+    pullMakesUserdata(env);
+    MainWindow window;
+    selectDevice(window);
+    plainDevice(env, scoped, findOutput);
+    env.addRule(lit("pull "), QStringLiteral("kodi/.: 40 files pulled, 0 skipped. (9000 bytes in 0.1s)\n"));
+    const QString folder = env.home() + "/backups/kodi1";
+    QDir().mkpath(folder);
+    ChooserAnswer chooser(folder);
+
+    ModalAnswerer answers;
+    VolumeChoice seen;
+    if (row >= 0)
+        answers.expect(chooseVolume(row, seen));
+    QList<QWidget *> parents;
+    answers.expect(pressNotingParent(QMessageBox::Yes, parents));
+    answers.expect(pressNotingParent(QMessageBox::Ok, parents));
+    run(window, "backupButton_clicked");
+
+    QCOMPARE(answers.errors(), QStringList());
+    QList<ShownDialog> shown = answers.shown();
+    if (row >= 0) {
+        QCOMPARE(shown.first().className, QStringLiteral("restDialog"));
+        QCOMPARE(seen.title, QStringLiteral("Backup for 192.168.1.50"));
+        QCOMPARE(seen.entries.first(), QStringLiteral("/sdcard"));
+        QCOMPARE(seen.entries.size(), 2);
+        QCOMPARE(seen.modality, Qt::WindowModal);
+        QCOMPARE(seen.parent, static_cast<QWidget *>(&window));
+        shown.removeFirst();
+    }
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown[0].title, QStringLiteral("Backup"));
+    QCOMPARE(shown[0].text, "Backup to " + folder + " for 192.168.1.50?");
+    QCOMPARE(shown[0].buttons, (QStringList{"Yes", "No"}));
+    QCOMPARE(shown[1].title, QString());
+    QCOMPARE(shown[1].text, QStringLiteral("Backup complete for 192.168.1.50"));
+    QCOMPARE(shown[1].icon, QMessageBox::Information);
+    QCOMPARE(parents, (QList<QWidget *>{&window, &window}));
+
+    QCOMPARE(chooser.requests.size(), 1);
+    QCOMPARE(chooser.requests.first().kind, ChooserKind::Directory);
+    QCOMPARE(chooser.requests.first().caption, QStringLiteral("Choose Backup Destination for 192.168.1.50"));
+    QCOMPARE(chooser.requests.first().dir, env.home());
+    QCOMPARE(chooser.requests.first().options, QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
+
+    const QString dataDir = QString(source).chopped(2);
+    QCOMPARE(commandsWith(env, " shell ls '"),
+             QStringList{"-s 192.168.1.50:5555 shell ls '" + dataDir + "'"});
+    QList<QStringList> pulls;
+    for (const QStringList &args : env.adbRuns()) {
+        if (args.value(2) == QLatin1String("pull"))
+            pulls << args;
+    }
+    QCOMPARE(pulls, (QList<QStringList>{{"-s", "192.168.1.50:5555", "pull", source, folder + "/"}}));
+    QCOMPARE(storedBackupParent(env), env.home() + "/backups");
+    const QStringList log = env.logLines();
+    QVERIFY(log.contains(QStringLiteral("Starting backup for 192.168.1.50")));
+    QVERIFY(log.contains(QStringLiteral("Backup completed successfully for 192.168.1.50")));
+}
+
+void TstBackup::backupRefusals_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QString>("boxText");
+    QTest::addColumn<QString>("logLine");
+
+    QTest::newRow("not installed") << "package" << "org.xbmc.kodi not installed"
+                                   << "192.168.1.50: Error: org.xbmc.kodi not installed";
+    QTest::newRow("missing data folder") << "data" << "Kodi's files not found at " + packageDir
+                                         << "192.168.1.50: Error: Kodi's files not found at " + packageDir;
+    QTest::newRow("cancelled chooser") << "chooser" << QString() << "192.168.1.50: Error: No backup destination selected";
+    QTest::newRow("volume chooser cancelled") << "volumes" << QString() << QString();
+    QTest::newRow("question answered No") << "question" << QString() << QString();
+    QTest::newRow("pull creates no userdata") << "pull" << "Backup failed for 192.168.1.50. See log."
+                                              << "192.168.1.50: Error: Backup failed: "
+                                                 "adb: error: failed to stat remote object";
+}
+
+void TstBackup::backupRefusals()
+{
+    QFETCH(QString, failure);
+    QFETCH(QString, boxText);
+    QFETCH(QString, logLine);
+
+    TestEnv env;
+    MainWindow window;
+    selectDevice(window);
+    if (failure == "package")
+        env.addRule(lit("pm list packages"), QString());
+    if (failure == "data")
+        env.addRule(lit("shell ls '" + packageDir + "/files/.kodi'"), "No such file or directory\n", 1);
+    if (failure == "volumes")
+        setVolumes(env, QStringLiteral("/storage/ABCD-1234\n"));
+    env.addRule(lit("pull "), QStringLiteral("adb: error: failed to stat remote object"), 1);
+    plainDevice(env);
+    const QString folder = env.home() + "/backups/kodi1";
+    QDir().mkpath(folder);
+    const QString parentBefore = storedBackupParent(env);
+    ChooserAnswer chooser(failure == "chooser" ? QString() : folder);
+
+    ModalAnswerer answers;
+    VolumeChoice seen;
+    if (failure == "volumes")
+        answers.expect(chooseVolume(-1, seen));
+    else if (failure == "question")
+        answers.expect(ModalAnswerer::press(QMessageBox::No));
+    else if (failure == "pull")
+        answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+    if (!boxText.isEmpty())
+        answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    run(window, "backupButton_clicked");
+
+    QCOMPARE(answers.pending(), 0);
+    QVERIFY(!answers.sawUnexpected());
+    if (!boxText.isEmpty()) {
+        QCOMPARE(answers.shown().last().text, boxText);
+        QCOMPARE(answers.shown().last().icon, QMessageBox::Critical);
+        QCOMPARE(answers.shown().last().title, QString());
+        QCOMPARE(answers.shown().last().buttons, QStringList{"OK"});
+    } else if (failure != "question") {
+        QVERIFY(texts(answers).filter("Backup").isEmpty());
+    }
+    if (!logLine.isEmpty())
+        QCOMPARE(env.logLines().last(), logLine);
+    if (failure != "pull")
+        QVERIFY(commandsWith(env, " pull ").isEmpty());
+    QCOMPARE(chooser.requests.isEmpty(), failure == "package" || failure == "data" || failure == "volumes");
+    QCOMPARE(storedBackupParent(env), parentBefore);
+    QVERIFY(!env.logLines().contains(QStringLiteral("Backup completed successfully for 192.168.1.50")));
+}
+
+void TstBackup::backupOfAFolderWithAnOddName()
+{
+    TestEnv env;
+    wrapFakeAdb(env);
+    pullMakesUserdata(env);
+    MainWindow window;
+    selectDevice(window);
+    const QString volume = "/storage/" + oddName;
+    plainDevice(env, false, "/storage\n" + volume + "\n");
+    env.addRule(lit("pull "), QStringLiteral("40 files pulled. (9000 bytes in 0.1s)\n"));
+    const QString folder = env.home() + "/backups/" + oddName;
+    QDir().mkpath(folder);
+    ChooserAnswer chooser(folder);
+
+    ModalAnswerer answers;
+    VolumeChoice seen;
+    answers.expect(chooseVolume(1, seen));
+    answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    run(window, "backupButton_clicked");
+
+    QCOMPARE(texts(answers).last(), QStringLiteral("Backup complete for 192.168.1.50"));
+    const QString source = volume + "/Android/data/org.xbmc.kodi";
+    QCOMPARE(deviceWords(env, " shell ls "), (QStringList{"ls", source + "/files/.kodi"}));
+    QList<QStringList> pulls;
+    for (const QStringList &args : env.adbRuns()) {
+        if (args.value(2) == QLatin1String("pull"))
+            pulls << args;
+    }
+    QCOMPARE(pulls, (QList<QStringList>{{"-s", "192.168.1.50:5555", "pull", source + "/files/.kodi/.", folder + "/"}}));
+    QVERIFY(QDir(folder + "/userdata").exists());
+    QCOMPARE(storedBackupParent(env), env.home() + "/backups");
+}
+
+void TstBackup::restoreWithoutRedirect_data()
+{
+    QTest::addColumn<bool>("scoped");
+    QTest::addColumn<QString>("findOutput");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("base");
+    QTest::addColumn<bool>("redirectWritten");
+
+    QTest::newRow("internal, not scoped: redirect stays removed")
+        << false << "/storage\n" << -1 << packageDir << false;
+    QTest::newRow("volume, not scoped: redirect written")
+        << false << "/storage\n/storage/ABCD-1234\n" << 1 << "/storage/ABCD-1234/Android/data/org.xbmc.kodi" << true;
+    QTest::newRow("internal, scoped: redirect written") << true << "/storage\n" << -1
+                                                        << "/sdcard/kodi_data/org.xbmc.kodi" << true;
+    QTest::newRow("volume, scoped") << true << "/storage/ABCD-1234\r\n" << 1
+                                    << "/storage/ABCD-1234/kodi_data/org.xbmc.kodi" << true;
+}
+
+void TstBackup::restoreWithoutRedirect()
+{
+    QFETCH(bool, scoped);
+    QFETCH(QString, findOutput);
+    QFETCH(int, row);
+    QFETCH(QString, base);
+    QFETCH(bool, redirectWritten);
+
+    TestEnv env;
+    MainWindow window;
+    selectDevice(window);
+    env.addRule(lit("shell ls '" + base + "'"), "ls: " + base + ": No such file or directory\n");
+    env.addRule(lit(" push "), pushed);
+    plainDevice(env, scoped, findOutput);
+    const QString folder = makeBackupFolder(env, QStringLiteral("kodi1"));
+    ChooserAnswer chooser(folder);
+
+    ModalAnswerer answers;
+    VolumeChoice seen;
+    if (row >= 0)
+        answers.expect(chooseVolume(row, seen));
+    answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    run(window, "restoreButton_clicked");
+
+    QCOMPARE(answers.errors(), QStringList());
+    if (row >= 0)
+        QCOMPARE(seen.title, QStringLiteral("Restore for 192.168.1.50"));
+    const ShownDialog question = answers.shown().value(row >= 0 ? 1 : 0);
+    QCOMPARE(question.title, QStringLiteral("Restore"));
+    QCOMPARE(question.text, QStringLiteral("Restore this backup to 192.168.1.50? This will overwrite existing Kodi data."));
+    QCOMPARE(question.buttons, (QStringList{"Yes", "No"}));
+    QCOMPARE(answers.shown().last().text, QStringLiteral("Restore complete for 192.168.1.50"));
+    QCOMPARE(chooser.requests.value(0).caption, QStringLiteral("Choose Backup Folder for 192.168.1.50"));
+    QCOMPARE(chooser.requests.value(0).options, QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
+
+    // From the removal of the old data on, in this order (scoped-storage probes
+    // and the long jobs' device listing left out).
+    const QString p = QStringLiteral("-s 192.168.1.50:5555 ");
+    QStringList expected{p + "shell rm -r '" + base + "'", p + "shell ls '" + base + "'",
+                         p + "shell mkdir -p '" + base + "/files/.kodi'", p + "shell ls '" + base + "/files/.kodi'",
+                         p + "push " + folder + "/. " + base + "/files/.kodi/", p + "shell rm /sdcard/xbmc_env.properties"};
+    if (redirectWritten)
+        expected << p + "shell echo xbmc.data='" + base + "/files' > /sdcard/xbmc_env.properties";
+    QStringList commands = env.adbCommands();
+    commands = commands.mid(commands.indexOf(expected.first()));
+    commands.erase(std::remove_if(commands.begin(), commands.end(), isProbe), commands.end());
+    QCOMPARE(commands, expected);
+    if (scoped)
+        QVERIFY(env.adbCommands().contains(p + "shell mkdir -p '" + base.left(base.indexOf("kodi_data/") + 10) + "'"));
+    QCOMPARE(storedBackupParent(env), env.home() + "/backups");
+    QVERIFY(env.logLines().contains(QStringLiteral("Starting restore for 192.168.1.50")));
+    QCOMPARE(env.logLines().last(), QStringLiteral("Restore completed successfully for 192.168.1.50"));
+}
+
+void TstBackup::restoreFollowsTheRedirectFile_data()
+{
+    QTest::addColumn<QString>("package");
+    QTest::addColumn<QString>("redirect");
+    QTest::addColumn<QString>("base");
+
+    QTest::newRow("scoped volume") << "org.xbmc.kodi" << "xbmc.data=/storage/ABCD-1234/kodi_data/org.xbmc.kodi/files\r\n"
+                                   << "/storage/ABCD-1234/kodi_data/org.xbmc.kodi";
+    QTest::newRow("no .kodi in the path") << "com.semperpax.spmc16"
+                                          << "xbmc.data=/storage/ABCD-1234/kodi_data/com.semperpax.spmc16/files\n"
+                                          << "/storage/ABCD-1234/kodi_data/com.semperpax.spmc16";
+    QTest::newRow("package longer than .kodi") << "org.xbmc.kodi.beta"
+                                               << "xbmc.data=/storage/ABCD-1234/kodi_data/org.xbmc.kodi.beta/files\n"
+                                               << "/storage/ABCD-1234/kodi_data/org.xbmc.kodi.beta";
+}
+
+void TstBackup::restoreFollowsTheRedirectFile()
+{
+    QFETCH(QString, package);
+    QFETCH(QString, redirect);
+    QFETCH(QString, base);
+
+    TestEnv env;
+    MainWindow window;
+    selectDevice(window, package);
+    setRedirect(env, redirect);
+    env.addRule(lit(" push "), pushed);
+    setKodiInstalled(env, package);
+    setScoped(env, true);
+    setKodiStopped(env);
+    const QString folder = makeBackupFolder(env, QStringLiteral("kodi1"));
+    ChooserAnswer chooser(folder);
+
+    ModalAnswerer answers;
+    answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+    answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    run(window, "restoreButton_clicked");
+
+    const ShownDialog first = answers.shown().value(0);
+    QCOMPARE(first.title, QStringLiteral("xbmc properties"));
+    QCOMPARE(first.text, QStringLiteral("xbmc_env.properties file found on 192.168.1.50.\nUse its values?"));
+    QCOMPARE(first.buttons, (QStringList{"Yes", "No", "Cancel"}));
+    QCOMPARE(answers.shown().last().text, QStringLiteral("Restore complete for 192.168.1.50"));
+
+    const QString p = QStringLiteral("-s 192.168.1.50:5555 ");
+    QVERIFY(commandsWith(env, "busybox find").isEmpty());
+    QCOMPARE(commandsWith(env, " rm -r "), QStringList{p + "shell rm -r '" + base + "'"});
+    QCOMPARE(commandsWith(env, " push "), QStringList{p + "push " + folder + "/. " + base + "/files/.kodi/"});
+    QCOMPARE(commandsWith(env, " echo "),
+             QStringList{p + "shell echo xbmc.data='" + base + "/files' > /sdcard/xbmc_env.properties"});
+}
+
+void TstBackup::restoreRefusalsKeepTheDeviceData_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QStringList>("answers");
+    QTest::addColumn<QString>("lastText");
+    QTest::addColumn<QString>("logLine");
+    QTest::addColumn<bool>("restored");
+
+    const QStringList yes{"Yes"};
+    QTest::newRow("redirect, Cancel") << "redirect" << QStringList{"Cancel"} << QString() << QString() << false;
+    QTest::newRow("redirect, No, goes on without it")
+        << "redirect" << QStringList{"No", "Yes", "OK"} << "Restore complete for 192.168.1.50"
+        << "Restore completed successfully for 192.168.1.50" << true;
+    QTest::newRow("Kodi running, No") << "running" << QStringList{"No"} << QString()
+                                      << "192.168.1.50: Error: org.xbmc.kodi running. Restore failed" << false;
+    QTest::newRow("Kodi running, Yes") << "running" << QStringList{"Yes", "Yes", "OK"}
+                                       << "Restore complete for 192.168.1.50"
+                                       << "Restore completed successfully for 192.168.1.50" << true;
+    QTest::newRow("no userdata") << "userdata" << QStringList{"OK"}
+                                 << "Invalid backup for 192.168.1.50. No userdata folder."
+                                 << "192.168.1.50: Error: Invalid backup. No userdata folder." << false;
+    QTest::newRow("no addons") << "addons" << QStringList{"OK"} << "Invalid backup for 192.168.1.50. addons folder not found."
+                               << "192.168.1.50: Error: Invalid backup. addons folder not found." << false;
+    QTest::newRow("restore question No") << "question" << QStringList{"No"} << QString() << QString() << false;
+    QTest::newRow("cancelled chooser") << "chooser" << QStringList() << QString() << QString() << false;
+    QTest::newRow("not installed") << "package" << QStringList{"OK"} << "org.xbmc.kodi not installed"
+                                   << "192.168.1.50: Error: org.xbmc.kodi not installed" << false;
+    QTest::newRow("kodi_data not created") << "kodi_data" << QStringList{"OK"}
+                                           << "Failed to create kodi_data directory on 192.168.1.50"
+                                           << "192.168.1.50: Error creating kodi_data: mkdir: '/sdcard/kodi_data/': "
+                                              "No such file or directory" << false;
+}
+
+void TstBackup::restoreRefusalsKeepTheDeviceData()
+{
+    QFETCH(QString, failure);
+    QFETCH(QStringList, answers);
+    QFETCH(QString, lastText);
+    QFETCH(QString, logLine);
+    QFETCH(bool, restored);
+
+    TestEnv env;
+    MainWindow window;
+    selectDevice(window);
+    if (failure == "redirect")
+        setRedirect(env, QStringLiteral("xbmc.data=/storage/ABCD-1234/Android/data/org.xbmc.kodi/files\n"));
+    if (failure == "running") {
+        env.addRule(lit("shell ps | grep"), QStringLiteral("u0_a77 4711 300 org.xbmc.kodi\n"));
+        env.addRule(lit("force-stop"), QStringLiteral("force-stop-output\n"));
+    }
+    if (failure == "package")
+        env.addRule(lit("pm list packages"), QString());
+    if (failure == "kodi_data")
+        env.addRule(lit("mkdir -p '/sdcard/kodi_data/'"), "mkdir: '/sdcard/kodi_data/': No such file or directory");
+    env.addRule(lit(" push "), pushed);
+    plainDevice(env, failure == "kodi_data");
+    const QString folder = makeBackupFolder(env, QStringLiteral("kodi1"), failure != "userdata", failure != "addons");
+    ChooserAnswer chooser(failure == "chooser" ? QString() : folder);
+
+    ModalAnswerer answerer;
+    for (const QString &answer : answers)
+        answerer.expect(ModalAnswerer::pressText(answer));
+    run(window, "restoreButton_clicked");
+
+    QCOMPARE(answerer.pending(), 0);
+    QVERIFY(!answerer.sawUnexpected());
+    if (!lastText.isEmpty())
+        QCOMPARE(answerer.shown().last().text, lastText);
+    if (failure == "running") {
+        QCOMPARE(answerer.shown().first().title, QStringLiteral("Stop Kodi"));
+        QCOMPARE(answerer.shown().first().text,
+                 QStringLiteral("Cannot restore while Kodi is running on 192.168.1.50.\n Stop org.xbmc.kodi?"));
+        QCOMPARE(commandsWith(env, "force-stop").size(), restored ? 1 : 0);
+        // The restore drops what the stop printed.
+        QVERIFY(!env.logLines().contains(QStringLiteral("force-stop-output")));
+    }
+    if (!logLine.isEmpty())
+        QCOMPARE(env.logLines().last(), logLine);
+    QCOMPARE(commandsWith(env, " rm -r ").size(), restored ? 1 : 0);
+    QCOMPARE(commandsWith(env, " push ").size(), restored ? 1 : 0);
+    if (failure == "redirect" && restored) {
+        // Without the redirect's values the restore goes to the chosen root.
+        QCOMPARE(commandsWith(env, " rm -r "), QStringList{"-s 192.168.1.50:5555 shell rm -r '" + packageDir + "'"});
+    }
+    QCOMPARE(storedBackupParent(env) == env.home() + "/backups", restored);
+}
+
+void TstBackup::restoreWithAFailedPush()
+{
+    TestEnv env;
+    MainWindow window;
+    selectDevice(window);
+    const QString failure = QStringLiteral("adb: error: failed to copy 'x' to '/sdcard/y': remote No space left on device");
+    env.addRule(lit(" push "), failure);
+    plainDevice(env);
+    const QString folder = makeBackupFolder(env, QStringLiteral("kodi1"));
+    ChooserAnswer chooser(folder);
+    const QString parentBefore = storedBackupParent(env);
+
+    ModalAnswerer answers;
+    answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    run(window, "restoreButton_clicked");
+
+    QCOMPARE(answers.shown().last().text, QStringLiteral("Restore failed for 192.168.1.50. See log."));
+    QCOMPARE(answers.shown().last().icon, QMessageBox::Critical);
+    QCOMPARE(env.logLines().last(), "192.168.1.50: Error: Restore failed: " + failure);
+    // The redirect file is left as it was, and nothing counts as restored.
+    QVERIFY(commandsWith(env, "xbmc_env.properties").filter(QRegularExpression(" rm | echo ")).isEmpty());
+    QCOMPARE(storedBackupParent(env), parentBefore);
+}
+
+void TstBackup::restoreOfAFolderWithAnOddName()
+{
+    TestEnv env;
+    MainWindow window;
+    selectDevice(window);
+    const QString volume = "/storage/" + oddName;
+    const QString base = volume + "/kodi_data/org.xbmc.kodi";
+    env.addRule(lit(" push "), pushed);
+    plainDevice(env, true, "/storage\n" + volume + "\n");
+    const QString folder = makeBackupFolder(env, oddName);
+    ChooserAnswer chooser(folder);
+
+    ModalAnswerer answers;
+    VolumeChoice seen;
+    answers.expect(chooseVolume(1, seen));
+    answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    run(window, "restoreButton_clicked");
+
+    QCOMPARE(texts(answers).last(), QStringLiteral("Restore complete for 192.168.1.50"));
+    QCOMPARE(deviceWords(env, "mkdir -p"), (QStringList{"mkdir", "-p", volume + "/kodi_data/"}));
+    QCOMPARE(deviceWords(env, " rm -r "), (QStringList{"rm", "-r", base}));
+    QList<QStringList> pushes;
+    QStringList redirect;
+    for (const QStringList &args : env.adbRuns()) {
+        if (args.value(2) == QLatin1String("push"))
+            pushes << args;
+        if (args.contains(QStringLiteral("echo")))
+            redirect = args;
+    }
+    QCOMPARE(pushes, (QList<QStringList>{{"-s", "192.168.1.50:5555", "push", folder + "/.", base + "/files/.kodi/"}}));
+    QCOMPARE(shellWords(redirect.mid(3, 2).join(' ')), (QStringList{"echo", "xbmc.data=" + base + "/files"}));
+    QCOMPARE(redirect.mid(5), (QStringList{">", "/sdcard/xbmc_env.properties"}));
+    QCOMPARE(storedBackupParent(env), env.home() + "/backups");
+}
+
+QTEST_MAIN(TstBackup)
+#include "tst_backup.moc"

@@ -1,0 +1,250 @@
+// Where Kodi's data lies: redirect file, fallbacks, package folders, storage
+// volumes and the running check.
+#include "core/logfile.h"
+#include "kodi/location.h"
+#include "tests/kodifixture.h"
+
+using namespace kodifixture;
+
+class TstKodiLocation : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void locateKodiDataDir_data();
+    void locateKodiDataDir();
+    void kodiPackageDirAddsSlashes_data();
+    void kodiPackageDirAddsSlashes();
+    void storageVolumeFilter_data();
+    void storageVolumeFilter();
+    void redirectWriteKeepsThePathOneWord();
+    void restoreBase_data();
+    void restoreBase();
+    void runningCheck_data();
+    void runningCheck();
+};
+
+void TstKodiLocation::locateKodiDataDir_data()
+{
+    QTest::addColumn<int>("lsExit");
+    QTest::addColumn<QString>("catOutput");
+    QTest::addColumn<bool>("scoped");
+    QTest::addColumn<QString>("dataRoot");
+    QTest::addColumn<bool>("recordFallback");
+    QTest::addColumn<QString>("expected");
+
+    const QString redirect = QStringLiteral("xbmc.data=/storage/ABCD-1234/kodi_data/org.xbmc.kodi/files\r\n");
+    const QString redirected = QStringLiteral("/storage/ABCD-1234/kodi_data/org.xbmc.kodi/files/.kodi");
+    const QString internal = QStringLiteral("/sdcard/Android/data/org.xbmc.kodi/files/.kodi");
+    QTest::newRow("redirect, record fallback") << 0 << redirect << true << "/sdcard/" << true << redirected;
+    QTest::newRow("redirect, internal fallback") << 0 << redirect << false << "/sdcard/" << false << redirected;
+    QTest::newRow("blank in redirect path")
+        << 0 << QStringLiteral("xbmc.data=/storage/My Disk/Android/data/org.xbmc.kodi/files\n") << false << "/sdcard/"
+        << true << "/storage/My Disk/Android/data/org.xbmc.kodi/files/.kodi";
+    QTest::newRow("record, scoped") << 1 << QString() << true << "/sdcard/" << true
+                                    << "/sdcard/kodi_data/org.xbmc.kodi/files/.kodi";
+    QTest::newRow("record, not scoped") << 1 << QString() << false << "/sdcard/" << true << internal;
+    QTest::newRow("internal ignores scoped storage") << 1 << QString() << true << "/sdcard/" << false << internal;
+    QTest::newRow("internal ignores the record root") << 1 << QString() << false << "/storage/X/" << false << internal;
+    QTest::newRow("record root joined as stored") << 1 << QString() << false << "/storage/ABCD-1234" << true
+                                                  << "/storage/ABCD-1234Android/data/org.xbmc.kodi/files/.kodi";
+    // Mended: a file that names no data path counts as absent.
+    QTest::newRow("redirect without key") << 0 << QStringLiteral("kodi.home=/storage/X\r\n") << false << "/sdcard/"
+                                          << true << internal;
+    QTest::newRow("shell exits 0 for a missing file")
+        << 0 << QStringLiteral("cat: /sdcard/xbmc_env.properties: No such file or directory\n") << true << "/sdcard/"
+        << true << "/sdcard/kodi_data/org.xbmc.kodi/files/.kodi";
+}
+
+void TstKodiLocation::locateKodiDataDir()
+{
+    QFETCH(int, lsExit);
+    QFETCH(QString, catOutput);
+    QFETCH(bool, scoped);
+    QFETCH(QString, dataRoot);
+    QFETCH(bool, recordFallback);
+    QFETCH(QString, expected);
+
+    TestEnv env;
+    MainWindow window;
+    selectDevice(window, QStringLiteral("org.xbmc.kodi"), dataRoot);
+    env.addRule(lit(QStringLiteral("shell ls /sdcard/xbmc_env.properties")), QString(), lsExit);
+    env.addRule(lit(QStringLiteral("shell cat /sdcard/xbmc_env.properties")), catOutput);
+    setScoped(env, scoped);
+
+    DeviceRecord record = window.loadDeviceRecord(QStringLiteral("Living room"));
+    const QString found = window.locateKodiDataDir(prefix(env), record,
+                                                   recordFallback ? KodiFallback::Record : KodiFallback::Internal);
+    QCOMPARE(found, expected);
+
+    const QStringList commands = env.adbCommands();
+    QCOMPARE(commands.value(0), QStringLiteral("-s 192.168.1.50:5555 shell ls /sdcard/xbmc_env.properties"));
+    if (lsExit == 0)
+        QCOMPARE(commands.value(1), QStringLiteral("-s 192.168.1.50:5555 shell cat /sdcard/xbmc_env.properties"));
+    else
+        QVERIFY(commandsWith(env, QStringLiteral("shell cat")).isEmpty());
+    // Only the record fallback asks for scoped storage.
+    const bool askedScoped = !commandsWith(env, QStringLiteral("ro.build.version.sdk")).isEmpty();
+    QCOMPARE(askedScoped, recordFallback && !found.startsWith(QLatin1String("/storage/ABCD-1234/"))
+                              && !found.startsWith(QLatin1String("/storage/My Disk")));
+}
+
+void TstKodiLocation::kodiPackageDirAddsSlashes_data()
+{
+    QTest::addColumn<QString>("root");
+    QTest::addColumn<bool>("scoped");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("no trailing slash") << "/storage/ABCD-1234" << false << "/storage/ABCD-1234/Android/data/org.xbmc.kodi";
+    QTest::newRow("no leading slash") << "storage/ABCD-1234/" << true << "/storage/ABCD-1234/kodi_data/org.xbmc.kodi";
+    QTest::newRow("internal, scoped") << "/sdcard/" << true << "/sdcard/kodi_data/org.xbmc.kodi";
+    QTest::newRow("internal bare") << "/sdcard" << false << "/sdcard/Android/data/org.xbmc.kodi";
+}
+
+void TstKodiLocation::kodiPackageDirAddsSlashes()
+{
+    QFETCH(QString, root);
+    QFETCH(bool, scoped);
+    QFETCH(QString, expected);
+    TestEnv env;
+    MainWindow window;
+    selectDevice(window);
+    setScoped(env, scoped);
+    QCOMPARE(window.kodiPackageDir(root, QStringLiteral("org.xbmc.kodi")), expected);
+}
+
+void TstKodiLocation::storageVolumeFilter_data()
+{
+    QTest::addColumn<QString>("findOutput");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("carriage returns") << "/storage\r\n/storage/emulated\r\n/storage/self\r\n/storage/ABCD-1234\r\n"
+                                      << QStringList{"/storage/ABCD-1234"};
+    QTest::newRow("empty") << QString() << QStringList();
+    QTest::newRow("two volumes in order, no final line feed")
+        << "/storage/F00D-0001\n/storage\n/storage/ABCD-1234" << QStringList{"/storage/F00D-0001", "/storage/ABCD-1234"};
+    QTest::newRow("exact words only")
+        << "Android\nPermission denied\nfind: /storage/ABCD-1234/x: Permission denied\n/storage/emulated/0\n"
+        << QStringList{"find: /storage/ABCD-1234/x: Permission denied", "/storage/emulated/0"};
+}
+
+void TstKodiLocation::storageVolumeFilter()
+{
+    QFETCH(QString, findOutput);
+    QFETCH(QStringList, expected);
+    TestEnv env;
+    MainWindow window;
+    selectDevice(window);
+    setVolumes(env, findOutput);
+    QCOMPARE(window.listStorageVolumes(prefix(env)), expected);
+    QCOMPARE(env.adbCommands(),
+             QStringList{"-s 192.168.1.50:5555 shell /data/local/tmp/vantrel/busybox find /storage -type d -maxdepth 1"});
+}
+
+void TstKodiLocation::redirectWriteKeepsThePathOneWord()
+{
+    TestEnv env;
+    MainWindow window;
+    selectDevice(window);
+    const QString packageDir = QStringLiteral("/storage/My Kodi's $HOME d\u00e9j\u00e0/kodi_data/org.xbmc.kodi");
+    env.addRule(lit(QStringLiteral("echo xbmc.data=")), QStringLiteral("sh: can't create\n"));
+    QCOMPARE(window.writeKodiRedirect(prefix(env), packageDir), QStringLiteral("sh: can't create\n"));
+
+    const QList<QStringList> runs = env.adbRuns();
+    QCOMPARE(runs.size(), 1);
+    const QStringList run = runs.first();
+    QCOMPARE(run.mid(0, 4), (QStringList{"-s", "192.168.1.50:5555", "shell", "echo"}));
+    QCOMPARE(run.mid(5), (QStringList{">", "/sdcard/xbmc_env.properties"}));
+    // The device shell reads the line as one word holding the whole path.
+    QCOMPARE(shellWords(run.mid(3, 2).join(' ')),
+             (QStringList{"echo", "xbmc.data=" + packageDir + "/files"}));
+}
+
+void TstKodiLocation::restoreBase_data()
+{
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<QString>("base");
+    QTest::newRow("internal") << "xbmc.data=/sdcard/Android/data/org.xbmc.kodi/files"
+                              << "/sdcard/Android/data/org.xbmc.kodi";
+    QTest::newRow("scoped volume") << "xbmc.data=/storage/ABCD-1234/kodi_data/org.xbmc.kodi/files"
+                                   << "/storage/ABCD-1234/kodi_data/org.xbmc.kodi";
+    QTest::newRow("no .kodi in the path") << "xbmc.data=/storage/ABCD-1234/kodi_data/com.semperpax.spmc16/files"
+                                          << "/storage/ABCD-1234/kodi_data/com.semperpax.spmc16";
+    QTest::newRow("package longer than .kodi") << "xbmc.data=/sdcard/Android/data/org.xbmc.kodi.beta/files"
+                                               << "/sdcard/Android/data/org.xbmc.kodi.beta";
+    QTest::newRow("folder named .kodi higher up") << "xbmc.data=/storage/my.kodi/Android/data/org.xbmc.kodi/files"
+                                                  << "/storage/my.kodi/Android/data/org.xbmc.kodi";
+    QTest::newRow("trailing slash") << "xbmc.data=/sdcard/Android/data/org.xbmc.kodi/files/"
+                                    << "/sdcard/Android/data/org.xbmc.kodi";
+}
+
+void TstKodiLocation::restoreBase()
+{
+    QFETCH(QString, content);
+    QFETCH(QString, base);
+    QCOMPARE(restoreBaseFromRedirect(content), base);
+}
+
+void TstKodiLocation::runningCheck_data()
+{
+    QTest::addColumn<QString>("psOutput");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("logStop");
+    QTest::addColumn<bool>("goesOn");
+
+    const QString beta = QStringLiteral("u0_a77  4711  300 1834356 org.xbmc.kodi.beta\r\n");
+    QTest::newRow("not running") << "u0_a12 812 300 com.android.tv\n" << 0 << true << true;
+    QTest::newRow("prefix runs, Yes, logged") << beta << int(QMessageBox::Yes) << true << true;
+    QTest::newRow("prefix runs, Yes, dropped") << beta << int(QMessageBox::Yes) << false << true;
+    QTest::newRow("running, No") << beta << int(QMessageBox::No) << true << false;
+}
+
+void TstKodiLocation::runningCheck()
+{
+    QFETCH(QString, psOutput);
+    QFETCH(int, answer);
+    QFETCH(bool, logStop);
+    QFETCH(bool, goesOn);
+
+    TestEnv env;
+    MainWindow window;
+    selectDevice(window);
+    env.addRule(lit(QStringLiteral("shell ps | grep")), psOutput);
+    env.addRule(lit(QStringLiteral("shell am force-stop")), QStringLiteral("stopped-marker\n"));
+    ModalAnswerer answers;
+    QList<QWidget *> parents;
+    if (answer)
+        answers.expect(pressNotingParent(QMessageBox::StandardButton(answer), parents));
+
+    const int logBefore = env.logLines().size();
+    const bool result = window.stopRunningKodi(prefix(env), QStringLiteral("org.xbmc.kodi"),
+                                               QStringLiteral("Question text"), QStringLiteral("Refusal line"), logStop);
+    QCOMPARE(result, goesOn);
+    QCOMPARE(env.adbCommands().value(0), QStringLiteral("-s 192.168.1.50:5555 shell ps | grep 'org.xbmc.kodi'"));
+    const QStringList logged = env.logLines().mid(logBefore);
+
+    if (!answer) {
+        QVERIFY(answers.shown().isEmpty());
+        QCOMPARE(env.adbCommands().size(), 1);
+        QVERIFY(logged.isEmpty());
+        return;
+    }
+    QCOMPARE(answers.shown().size(), 1);
+    const ShownDialog box = answers.shown().first();
+    QCOMPARE(box.title, QStringLiteral("Stop Kodi"));
+    QCOMPARE(box.text, QStringLiteral("Question text"));
+    QCOMPARE(box.icon, QMessageBox::Question);
+    QCOMPARE(box.buttons, (QStringList{"Yes", "No"}));
+    QCOMPARE(parents, QList<QWidget *>{&window});
+
+    const QStringList stops = commandsWith(env, QStringLiteral("force-stop"));
+    if (goesOn) {
+        QCOMPARE(stops, QStringList{"-s 192.168.1.50:5555 shell am force-stop 'org.xbmc.kodi'"});
+        QCOMPARE(logged.contains(QStringLiteral("stopped-marker")), logStop);
+        QVERIFY(!logged.contains(QStringLiteral("Refusal line")));
+    } else {
+        QVERIFY(stops.isEmpty());
+        QCOMPARE(logged, QStringList{"Refusal line"});
+    }
+}
+
+QTEST_MAIN(TstKodiLocation)
+#include "tst_kodilocation.moc"
