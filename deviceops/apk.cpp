@@ -1,19 +1,112 @@
-// Installing and removing APKs. (not built yet)
+// Installing and removing APKs, and the package name inside an APK file.
 #include "mainwindow/mainwindow.h"
 
-bool MainWindow::installAPK(QString)
+#include "core/choosers.h"
+#include "core/logfile.h"
+#include "core/process.h"
+#include "core/quoting.h"
+#include "deviceops/uninstallDialog.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QMessageBox>
+#include <QRegularExpression>
+
+bool MainWindow::installAPK(QString filename)
 {
+    logfile(QStringLiteral("Installing ") + filename);
+    const QString cmd = getadb() + QStringLiteral(" install -r ") + vantrel::quoteArg(filename);
+    const QString output = RunLongProcess(cmd, QStringLiteral("installing apk(s)"));
+    logfile(cmd);
+    logfile(output);
+    // adb exits 0 even when the device answers "Failure [...]".
+    if (output.contains(QLatin1String("uccess")) && !output.contains(QLatin1String("Failure")))
+        return true;
+    QMessageBox::critical(this, QString(), filename + QStringLiteral(" install failed.\nSee log."), QMessageBox::Ok);
     return false;
 }
 
 void MainWindow::sideload_Button_clicked()
 {
+    QString description;
+    if (!validateDeviceSelection(description))
+        return;
+    const QStringList files = chooseOpenFileNames(this, QString(), readInstall(settingsDir),
+                                                  QStringLiteral("APK files (*.apk);;All files (*)"));
+    if (files.isEmpty())
+        return;
+    if (QMessageBox::question(this, QStringLiteral("Install"), QStringLiteral("Install APKs?"),
+                              QMessageBox::Yes | QMessageBox::No)
+        != QMessageBox::Yes)
+        return;
+    logfile(QStringLiteral("starting APK installation(s)"));
+    bool lastInstalled = false;
+    for (const QString &file : files)
+        lastInstalled = installAPK(file);
+    if (!lastInstalled)
+        return;
+    const QString &first = files.first();
+    writeInstall(first.left(first.lastIndexOf(QLatin1Char('/'))));
+    QMessageBox::information(this, QString(), QStringLiteral("APK(s) installed.\nSee log for details."),
+                             QMessageBox::Ok);
 }
 
 void MainWindow::uninstall_Button_clicked()
 {
+    QString description;
+    if (!validateDeviceSelection(description))
+        return;
+    const DeviceRecord record = loadDeviceRecord(description);
+    logfile(QStringLiteral("open uninstall dialog"));
+
+    uninstallDialog dialog(record.daddr, QString(), this);
+    dialog.setWindowModality(Qt::WindowModal);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const QString package = dialog.getPackage();
+    const bool keep = dialog.keepData();
+    qDebug() << package;
+
+    if (package.isEmpty()) {
+        QMessageBox::critical(this, QString(), QStringLiteral("No file selected"), QMessageBox::Ok);
+        return;
+    }
+    if (!is_package(package)) {
+        QMessageBox::critical(this, QString(), package + QStringLiteral(" not installed"), QMessageBox::Ok);
+        return;
+    }
+    if (QMessageBox::question(this, QStringLiteral("Uninstall"), QStringLiteral("Uninstall ") + package + QLatin1Char('?'),
+                              QMessageBox::Yes | QMessageBox::No)
+        != QMessageBox::Yes)
+        return;
+
+    const QString cmd = getadb() + (keep ? QStringLiteral(" shell pm uninstall -k ") : QStringLiteral(" shell pm uninstall "))
+                        + vantrel::shellWord(package);
+    logfile(QStringLiteral("uninstall: ") + cmd);
+    const QString output = RunLongProcess(cmd, QStringLiteral("Uninstall APK"));
+    if (output.contains(QLatin1String("Success"))) {
+        QMessageBox::information(this, QString(), QStringLiteral("Uninstalled"), QMessageBox::Ok);
+        logfile(package + QStringLiteral(" uninstalled"));
+    } else {
+        QMessageBox::critical(this, QString(), QStringLiteral("Uninstall failed"), QMessageBox::Ok);
+    }
 }
 
 void MainWindow::on_actionGet_UID_from_APK_file_triggered()
 {
+    const QString file = chooseOpenFileName(this, QStringLiteral("Open APK File"), QDir::homePath(),
+                                            QStringLiteral("APK Files (*.apk);;All Files (*)"));
+    if (file.isEmpty())
+        return;
+    const QString output = runProcess(aaptPath + QStringLiteral(" dump badging  ") + vantrel::quoteArg(file));
+    static const QRegularExpression lineBreaks(QStringLiteral("[\t\n\r]"));
+    const QStringList pieces = output.split(lineBreaks, Qt::SkipEmptyParts);
+    for (const QString &piece : pieces) {
+        if (!piece.contains(QLatin1String("package")))
+            continue;
+        // package: name='org.example' versionCode='1' ...
+        const QStringList parts = piece.split(QLatin1Char('\''));
+        if (parts.size() > 1)
+            QMessageBox::information(this, QString(), parts.at(1), QMessageBox::Ok);
+    }
 }

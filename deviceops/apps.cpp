@@ -1,10 +1,103 @@
-// Starting and stopping apps. (not built yet)
+// Starting and stopping apps.
 #include "mainwindow/mainwindow.h"
+
+#include "core/config.h"
+#include "core/logfile.h"
+#include "core/process.h"
+#include "core/quoting.h"
+#include "deviceops/forcequitDialog.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMessageBox>
+
+namespace {
+
+struct AppAction {
+    bool start;
+    QString key;
+    QString defaultValue;
+    QString command; // after the adb prefix
+    QString warning;
+};
+
+const AppAction stopAction{false, QStringLiteral("stopapp"), QStringLiteral("org.xbmc.kodi"),
+                           QStringLiteral(" shell am force-stop "), QStringLiteral("Failed to stop application.")};
+const AppAction startAction{true, QStringLiteral("startapp"), QStringLiteral("org.xbmc.kodi/org.xbmc.kodi.Splash"),
+                            QStringLiteral(" shell am start -n "), QStringLiteral("Failed to start application.")};
+
+void runAppAction(MainWindow *window, const AppAction &action)
+{
+    QString description;
+    if (!window->validateDeviceSelection(description))
+        return;
+    window->loadDeviceRecord(description);
+
+    const QString path = configFilePath(window->settingsDir);
+    QString value = action.defaultValue;
+    QFile file(path);
+    if (file.exists()) {
+        if (!file.open(QIODevice::ReadOnly)) {
+            QMessageBox::critical(window, QStringLiteral("Error"), QStringLiteral("Cannot read vantrel.json."),
+                                  QMessageBox::Ok);
+            return;
+        }
+        const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
+        file.close();
+        if (doc.isObject()) {
+            if (doc.object().contains(action.key))
+                value = doc.object().value(action.key).toString();
+        } else {
+            qDebug() << "Invalid JSON in vantrel.json";
+        }
+    }
+
+    forcequitDialog dialog(action.start, value, window);
+    dialog.setWindowModality(Qt::WindowModal);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+
+    const QString target = dialog.getPackage();
+    if (target.isEmpty()) {
+        QMessageBox::critical(window, QStringLiteral("Error"), QStringLiteral("Invalid package name."),
+                              QMessageBox::Ok);
+        return;
+    }
+
+    const QString cmd = window->getadb() + action.command + vantrel::shellWord(target);
+    const QString output = runProcess(cmd);
+    // am prints its failures in varying case ("Error:", "ERROR").
+    if (output.contains(QLatin1String("error"), Qt::CaseInsensitive)) {
+        qDebug() << "ADB command failed: " << output;
+        QMessageBox::warning(window, QStringLiteral("Warning"), action.warning, QMessageBox::Ok);
+    }
+    logfile(cmd);
+    logfile(output);
+
+    if (target != value) {
+        // Read again: another action may have changed the file while adb ran.
+        ConfigRead status;
+        QJsonObject config = readConfigObject(path, &status);
+        config.insert(action.key, target);
+        const bool unreadable = status == ConfigRead::Unreadable && QFile::exists(path);
+        if (unreadable || !saveConfigObject(path, config)) {
+            qDebug() << "Cannot write to vantrel.json";
+            QMessageBox::critical(window, QStringLiteral("Error"), QStringLiteral("Cannot save configuration."),
+                                  QMessageBox::Ok);
+        }
+    }
+}
+
+} // namespace
 
 void MainWindow::stopapp_clicked()
 {
+    runAppAction(this, stopAction);
 }
 
 void MainWindow::startapp_clicked()
 {
+    runAppAction(this, startAction);
 }

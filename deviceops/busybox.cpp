@@ -1,15 +1,69 @@
-// Busybox on the device. (not built yet)
+// Busybox on the device: the tool folder, its check and its reinstallation.
 #include "mainwindow/mainwindow.h"
+
+#include "core/logfile.h"
+#include "core/process.h"
+#include "core/quoting.h"
+
+#include <QMessageBox>
+
+namespace {
+
+const QString missingPath = QStringLiteral("No such file or directory");
+const QString makeToolFolder = QStringLiteral(" shell mkdir -p /data/local/tmp/vantrel");
+const QString makeExecutable = QStringLiteral(" shell chmod 755 /data/local/tmp/vantrel/busybox");
+
+// Copies busybox into the tool folder, makes it executable and creates its
+// applet links. Every command line asks for the adb prefix anew, because the
+// table's current row may change while adb runs.
+bool copyBusybox(MainWindow *window)
+{
+    const QString output = runProcess(window->getadb() + QStringLiteral(" push ")
+                                      + vantrel::quoteArg(window->appDir + QStringLiteral("/adbfiles/busybox"))
+                                      + QStringLiteral(" /data/local/tmp/vantrel/"));
+    if (!output.contains(QLatin1String("bytes"))) {
+        logfile(QStringLiteral("busybox install failed "));
+        logfile(output);
+        QMessageBox::critical(nullptr, QString(), QStringLiteral("busybox install failed. See log."),
+                              QMessageBox::Ok);
+        return false;
+    }
+    logfile(output);
+    logfile(runProcess(window->getadb() + makeExecutable));
+    logfile(runProcess(window->getadb()
+                       + QStringLiteral(" shell /data/local/tmp/vantrel/busybox --install -s /data/local/tmp/vantrel")));
+    return true;
+}
+
+} // namespace
 
 bool MainWindow::is_busybox()
 {
-    return false;
+    if (runProcess(getadb() + QStringLiteral(" shell ls /data/local/tmp/vantrel")).contains(missingPath))
+        runProcess(getadb() + makeToolFolder);
+    if (!runProcess(getadb() + QStringLiteral(" shell ls /data/local/tmp/vantrel/busybox")).contains(missingPath))
+        return true;
+    return copyBusybox(this);
 }
 
 void MainWindow::busybox_permissions()
 {
+    runProcess(getadb() + makeExecutable);
 }
 
 void MainWindow::on_actionReiinstall_Busybox_triggered()
 {
+    QString description;
+    if (!validateDeviceSelection(description))
+        return;
+    if (QMessageBox::question(this, QString(), QStringLiteral("Re-install Busybox?"),
+                              QMessageBox::Yes | QMessageBox::No)
+        != QMessageBox::Yes)
+        return;
+    runProcess(getadb() + QStringLiteral(" shell rm -r /data/local/tmp/vantrel"));
+    runProcess(getadb() + makeToolFolder);
+    if (!copyBusybox(this))
+        return;
+    busybox_permissions();
+    QMessageBox::information(this, QString(), QStringLiteral("Busybox re-installed."), QMessageBox::Ok);
 }

@@ -1,0 +1,79 @@
+#include "deviceops/batchfiles.h"
+
+#include "core/platform.h"
+
+#include <QFile>
+
+namespace vantrel {
+
+QString batchEscape(const QString &text)
+{
+    static const QString caretEscaped = QStringLiteral("&|<>^()");
+    QString out;
+    out.reserve(text.size() + 8);
+    bool quoted = false;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            out += QLatin1Char(' ');
+            continue;
+        }
+        if (c == QLatin1Char('"'))
+            quoted = !quoted;
+        else if (c == QLatin1Char('%'))
+            out += QLatin1Char('%');
+        else if (!quoted && caretEscaped.contains(c))
+            out += QLatin1Char('^');
+        out += c;
+    }
+    return out;
+}
+
+QString batchPathLine(const QStringList &folders)
+{
+    QString line = QStringLiteral("set PATH=%PATH%;");
+    for (const QString &folder : folders)
+        line += batchEscape(folder) + QLatin1Char(';');
+    return line;
+}
+
+QStringList consoleBatchLines(const QString &adbFilesDir, bool withPath)
+{
+    QStringList lines{QStringLiteral("echo off")};
+    if (withPath)
+        lines << batchPathLine({adbFilesDir});
+    return lines;
+}
+
+QStringList shellBatchLines(const QString &adbFilesDir, bool withPath, const QString &deviceId)
+{
+    // The device shell gets the tool folder on its PATH so that the busybox
+    // applet links are found by name.
+    return consoleBatchLines(adbFilesDir, withPath)
+           << QStringLiteral("adb.exe -s ") + batchEscape(deviceId)
+                  + QStringLiteral(" shell -t \"export PATH=\\$PATH:/data/local/tmp/vantrel; "
+                                   "export PS1=\\$HOSTNAME:\\$PWD\\$\\ ; sh -i\"");
+}
+
+QStringList scrcpyBatchLines(const QString &adbFilesDir, const QString &scrcpyDir, const QString &deviceId,
+                             const QString &arguments)
+{
+    // One escape over id and arguments together keeps the quote state right
+    // across the blank between them.
+    return {batchPathLine({adbFilesDir, scrcpyDir}),
+            QStringLiteral("scrcpy.exe -s ") + batchEscape(deviceId + QLatin1Char(' ') + arguments)};
+}
+
+bool writeTextLines(const QString &path, const QStringList &lines)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    QByteArray bytes;
+    for (const QString &line : lines)
+        bytes += (line + lineEnd()).toUtf8();
+    const bool written = file.write(bytes) == bytes.size();
+    file.close();
+    return written && file.error() == QFile::NoError;
+}
+
+} // namespace vantrel

@@ -1,0 +1,406 @@
+// Console windows, the adb shell and screen mirroring: the batch files byte for
+// byte and what the command interpreter is started with.
+#include "core/config.h"
+#include "deviceops/batchfiles.h"
+#include "deviceops/scpDialog.h"
+#include "deviceopsfixture.h"
+#include "modalanswerer.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+namespace {
+
+// A "cmd.exe" on PATH that writes its arguments, one a line, to a record file.
+class ConsoleStandIn
+{
+public:
+    ConsoleStandIn()
+        : m_oldPath(qgetenv("PATH"))
+    {
+        const QString script = m_dir.path() + QStringLiteral("/cmd.exe");
+        QFile file(script);
+        file.open(QIODevice::WriteOnly);
+        file.write("#!/bin/sh\n"
+                   "{ for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > \"$CONSOLE_RECORD.part\"\n"
+                   "mv \"$CONSOLE_RECORD.part\" \"$CONSOLE_RECORD\"\n");
+        file.close();
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("PATH", QFile::encodeName(m_dir.path()) + ':' + m_oldPath);
+        qputenv("CONSOLE_RECORD", QFile::encodeName(recordPath()));
+    }
+    ~ConsoleStandIn()
+    {
+        qputenv("PATH", m_oldPath);
+        qunsetenv("CONSOLE_RECORD");
+    }
+
+    // The arguments of the launch, or nothing when none came within `ms`.
+    QStringList waitForLaunch(int ms = 5000)
+    {
+        for (int waited = 0; waited < ms && !QFile::exists(recordPath()); waited += 10)
+            QTest::qWait(10);
+        QFile file(recordPath());
+        if (!file.open(QIODevice::ReadOnly))
+            return {QStringLiteral("<no launch>")};
+        QStringList args = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+        args.removeLast();
+        file.close();
+        file.remove();
+        return args;
+    }
+    bool launchedWithin(int ms) { return waitForLaunch(ms) != QStringList{QStringLiteral("<no launch>")}; }
+
+private:
+    QString recordPath() const { return m_dir.path() + QStringLiteral("/launch.txt"); }
+
+    QTemporaryDir m_dir;
+    QByteArray m_oldPath;
+};
+
+QString scriptPath(const TestEnv &env, const QString &name)
+{
+    return env.settingsDir() + QStringLiteral("scripts//") + name;
+}
+
+QStringList launchOf(const TestEnv &env, const QString &name)
+{
+    return {QStringLiteral("/c"), QStringLiteral("start"), QString(), scriptPath(env, name)};
+}
+
+void setConfig(const TestEnv &env, const QString &key, const QJsonValue &value)
+{
+    const QString path = configFilePath(env.settingsDir());
+    QJsonObject object = readConfigObject(path);
+    object.insert(key, value);
+    QVERIFY(saveConfigObject(path, object));
+}
+
+// A local adb folder that holds "adb.exe".
+void useLocalAdb(const TestEnv &env)
+{
+    env.writeFile(QStringLiteral("platform-tools/adb.exe"), "#!/bin/sh\n");
+    setConfig(env, QStringLiteral("localadb"), env.home() + QStringLiteral("/platform-tools"));
+}
+
+QString pathLine(const TestEnv &env)
+{
+    return QStringLiteral("set PATH=%PATH%;") + env.appDir() + QStringLiteral("/adbfiles/;\r\n");
+}
+
+QString shellLine(const QString &id)
+{
+    return QStringLiteral("adb.exe -s ") + id
+           + QStringLiteral(" shell -t \"export PATH=\\$PATH:/data/local/tmp/vantrel; "
+                            "export PS1=\\$HOSTNAME:\\$PWD\\$\\ ; sh -i\"\r\n");
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+} // namespace
+
+class TstConsole : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void batchEscape_data();
+    void batchEscape();
+    void consoleNeedsNoDevice_data();
+    void consoleNeedsNoDevice();
+    void adbShell_data();
+    void adbShell();
+    void scrcpy_data();
+    void scrcpy();
+    void scrcpyArgumentsCarriedToNextLaunch();
+    void unwritableFileStartsNothing_data();
+    void unwritableFileStartsNothing();
+    void argumentsDialogForm();
+};
+
+void TstConsole::batchEscape_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("escaped");
+
+    QTest::newRow("plain") << QStringLiteral("--max-size 1024 -b 2M") << QStringLiteral("--max-size 1024 -b 2M");
+    QTest::newRow("specials") << QStringLiteral("a&b|c<d>e^f(g)h") << QStringLiteral("a^&b^|c^<d^>e^^f^(g^)h");
+    QTest::newRow("percent") << QStringLiteral("%PATH% 50%") << QStringLiteral("%%PATH%% 50%%");
+    QTest::newRow("quoted run") << QStringLiteral("--window-title \"a & b %x%\" & c")
+                                << QStringLiteral("--window-title \"a & b %%x%%\" ^& c");
+    QTest::newRow("line break") << QStringLiteral("-f\r\ncalc.exe\nx") << QStringLiteral("-f  calc.exe x");
+}
+
+void TstConsole::batchEscape()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, escaped);
+    QCOMPARE(vantrel::batchEscape(text), escaped);
+}
+
+void TstConsole::consoleNeedsNoDevice_data()
+{
+    QTest::addColumn<bool>("localAdb");
+    QTest::newRow("bundled adb") << false;
+    QTest::newRow("local adb") << true;
+}
+
+void TstConsole::consoleNeedsNoDevice()
+{
+    QFETCH(bool, localAdb);
+    TestEnv env;
+    ConsoleStandIn console;
+    MainWindow window;
+    if (localAdb)
+        useLocalAdb(env);
+    const int logStart = env.logLines().size();
+    ModalAnswerer answers;
+
+    QVERIFY(QMetaObject::invokeMethod(&window, "doConsole_clicked", Qt::DirectConnection));
+
+    QCOMPARE(console.waitForLaunch(), launchOf(env, QStringLiteral("cpath.bat")));
+    const QString expected = QStringLiteral("echo off\r\n") + (localAdb ? QString() : pathLine(env));
+    QCOMPARE(fileBytes(scriptPath(env, QStringLiteral("cpath.bat"))), expected.toUtf8());
+    QCOMPARE(logLinesSince(env, logStart), QStringList{QStringLiteral("detaching console process")});
+    QVERIFY(answers.shown().isEmpty());
+}
+
+void TstConsole::adbShell_data()
+{
+    QTest::addColumn<bool>("usb");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<bool>("localAdb");
+    QTest::addColumn<QString>("id");
+
+    QTest::newRow("usb serial") << true << QStringLiteral("R58M123") << QString() << false << QStringLiteral("R58M123");
+    QTest::newRow("network, empty port") << false << QStringLiteral("10.0.0.7") << QString() << false
+                                         << QStringLiteral("10.0.0.7:5555");
+    QTest::newRow("network, local adb") << false << QStringLiteral("10.0.0.7") << QStringLiteral("5556") << true
+                                        << QStringLiteral("10.0.0.7:5556");
+}
+
+void TstConsole::adbShell()
+{
+    QFETCH(bool, usb);
+    QFETCH(QString, address);
+    QFETCH(QString, port);
+    QFETCH(bool, localAdb);
+    QFETCH(QString, id);
+
+    TestEnv env;
+    ConsoleStandIn console;
+    MainWindow window;
+    QVERIFY(addConnectedDevice(window, DeviceRow(QStringLiteral("Stick"), address, port, usb)));
+    if (localAdb)
+        useLocalAdb(env);
+    const int logStart = env.logLines().size();
+    ModalAnswerer answers;
+
+    QVERIFY(QMetaObject::invokeMethod(&window, "adbshellButton_clicked", Qt::DirectConnection));
+
+    QCOMPARE(console.waitForLaunch(), launchOf(env, QStringLiteral("shell.bat")));
+    const QString expected = QStringLiteral("echo off\r\n") + (localAdb ? QString() : pathLine(env)) + shellLine(id);
+    QCOMPARE(fileBytes(scriptPath(env, QStringLiteral("shell.bat"))), expected.toUtf8());
+    // The stored port field, not the one adb is given.
+    QCOMPARE(logLinesSince(env, logStart),
+             (QStringList{QStringLiteral("detaching console process"), address + QLatin1Char(':') + port}));
+    QVERIFY(answers.shown().isEmpty());
+}
+
+void TstConsole::scrcpy_data()
+{
+    QTest::addColumn<bool>("ask");
+    QTest::addColumn<QString>("savedFile");  // content of "scrcpy.txt"; null: none
+    QTest::addColumn<QString>("flag5");
+    QTest::addColumn<QString>("answer");     // "clear-ok", "cancel" or empty: no dialog
+    QTest::addColumn<QString>("prefill");
+    QTest::addColumn<QString>("arguments");  // null: nothing written or started
+    QTest::addColumn<QString>("escaped");    // the arguments as line 2 holds them
+
+    const QString none;
+    QTest::newRow("prompt off, device arguments")
+        << false << none << QStringLiteral("--max-size 1024") << QString() << QString()
+        << QStringLiteral("--max-size 1024") << QStringLiteral("--max-size 1024");
+    QTest::newRow("prompt off, last saved line")
+        << false << QStringLiteral("--old\r\n--bit-rate 2M\r\n") << QString() << QString() << QString()
+        << QStringLiteral("--bit-rate 2M") << QStringLiteral("--bit-rate 2M");
+    QTest::newRow("prompt off, device arguments before saved ones")
+        << false << QStringLiteral("--bit-rate 2M\r\n") << QStringLiteral("-f") << QString() << QString()
+        << QStringLiteral("-f") << QStringLiteral("-f");
+    QTest::newRow("prompt on, Clear then OK")
+        << true << none << QStringLiteral("--turn-screen-off") << QStringLiteral("clear-ok")
+        << QStringLiteral("--turn-screen-off") << QStringLiteral("") << QStringLiteral("");
+    QTest::newRow("prompt on, Cancel")
+        << true << QStringLiteral("--bit-rate 2M\r\n") << QString() << QStringLiteral("cancel")
+        << QStringLiteral("--bit-rate 2M") << none << none;
+    QTest::newRow("interpreter characters")
+        << false << none << QStringLiteral("--window-title a&b|c<d>e^f%g% & calc") << QString() << QString()
+        << QStringLiteral("--window-title a&b|c<d>e^f%g% & calc")
+        << QStringLiteral("--window-title a^&b^|c^<d^>e^^f%%g%% ^& calc");
+}
+
+void TstConsole::scrcpy()
+{
+    QFETCH(bool, ask);
+    QFETCH(QString, savedFile);
+    QFETCH(QString, flag5);
+    QFETCH(QString, answer);
+    QFETCH(QString, prefill);
+    QFETCH(QString, arguments);
+    QFETCH(QString, escaped);
+
+    TestEnv env;
+    ConsoleStandIn console;
+    MainWindow window;
+    QVERIFY(addConnectedDevice(window, DeviceRow(QStringLiteral("Stick"), QStringLiteral("10.0.0.7"), QString(),
+                                                 false, flag5)));
+    setConfig(env, QStringLiteral("scrcpy"), ask);
+    if (!savedFile.isNull())
+        env.writeFile(scriptPath(env, QStringLiteral("scrcpy.txt")), savedFile.toUtf8());
+    const int logStart = env.logLines().size();
+
+    QString shownPrefill;
+    ModalAnswerer answers;
+    if (!answer.isEmpty()) {
+        answers.expect(ModalAnswerer::run([&shownPrefill, answer](QWidget *dialog) {
+            shownPrefill = dialog->findChild<QLineEdit *>(QStringLiteral("scpargs"))->text();
+            if (answer == QLatin1String("clear-ok")) {
+                ModalAnswerer::pressText(QStringLiteral("Clear"))(dialog);
+                ModalAnswerer::pressText(QStringLiteral("OK"))(dialog);
+            } else {
+                ModalAnswerer::pressText(QStringLiteral("Cancel"))(dialog);
+            }
+        }));
+    }
+
+    QVERIFY(QMetaObject::invokeMethod(&window, "scpyButton_clicked", Qt::DirectConnection));
+
+    QCOMPARE(answers.shown().size(), answer.isEmpty() ? 0 : 1);
+    if (!answer.isEmpty()) {
+        QCOMPARE(answers.shown().first().title, QStringLiteral("ScrCpy"));
+        QCOMPARE(shownPrefill, prefill);
+    }
+    QCOMPARE(logLinesSince(env, logStart), (QStringList{QStringLiteral("starting scrcpy function"),
+                                                         QStringLiteral("detaching scrcpy console process")}));
+    const QString bat = scriptPath(env, QStringLiteral("scrcpy.bat"));
+    if (arguments.isNull()) {
+        QVERIFY(!console.launchedWithin(300));
+        QVERIFY(!QFile::exists(bat));
+        QCOMPARE(fileBytes(scriptPath(env, QStringLiteral("scrcpy.txt"))), savedFile.toUtf8());
+        return;
+    }
+    QCOMPARE(console.waitForLaunch(), launchOf(env, QStringLiteral("scrcpy.bat")));
+    const QString expected = QStringLiteral("set PATH=%PATH%;") + env.appDir() + QStringLiteral("/adbfiles/;")
+                             + env.appDir() + QStringLiteral("/adbfiles/scrcpy/;\r\n")
+                             + QStringLiteral("scrcpy.exe -s 10.0.0.7:5555 ") + escaped + QStringLiteral("\r\n");
+    QCOMPARE(fileBytes(bat), expected.toUtf8());
+    QCOMPARE(fileBytes(scriptPath(env, QStringLiteral("scrcpy.txt"))), (arguments + QStringLiteral("\r\n")).toUtf8());
+}
+
+void TstConsole::scrcpyArgumentsCarriedToNextLaunch()
+{
+    TestEnv env;
+    ConsoleStandIn console;
+    MainWindow window;
+    QVERIFY(addConnectedDevice(window, DeviceRow(QStringLiteral("Stick"), QStringLiteral("10.0.0.7"))));
+    setConfig(env, QStringLiteral("scrcpy"), true);
+
+    QString secondPrefill;
+    ModalAnswerer answers;
+    answers.expect(ModalAnswerer::run([](QWidget *dialog) {
+        dialog->findChild<QLineEdit *>(QStringLiteral("scpargs"))->setText(QStringLiteral("--fullscreen"));
+        ModalAnswerer::pressText(QStringLiteral("OK"))(dialog);
+    }));
+    answers.expect(ModalAnswerer::run([&secondPrefill](QWidget *dialog) {
+        secondPrefill = dialog->findChild<QLineEdit *>(QStringLiteral("scpargs"))->text();
+        ModalAnswerer::pressText(QStringLiteral("Cancel"))(dialog);
+    }));
+
+    QVERIFY(QMetaObject::invokeMethod(&window, "scpyButton_clicked", Qt::DirectConnection));
+    QCOMPARE(console.waitForLaunch(), launchOf(env, QStringLiteral("scrcpy.bat")));
+    QVERIFY(QMetaObject::invokeMethod(&window, "scpyButton_clicked", Qt::DirectConnection));
+
+    QCOMPARE(answers.shown().size(), 2);
+    QCOMPARE(secondPrefill, QStringLiteral("--fullscreen"));
+    QVERIFY(!console.launchedWithin(300));
+}
+
+void TstConsole::unwritableFileStartsNothing_data()
+{
+    QTest::addColumn<QString>("slot");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("cpath.bat") << "doConsole_clicked" << "cpath.bat" << "Error creating bat file!";
+    QTest::newRow("shell.bat") << "adbshellButton_clicked" << "shell.bat" << "Error creating bat file!";
+    QTest::newRow("scrcpy.txt") << "scpyButton_clicked" << "scrcpy.txt" << "Error saving arguments!";
+    QTest::newRow("scrcpy.bat") << "scpyButton_clicked" << "scrcpy.bat" << "Error creating bat file!";
+}
+
+void TstConsole::unwritableFileStartsNothing()
+{
+    QFETCH(QString, slot);
+    QFETCH(QString, file);
+    QFETCH(QString, text);
+
+    TestEnv env;
+    ConsoleStandIn console;
+    MainWindow window;
+    QVERIFY(addConnectedDevice(window, DeviceRow(QStringLiteral("Stick"), QStringLiteral("10.0.0.7"))));
+    setConfig(env, QStringLiteral("scrcpy"), false);
+    // A folder in the file's place cannot be opened for writing, not even by root.
+    QVERIFY(QDir().mkpath(scriptPath(env, file)));
+    const int logStart = env.logLines().size();
+    // The folder in place of "scrcpy.txt" cannot be read either: that is told first.
+    const bool unreadable = file == QLatin1String("scrcpy.txt");
+    ModalAnswerer answers;
+    if (unreadable)
+        answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+
+    QVERIFY(QMetaObject::invokeMethod(&window, slot.toLatin1().constData(), Qt::DirectConnection));
+
+    QCOMPARE(answers.shown().size(), unreadable ? 2 : 1);
+    if (unreadable) {
+        QCOMPARE(answers.shown().first().icon, QMessageBox::Information);
+        QCOMPARE(answers.shown().first().title, QStringLiteral("error"));
+    }
+    const ShownDialog box = answers.shown().last();
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QCOMPARE(box.title, QString());
+    QCOMPARE(box.text, text);
+    QCOMPARE(box.buttons, QStringList{QStringLiteral("OK")});
+    QCOMPARE(logLinesSince(env, logStart).last(), QStringLiteral("error creating ") + file + QLatin1Char('!'));
+    QVERIFY(!console.launchedWithin(300));
+}
+
+void TstConsole::argumentsDialogForm()
+{
+    scpDialog dialog(nullptr);
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("ScrCpy"));
+    QCOMPARE(dialog.size(), QSize(370, 146));
+    QVERIFY(dialog.windowFlags() & Qt::WindowContextHelpButtonHint);
+    auto *args = dialog.findChild<QLineEdit *>(QStringLiteral("scpargs"));
+    QVERIFY(args);
+    QCOMPARE(args->toolTip(), QStringLiteral("Enter any arguments for ScrCpy. To see valid arguments, enter  "
+                                             "\"scrcpy --help\"  from the command-line. "));
+    dialog.setArgs(QStringLiteral("-f"));
+    QCOMPARE(dialog.getArgs(), QStringLiteral("-f"));
+    dialog.findChild<QPushButton *>(QStringLiteral("pushButton"))->click();
+    QCOMPARE(dialog.getArgs(), QString());
+    QVERIFY(!dialog.findChild<QPushButton *>(QStringLiteral("cancelButton"))->autoDefault());
+    QVERIFY(!dialog.findChild<QPushButton *>(QStringLiteral("pushButton"))->autoDefault());
+}
+
+QTEST_MAIN(TstConsole)
+#include "tst_console.moc"
