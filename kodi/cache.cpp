@@ -1,6 +1,89 @@
-// Kodi's cache settings file. (not built yet)
+// Kodi's cache settings file.
 #include "mainwindow/mainwindow.h"
+
+#include "core/logfile.h"
+#include "core/process.h"
+#include "core/quoting.h"
+#include "kodi/cacheDialog.h"
+
+#include <QFile>
+#include <QMessageBox>
+
+namespace {
+const QString noSuchFile = QStringLiteral("No such file or directory");
+const QString settingsName = QStringLiteral("advancedsettings.xml");
+} // namespace
 
 void MainWindow::cacheButton_clicked()
 {
+    QString description;
+    if (!validateDeviceSelection(description))
+        return;
+    const DeviceRecord record = loadDeviceRecord(description);
+    const QString adb = getadb();
+    const QString dataDir = locateKodiDataDir(adb, record, KodiFallback::Record);
+    const QString listData = adb + QStringLiteral(" shell ls ") + vantrel::shellWord(dataDir);
+
+    if (runProcess(listData).contains(noSuchFile)) {
+        QMessageBox::critical(this, QString(), QStringLiteral("Cache folder missing. Run Kodi to create it."),
+                              QMessageBox::Ok);
+        return;
+    }
+
+    cacheDialog dialog(this);
+    dialog.setWindowModality(Qt::WindowModal);
+    dialog.setOldXml(false);
+    dialog.setBufferMode(1);
+    dialog.setBufferSize(QString());
+    dialog.setReadFactor(QString());
+    if (dialog.exec() != QDialog::Accepted || dialog.getWriteFlag() != 2)
+        return;
+    const QString settings = cacheSettingsText(dialog.getBufferMode(), dialog.getBufferSize(),
+                                               dialog.getReadFactor(), dialog.isOldXml());
+
+    logfile(QStringLiteral("write advancedsettings.xml"));
+    if (runProcess(listData).contains(noSuchFile)) {
+        QMessageBox::critical(this, QString(), QStringLiteral("Destination path missing"), QMessageBox::Ok);
+        return;
+    }
+
+    const QString deviceFile = dataDir + QStringLiteral("/userdata/") + settingsName;
+    const QString listing = runProcess(adb + QStringLiteral(" shell ls ") + vantrel::shellWord(deviceFile));
+    logfile(listing);
+    if (!listing.contains(noSuchFile)) {
+        logfile(QStringLiteral("advancedsettings.xml exists"));
+        if (QMessageBox::question(this, QStringLiteral("XML"),
+                                  QStringLiteral("advancedsettings.xml exists. Overwrite?\n(will backup original)"),
+                                  QMessageBox::Yes | QMessageBox::No)
+            == QMessageBox::No) {
+            logfile(QStringLiteral("abort xml write"));
+            return;
+        }
+        logfile(QStringLiteral("continue xml write"));
+        logfile(QStringLiteral("backup advancedsettings.xml"));
+        runProcess(adb + QStringLiteral(" shell cp ") + vantrel::shellWord(deviceFile) + QLatin1Char(' ')
+                   + vantrel::shellWord(deviceFile + QStringLiteral(".old")));
+    }
+
+    const QString localFile = appDir + QLatin1Char('/') + settingsName;
+    QFile local(localFile);
+    const QByteArray bytes = settings.toUtf8();
+    // A short write would push a cut-off file; treat it like a file that cannot be made.
+    if (!local.open(QIODevice::WriteOnly | QIODevice::Truncate) || local.write(bytes) != bytes.size()
+        || !local.flush()) {
+        logfile(QStringLiteral("error creating advancedsettings.xml."));
+        QMessageBox::critical(this, QString(), QStringLiteral("Unknown error creating xml file!"), QMessageBox::Ok);
+        return;
+    }
+    local.close();
+
+    const QString pushed = runProcess(adb + QStringLiteral(" push ") + vantrel::quoteArg(localFile) + QLatin1Char(' ')
+                                      + vantrel::quoteArg(deviceFile));
+    if (pushed.contains(QLatin1String("bytes"))) {
+        QMessageBox::information(this, QString(), QStringLiteral("advancedsettings.xml written"), QMessageBox::Ok);
+        return;
+    }
+    logfile(pushed);
+    logfile(QStringLiteral("error pushing xml script to device!"));
+    QMessageBox::critical(this, QString(), QStringLiteral("Error pushing xml from PC to device!"), QMessageBox::Ok);
 }

@@ -1,30 +1,209 @@
-// Splash screen, keymaps, thumbnails, Kodi log and app permission. (not built yet)
+// Splash screen, keymaps, thumbnails, Kodi log and app permission.
 #include "mainwindow/mainwindow.h"
+
+#include "core/choosers.h"
+#include "core/logfile.h"
+#include "core/process.h"
+#include "core/quoting.h"
+#include "kodi/setpDialog.h"
+#include "mainwindow/klogDialog.h"
+
+#include <QDebug>
+#include <QDesktopServices>
+#include <QDir>
+#include <QMessageBox>
+#include <QStackedWidget>
+#include <QUrl>
+
+namespace {
+
+const QString noSuchFile = QStringLiteral("No such file or directory");
+
+// Creates a device folder that `ls` does not find; mkdir's answer is not judged.
+void ensureDeviceFolder(const QString &adb, const QString &folder)
+{
+    if (runProcess(adb + QStringLiteral(" shell ls ") + vantrel::shellWord(folder)).contains(noSuchFile))
+        runProcess(adb + QStringLiteral(" shell mkdir -p ") + vantrel::shellWord(folder));
+}
+
+// Asks for a file to push and confirms it; empty when the user backs out.
+QString chooseFileToPush(QWidget *parent, const QString &caption, const QString &filter)
+{
+    const QString file = chooseOpenFileName(parent, caption, QDir::homePath(), filter);
+    if (file.isEmpty())
+        return {};
+    if (QMessageBox::question(parent, QStringLiteral("Push"), file + QStringLiteral(" selected. Continue?"),
+                              QMessageBox::Yes | QMessageBox::No)
+        != QMessageBox::Yes)
+        return {};
+    return file;
+}
+
+QString pushCommand(const QString &adb, const QString &localFile, const QString &deviceFile)
+{
+    return adb + QStringLiteral(" push ") + vantrel::quoteArg(localFile) + QLatin1Char(' ')
+           + vantrel::quoteArg(deviceFile);
+}
+
+void reportPush(QWidget *parent, const QString &output, const QString &done, const QString &failed)
+{
+    if (output.contains(QLatin1String("bytes")))
+        QMessageBox::information(parent, QString(), done, QMessageBox::Ok);
+    else
+        QMessageBox::critical(parent, QString(), failed, QMessageBox::Ok);
+}
+
+} // namespace
 
 void MainWindow::on_actionSplash_Screen_triggered()
 {
+    QString description;
+    if (!validateDeviceSelection(description))
+        return;
+    const DeviceRecord record = loadDeviceRecord(description);
+    if (!is_busybox()) {
+        QMessageBox::critical(nullptr, QString(), QStringLiteral("Busybox installation failed."), QMessageBox::Ok);
+        return;
+    }
+    busybox_permissions();
+    if (!is_package(record.xbmcpackage)) {
+        QMessageBox::critical(this, QString(), record.xbmcpackage + QStringLiteral(" not installed"), QMessageBox::Ok);
+        return;
+    }
+    const QString adb = getadb();
+    const QString splashDir = locateKodiDataDir(adb, record, KodiFallback::Internal) + QStringLiteral("/media");
+    ensureDeviceFolder(adb, splashDir);
+
+    const QString image =
+        chooseFileToPush(this, QStringLiteral("Choose splash screen file"), QStringLiteral("Files (*.png *.jpg *.jpeg)"));
+    if (image.isEmpty())
+        return;
+    // Kodi looks for this one name, whatever the image's format.
+    const QString output =
+        RunLongProcess(pushCommand(adb, image, splashDir + QStringLiteral("/splash.png")), QStringLiteral("Splash Screen"));
+    logfile(output);
+    reportPush(this, output, QStringLiteral("Splash screen installed."), QStringLiteral("Splash screen installation failed."));
 }
 
 void MainWindow::on_actionPush_remote_triggered()
 {
+    QString description;
+    if (!validateDeviceSelection(description))
+        return;
+    const DeviceRecord record = loadDeviceRecord(description);
+    if (!is_package(record.xbmcpackage)) {
+        QMessageBox::critical(this, QString(), record.xbmcpackage + QStringLiteral(" not installed"), QMessageBox::Ok);
+        return;
+    }
+    const QString adb = getadb();
+    const QString dataDir = locateKodiDataDir(adb, record, KodiFallback::Internal);
+    if (runProcess(adb + QStringLiteral(" shell ls ") + vantrel::shellWord(dataDir)).contains(noSuchFile)) {
+        QMessageBox::critical(this, QString(), QStringLiteral("Kodi data not found") + dataDir, QMessageBox::Ok);
+        return;
+    }
+    const QString keymapDir = dataDir + QStringLiteral("/userdata/keymaps/");
+    ensureDeviceFolder(adb, keymapDir);
+
+    const QString keymap = chooseFileToPush(this, QStringLiteral("Choose remote xml file"), QStringLiteral("Files (*.xml)"));
+    if (keymap.isEmpty())
+        return;
+    const QString output = runProcess(pushCommand(adb, keymap, keymapDir + QStringLiteral("/keyboard.xml")));
+    logfile(QStringLiteral("push remote:") + output);
+    reportPush(this, output, QStringLiteral("Remote xml installed."), QStringLiteral("Remote xml installation failed."));
 }
 
 void MainWindow::on_actiondelthumb_triggered()
 {
+    QString description;
+    if (!validateDeviceSelection(description))
+        return;
+    const DeviceRecord record = loadDeviceRecord(description);
+    const QString adb = getadb();
+    const QString dataDir = locateKodiDataDir(adb, record, KodiFallback::Internal);
+    const QString thumbnails = dataDir + QStringLiteral("/userdata/Thumbnails");
+    if (runProcess(adb + QStringLiteral(" shell ls ") + vantrel::shellWord(thumbnails)).contains(noSuchFile)) {
+        QMessageBox::critical(this, QString(), QStringLiteral("Thumbnails not found!"), QMessageBox::Ok);
+        return;
+    }
+    if (QMessageBox::question(this, QString(), QStringLiteral("Delete Thumbnails?"), QMessageBox::Yes | QMessageBox::No)
+        != QMessageBox::Yes)
+        return;
+
+    logfile(QStringLiteral("Removing Thumbnails"));
+    const QString removed =
+        RunLongProcess(adb + QStringLiteral(" shell rm -r ") + vantrel::shellWord(thumbnails), QStringLiteral("Removing Thumbnails"));
+    if (!removed.isEmpty())
+        logfile(QStringLiteral("Thumbnail directory issue: ") + removed);
+
+    // The folder is one quoted word; the wildcard after it stays for the device shell.
+    const QString textures = vantrel::quoteArg(vantrel::singleQuoted(dataDir + QStringLiteral("/userdata/Database/"))
+                                               + QStringLiteral("Textures*.db"));
+    const QString texturesRemoved = runProcess(adb + QStringLiteral(" shell rm -r ") + textures);
+    if (!texturesRemoved.isEmpty()) {
+        logfile(QStringLiteral("Textures database issue: ") + texturesRemoved);
+        QMessageBox::critical(this, QString(), QStringLiteral("Errors. See log"), QMessageBox::Ok);
+        return;
+    }
+    QMessageBox::information(this, QString(), QStringLiteral("Thumnails deleted"), QMessageBox::Ok);
 }
 
 void MainWindow::on_actionView_Kodi_Log_triggered()
 {
+    QString description;
+    if (!validateDeviceSelection(description))
+        return;
+    loadDeviceRecord(description);
+    androidLog();
 }
 
 void MainWindow::androidLog()
 {
+    QString description;
+    if (!validateDeviceSelection(description))
+        return;
+    const DeviceRecord record = loadDeviceRecord(description);
+    const QString adb = getadb();
+    const QString tempDir = locateKodiDataDir(adb, record, KodiFallback::Record) + QStringLiteral("/temp/");
+    qDebug() << tempDir;
+
+    const QString found = runProcess(adb + QStringLiteral(" shell ") + deviceToolDir + QStringLiteral("busybox find ")
+                                     + vantrel::shellWord(tempDir) + QStringLiteral(" -maxdepth 1 -name kodi.log "));
+    if (!found.isEmpty() && !found.contains(noSuchFile)) {
+        logfile(QStringLiteral("opening kodi log"));
+        klogDialog viewer;
+        viewer.showLog(adb, tempDir);
+        viewer.setModal(true);
+        viewer.exec();
+        return;
+    }
+    QMessageBox::critical(this, QString(), QStringLiteral("Kodi log not found"), QMessageBox::Ok);
+    logfile(found);
+    logfile(QStringLiteral("Kodi log not found!"));
 }
 
 void MainWindow::on_actionDownload_Kodi_triggered()
 {
+    QDesktopServices::openUrl(QUrl(QStringLiteral("https://" VANTREL_WEB_HOST "/download"), QUrl::TolerantMode));
 }
 
 void MainWindow::on_actionSet_Kodi_permissions_triggered()
 {
+    QString description;
+    if (!validateDeviceSelection(description))
+        return;
+    const DeviceRecord record = loadDeviceRecord(description);
+
+    setpDialog dialog(this);
+    dialog.setWindowModality(Qt::WindowModal);
+    const bool kodiView = viewStack && viewStack->currentIndex() == 0;
+    dialog.setPackage(kodiView ? record.xbmcpackage : QString());
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+
+    const QString mode = dialog.isAllow() ? QStringLiteral("allow") : QStringLiteral("deny");
+    if (runProcessOk(getadb() + QStringLiteral(" shell appops set --uid ") + vantrel::shellWord(dialog.getPackage())
+                     + QStringLiteral(" MANAGE_EXTERNAL_STORAGE ") + mode))
+        QMessageBox::information(this, QString(), QStringLiteral("app permissions set"), QMessageBox::Ok);
+    else
+        QMessageBox::critical(this, QString(), QStringLiteral("Error setting app permissions"), QMessageBox::Ok);
 }

@@ -1,6 +1,131 @@
-// Editing Kodi's XML settings files. (not built yet)
+// Editing Kodi's XML settings files on the PC, with a backup left on the device.
 #include "mainwindow/mainwindow.h"
+
+#include "core/logfile.h"
+#include "core/process.h"
+#include "core/quoting.h"
+#include "kodi/editordialog.h"
+#include "kodi/listfileDialog.h"
+
+#include <QFile>
+#include <QMessageBox>
+#include <QRegularExpression>
+
+namespace {
+
+// Writes `text` as UTF-8 with the platform's line ends; false when the file
+// could not be written whole.
+bool writeText(const QString &path, const QString &text)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+        return false;
+    const QByteArray bytes = text.toUtf8();
+    return file.write(bytes) == bytes.size() && file.flush();
+}
+
+void removeLocalCopies(const QString &localCopy, const QString &localBackup)
+{
+    QFile::remove(localCopy);
+    QFile::remove(localBackup);
+}
+
+} // namespace
 
 void MainWindow::on_actionEdit_XML_triggered()
 {
+    QString description;
+    if (!validateDeviceSelection(description))
+        return;
+    const DeviceRecord record = loadDeviceRecord(description);
+    const QString adb = getadb();
+    const QString userdata = locateKodiDataDir(adb, record, KodiFallback::Record) + QStringLiteral("/userdata/");
+
+    const QString found = runProcess(adb + QStringLiteral(" shell ") + deviceToolDir + QStringLiteral("busybox find ")
+                                     + vantrel::shellWord(userdata) + QStringLiteral(" -maxdepth 1 -name ")
+                                     + vantrel::shellWord(QStringLiteral("*.xml")) + QLatin1Char(' '));
+    if (found.isEmpty() || found.contains(QLatin1String("No such file or directory"))) {
+        QMessageBox::critical(this, QString(), QStringLiteral("No files found"), QMessageBox::Ok);
+        logfile(found);
+        logfile(QStringLiteral("no files found!"));
+        return;
+    }
+    static const QRegularExpression lineBreaks(QStringLiteral("[\r\n]"));
+    const QStringList files = found.split(lineBreaks, Qt::SkipEmptyParts);
+
+    listfileDialog chooser(this);
+    chooser.setWindowModality(Qt::WindowModal);
+    chooser.setFiles(files);
+    chooser.setTitle(QStringLiteral("XML Files"));
+    if (chooser.exec() != QDialog::Accepted)
+        return;
+    const QString deviceFile = chooser.getFile();
+    if (deviceFile.isEmpty()) {
+        QMessageBox::critical(this, QString(), QStringLiteral("No file selected"), QMessageBox::Ok);
+        logfile(QStringLiteral("no file selected"));
+        return;
+    }
+
+    const QString name = deviceFile.mid(deviceFile.lastIndexOf(QLatin1Char('/')) + 1);
+    const QString localCopy = scriptsDir + name;
+    const QString localBackup = localCopy + QStringLiteral(".bak");
+    const QString pulled = runProcess(adb + QStringLiteral(" pull ") + vantrel::quoteArg(deviceFile) + QLatin1Char(' ')
+                                      + vantrel::quoteArg(localCopy));
+    if (!pulled.contains(QLatin1String("bytes"))) {
+        logfile(QStringLiteral("edit failed"));
+        logfile(pulled);
+        QMessageBox::critical(this, QString(), QStringLiteral("Edit failed ") + pulled, QMessageBox::Ok);
+        return;
+    }
+
+    QFile pulledFile(localCopy);
+    if (!pulledFile.open(QIODevice::ReadOnly | QIODevice::Text))
+        return;
+    const QString original = QString::fromUtf8(pulledFile.readAll());
+    pulledFile.close();
+
+    editorDialog editor;
+    editor.setText(original);
+    editor.setFileName(name);
+    if (editor.exec() != QDialog::Accepted) {
+        removeLocalCopies(localCopy, localBackup);
+        return;
+    }
+    if (QMessageBox::question(this, QStringLiteral("Save"), QStringLiteral("Save ") + deviceFile + QStringLiteral("?"),
+                              QMessageBox::Yes | QMessageBox::No)
+        == QMessageBox::No)
+        return;
+
+    const QString edited = editor.getText();
+    // QFile::copy never overwrites: a backup left by an earlier failed edit
+    // would otherwise reach the device in place of the content just pulled.
+    QFile::remove(localBackup);
+    QFile::copy(localCopy, localBackup);
+    const QString replaceFailed = QStringLiteral("Problem replacing ") + name + QStringLiteral(". Edit abandoned.");
+    if (!writeText(localCopy, edited)) {
+        // Pushing now would put the old content back and report success.
+        QMessageBox::critical(this, QString(), replaceFailed, QMessageBox::Ok);
+        logfile(replaceFailed);
+        return;
+    }
+
+    const QString backupPushed = runProcess(adb + QStringLiteral(" push ") + vantrel::quoteArg(localBackup)
+                                            + QLatin1Char(' ') + vantrel::quoteArg(userdata));
+    logfile(backupPushed);
+    if (!backupPushed.contains(QLatin1String("bytes"))) {
+        QMessageBox::critical(this, QString(), QStringLiteral("Backup of ") + name + QStringLiteral("failed. Edit abandoned."),
+                              QMessageBox::Ok);
+        logfile(QStringLiteral("Backup of ") + name + QStringLiteral("failed"));
+        return;
+    }
+
+    const QString replaced = runProcess(adb + QStringLiteral(" push ") + vantrel::quoteArg(localCopy) + QLatin1Char(' ')
+                                        + vantrel::quoteArg(userdata));
+    logfile(replaced);
+    if (!replaced.contains(QLatin1String("bytes"))) {
+        QMessageBox::critical(this, QString(), replaceFailed, QMessageBox::Ok);
+        logfile(replaceFailed);
+        return;
+    }
+    removeLocalCopies(localCopy, localBackup);
 }

@@ -1,0 +1,62 @@
+#include "mainwindow/klogDialog.h"
+
+#include "core/process.h"
+#include "core/quoting.h"
+#include "mainwindow/logviewerparts.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTextBrowser>
+
+klogDialog::klogDialog(QWidget *parent)
+    : QDialog(parent)
+{
+    const LogViewerParts parts = buildLogViewer(
+        this, {"klogfileName", "klogBrowser", "kcopyButton", "kswapButton", "kquitButton",
+               "Switch between current and former logs.", false});
+    klogfileName = parts.label;
+    klogBrowser = parts.browser;
+    kcopyButton = parts.copyButton;
+    kswapButton = parts.swapButton;
+    kquitButton = parts.quitButton;
+    klogBrowser->setMinimumSize(570, 490);
+    setWindowTitle(QStringLiteral("Logfile viewer"));
+    setMinimumSize(615, 595);
+    resize(615, 595);
+    connect(kquitButton, &QPushButton::clicked, this, &QDialog::reject);
+    QMetaObject::connectSlotsByName(this);
+}
+
+klogDialog::~klogDialog() = default;
+
+QString klogDialog::catCommand(const QString &fileName) const
+{
+    return adbPrefix + QStringLiteral(" shell cat ") + vantrel::shellWord(folder + fileName);
+}
+
+void klogDialog::showLog(const QString &adb, const QString &logFolder)
+{
+    adbPrefix = adb;
+    folder = logFolder;
+    klogfileName->setText(currentLogName);
+    // Shown as it comes: a missing file shows the device's own message.
+    shownText = runProcess(catCommand(currentLogName));
+    klogBrowser->setPlainText(shownText);
+}
+
+void klogDialog::on_kswapButton_clicked()
+{
+    showingCurrent = !showingCurrent;
+    klogfileName->setText(showingCurrent ? currentLogName : formerLogName);
+    QString text = runProcess(catCommand(klogfileName->text()));
+    if (text.contains(QStringLiteral("No such file or directory")))
+        text.clear();
+    shownText = text;
+    klogBrowser->setPlainText(shownText);
+}
+
+void klogDialog::on_kcopyButton_clicked()
+{
+    copyPlainText(shownText);
+    accept();
+}

@@ -1,0 +1,41 @@
+#pragma once
+// The viewer of Kodi's log on a device, read with the device shell's cat.
+
+#include <QDialog>
+#include <QString>
+
+class QLabel;
+class QPushButton;
+class QTextBrowser;
+
+class klogDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit klogDialog(QWidget *parent = nullptr);
+    ~klogDialog() override;
+
+    // `adb` is the device's adb prefix, `logFolder` the device folder of the
+    // logs, ending with "/". Shows "kodi.log".
+    void showLog(const QString &adb, const QString &logFolder);
+
+private slots:
+    void on_kswapButton_clicked();
+    void on_kcopyButton_clicked();
+
+private:
+    QString catCommand(const QString &fileName) const;
+
+    QLabel *klogfileName;
+    QTextBrowser *klogBrowser;
+    QPushButton *kcopyButton;
+    QPushButton *kswapButton;
+    QPushButton *kquitButton;
+    QString adbPrefix;
+    QString folder;
+    QString shownText;
+    bool showingCurrent = true;
+    const QString currentLogName = QStringLiteral("kodi.log");
+    const QString formerLogName = QStringLiteral("kodi.old.log");
+};

@@ -1,0 +1,406 @@
+// APK installation, removal through the package list, and the package name
+// inside an APK file read by the real aapt.
+#include "core/choosers.h"
+#include "core/config.h"
+#include "deviceops/uninstallDialog.h"
+#include "deviceopsfixture.h"
+#include "modalanswerer.h"
+#include "shellcheck.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace {
+
+const QString fullList = QStringLiteral("package:org.xbmc.kodi\npackage:com.example.app\n\npackage:org.example.three\n");
+const QStringList fullNames{QStringLiteral("org.xbmc.kodi"), QStringLiteral("com.example.app"),
+                            QStringLiteral("org.example.three")};
+
+// "icon|title|text" of every box, so that a case lists what the user saw.
+QStringList boxes(const ModalAnswerer &answers)
+{
+    QStringList out;
+    for (const ShownDialog &d : answers.shown()) {
+        if (d.className != QLatin1String("QMessageBox"))
+            continue;
+        out << QString::number(int(d.icon)) + QLatin1Char('|') + d.title + QLatin1Char('|') + d.text;
+    }
+    return out;
+}
+
+QString box(QMessageBox::Icon icon, const QString &title, const QString &text)
+{
+    return QString::number(int(icon)) + QLatin1Char('|') + title + QLatin1Char('|') + text;
+}
+
+QStringList itemTexts(QWidget *dialog)
+{
+    QStringList out;
+    auto *list = dialog->findChild<QListWidget *>(QStringLiteral("unlistWidget"));
+    for (int i = 0; i < list->count(); ++i)
+        out << list->item(i)->text();
+    return out;
+}
+
+void click(QWidget *dialog, const char *name)
+{
+    dialog->findChild<QPushButton *>(QLatin1String(name))->click();
+}
+
+// Picks `package` in the list (none when empty), sets keep-data and presses
+// OK, or Cancel when `accept` is false. Runs after the answerer's turn, so the
+// clicks may block while the list is read.
+ModalAnswerer::Action pickPackage(const QString &package, bool keep, bool accept = true)
+{
+    return ModalAnswerer::run([=](QWidget *dialog) {
+        QTimer::singleShot(0, dialog, [=] {
+            auto *list = dialog->findChild<QListWidget *>(QStringLiteral("unlistWidget"));
+            const QList<QListWidgetItem *> found = list->findItems(package, Qt::MatchExactly);
+            if (!package.isEmpty() && !found.isEmpty())
+                list->setCurrentItem(found.first());
+            dialog->findChild<QCheckBox *>(QStringLiteral("keepBox"))->setChecked(keep);
+            click(dialog, accept ? "pushButton" : "pushButton_2");
+        });
+    });
+}
+
+struct ChooserRecord {
+    QList<ChooserRequest> requests;
+};
+
+void answerChooser(ChooserRecord *record, const QStringList &paths)
+{
+    setChooserHookForTesting([record, paths](const ChooserRequest &request) {
+        record->requests << request;
+        return paths;
+    });
+}
+
+} // namespace
+
+class TstApk : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+    void installSeveral_data();
+    void installSeveral();
+    void installAnsweredNo();
+    void uninstallListFilterAndKeepData();
+    void uninstallOutcomes_data();
+    void uninstallOutcomes();
+    void packageNameFromApk_data();
+    void packageNameFromApk();
+};
+
+void TstApk::cleanup()
+{
+    setChooserHookForTesting(nullptr);
+}
+
+void TstApk::installSeveral_data()
+{
+    QTest::addColumn<QStringList>("outputs");  // one per chosen file
+
+    QTest::newRow("second of three fails")
+        << QStringList{"Success", "Failure [INSTALL_FAILED_OLDER_SDK]", "Performing Streamed Install Success"};
+    QTest::newRow("last of three fails") << QStringList{"Success", "Success", "adb: failed to install c.apk"};
+    QTest::newRow("Success and Failure") << QStringList{"Failure [INSTALL_FAILED_ALREADY_EXISTS] Success"};
+    QTest::newRow("one file installed") << QStringList{"Performing Push Install pkg: /data/local/tmp/a.apk Success"};
+}
+
+void TstApk::installSeveral()
+{
+    QFETCH(QStringList, outputs);
+
+    TestEnv env;
+    const QStringList all{env.home() + QStringLiteral("/my apks/a.apk"), env.home() + QStringLiteral("/b.apk"),
+                          env.home() + QStringLiteral("/other/c.apk")};
+    const QStringList files = all.mid(0, outputs.size());
+    for (int i = 0; i < files.size(); ++i)
+        env.addRule(QRegularExpression::escape(QFileInfo(files[i]).fileName()) + QLatin1Char('$'), outputs[i]);
+    MainWindow window;
+    QVERIFY(addConnectedDevice(window, DeviceRow(QStringLiteral("Box"), QStringLiteral("10.0.0.5"))));
+    env.clearAdbRuns();
+    const int logStart = env.logLines().size();
+    ChooserRecord chooser;
+    answerChooser(&chooser, files);
+    ModalAnswerer answers;
+    answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+    for (int i = 0; i < files.size(); ++i)
+        answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+
+    QVERIFY(QMetaObject::invokeMethod(&window, "sideload_Button_clicked", Qt::DirectConnection));
+
+    QCOMPARE(chooser.requests.size(), 1);
+    QCOMPARE(chooser.requests.first().kind, ChooserKind::OpenFiles);
+    QCOMPARE(chooser.requests.first().caption, QString());
+    QCOMPARE(chooser.requests.first().dir, env.home());
+    QCOMPARE(chooser.requests.first().filter, QStringLiteral("APK files (*.apk);;All files (*)"));
+
+    QStringList commands;
+    QStringList log{QStringLiteral("starting APK installation(s)")};
+    QStringList expectedBoxes{box(QMessageBox::Question, QStringLiteral("Install"), QStringLiteral("Install APKs?"))};
+    bool lastOk = false;
+    for (int i = 0; i < files.size(); ++i) {
+        commands << QStringLiteral("-s 10.0.0.5:5555 install -r ") + files[i];
+        log << QStringLiteral("Installing ") + files[i]
+            << env.adbPath() + QStringLiteral(" -s 10.0.0.5:5555 install -r \"") + files[i] + QLatin1Char('"')
+            << outputs[i];
+        lastOk = outputs[i].contains(QLatin1String("uccess")) && !outputs[i].contains(QLatin1String("Failure"));
+        if (!lastOk)
+            expectedBoxes << box(QMessageBox::Critical, QString(), files[i] + QStringLiteral(" install failed.\nSee log."));
+    }
+    if (lastOk)
+        expectedBoxes << box(QMessageBox::Information, QString(), QStringLiteral("APK(s) installed.\nSee log for details."));
+    QCOMPARE(deviceCommands(env), commands);
+    QCOMPARE(logLinesSince(env, logStart), log);
+    QCOMPARE(boxes(answers), expectedBoxes);
+    QCOMPARE(configString(env.settingsDir(), QStringLiteral("install")),
+             lastOk ? env.home() + QStringLiteral("/my apks") : env.home());
+}
+
+void TstApk::installAnsweredNo()
+{
+    TestEnv env;
+    MainWindow window;
+    QVERIFY(addConnectedDevice(window, DeviceRow(QStringLiteral("Box"), QStringLiteral("10.0.0.5"))));
+    env.clearAdbRuns();
+    const int logStart = env.logLines().size();
+    ChooserRecord chooser;
+    answerChooser(&chooser, {env.home() + QStringLiteral("/a.apk")});
+    ModalAnswerer answers;
+    answers.expect(ModalAnswerer::press(QMessageBox::No));
+
+    QVERIFY(QMetaObject::invokeMethod(&window, "sideload_Button_clicked", Qt::DirectConnection));
+
+    QCOMPARE(answers.shown().size(), 1);
+    QCOMPARE(answers.shown().first().buttons, (QStringList{QStringLiteral("Yes"), QStringLiteral("No")}));
+    QVERIFY(deviceCommands(env).isEmpty());
+    QVERIFY(logLinesSince(env, logStart).isEmpty());
+}
+
+void TstApk::uninstallListFilterAndKeepData()
+{
+    TestEnv env;
+    env.addRule(QStringLiteral("\\| grep "), QStringLiteral("package:org.xbmc.kodi\n"));
+    env.addRule(QStringLiteral("packages 'com.example.app'$"), QStringLiteral("package:com.example.app\n"));
+    env.addRule(QStringLiteral("shell pm list packages$"), fullList);
+    env.addRule(QStringLiteral("pm uninstall"), QStringLiteral("Success"));
+    MainWindow window;
+    QVERIFY(addConnectedDevice(window, DeviceRow(QStringLiteral("Box"), QStringLiteral("10.0.0.5"))));
+    env.clearAdbRuns();
+    const int logStart = env.logLines().size();
+
+    const QString filter = QStringLiteral("kodi' ; touch /sdcard/x | $(reboot) \"*\"");
+    QString title;
+    bool helpButton = true;
+    QSize size;
+    QStringList opened, filtered, afterClear, full;
+    QString filterAfterClear;
+    int runsPerApply = 0;
+    ModalAnswerer answers;
+    answers.expect(ModalAnswerer::run([&](QWidget *dialog) {
+        QTimer::singleShot(0, dialog, [&, dialog] {
+            title = dialog->windowTitle();
+            helpButton = dialog->windowFlags() & Qt::WindowContextHelpButtonHint;
+            size = dialog->size();
+            opened = itemTexts(dialog);
+            dialog->findChild<QLineEdit *>(QStringLiteral("lineEdit"))->setText(filter);
+            const int before = env.adbRuns().size();
+            click(dialog, "applyButton");
+            runsPerApply = env.adbRuns().size() - before;
+            filtered = itemTexts(dialog);
+            click(dialog, "apkclearButton");
+            filterAfterClear = dialog->findChild<QLineEdit *>(QStringLiteral("lineEdit"))->text();
+            afterClear = itemTexts(dialog);
+            click(dialog, "applyButton");
+            full = itemTexts(dialog);
+        });
+        pickPackage(QStringLiteral("com.example.app"), true)(dialog);
+    }));
+    answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+
+    QVERIFY(QMetaObject::invokeMethod(&window, "uninstall_Button_clicked", Qt::DirectConnection));
+
+    QCOMPARE(answers.shown().first().className, QStringLiteral("uninstallDialog"));
+    QCOMPARE(title, QStringLiteral("10.0.0.5"));
+    QVERIFY(!helpButton);
+    QCOMPARE(size, QSize(425, 370));
+    QCOMPARE(opened, fullNames);
+    QCOMPARE(runsPerApply, 1);
+    QCOMPARE(filtered, QStringList{QStringLiteral("org.xbmc.kodi")});
+    QCOMPARE(filterAfterClear, QString());
+    QCOMPARE(afterClear, filtered);
+    QCOMPARE(full, fullNames);
+
+    QList<QStringList> runs = env.adbRuns();
+    runs.removeAll(QStringList{QStringLiteral("devices")});
+    QCOMPARE(runs.size(), 5);
+    const QStringList listing{"-s", "10.0.0.5", "shell", "pm", "list", "packages"};
+    QCOMPARE(runs[0], listing);
+    QCOMPARE(runs[1].mid(0, 8), (listing + QStringList{"|", "grep"}));
+    QCOMPARE(runs[1].size(), 9);
+    QCOMPARE(shellRoundTrip(runs[1].last()), filter);
+    QCOMPARE(runs[2], listing);
+    QCOMPARE(runs[3].join(' '), QStringLiteral("-s 10.0.0.5:5555 shell pm list packages 'com.example.app'"));
+    QCOMPARE(runs[4].join(' '), QStringLiteral("-s 10.0.0.5:5555 shell pm uninstall -k 'com.example.app'"));
+
+    QCOMPARE(boxes(answers),
+             (QStringList{box(QMessageBox::Question, QStringLiteral("Uninstall"), QStringLiteral("Uninstall com.example.app?")),
+                          box(QMessageBox::Information, QString(), QStringLiteral("Uninstalled"))}));
+    const QStringList log = logLinesSince(env, logStart);
+    QCOMPARE(log.first(), QStringLiteral("open uninstall dialog"));
+    QVERIFY(log.contains(QStringLiteral("uninstall: ") + env.adbPath()
+                         + QStringLiteral(" -s 10.0.0.5:5555 shell pm uninstall -k \"'com.example.app'\"")));
+    QCOMPARE(log.last(), QStringLiteral("com.example.app uninstalled"));
+}
+
+void TstApk::uninstallOutcomes_data()
+{
+    QTest::addColumn<QString>("listStderr");  // the listing prints only this on stderr when set
+    QTest::addColumn<QString>("pick");
+    QTest::addColumn<bool>("accept");
+    QTest::addColumn<bool>("installed");
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<QString>("uninstallOutput");
+    QTest::addColumn<QStringList>("expectedBoxes");
+    QTest::addColumn<QString>("lastCommand");
+
+    const QString pkg = QStringLiteral("com.example.app");
+    const QString none;
+    const QString listCommand = QStringLiteral("-s 10.0.0.5 shell pm list packages");
+    const QString checkCommand = QStringLiteral("-s 10.0.0.5:5555 shell pm list packages 'com.example.app'");
+    const QString question = box(QMessageBox::Question, QStringLiteral("Uninstall"), QStringLiteral("Uninstall com.example.app?"));
+
+    QTest::newRow("Cancel") << none << pkg << false << true << true << none << QStringList() << listCommand;
+    QTest::newRow("nothing selected") << none << none << true << true << true << none
+                                      << QStringList{box(QMessageBox::Critical, QString(), QStringLiteral("No file selected"))}
+                                      << listCommand;
+    QTest::newRow("adb error leaves the list empty")
+        << QStringLiteral("error: device '10.0.0.5' not found") << pkg << true << true << true << none
+        << QStringList{box(QMessageBox::Critical, QString(), QStringLiteral("No file selected"))} << listCommand;
+    QTest::newRow("not installed") << none << pkg << true << false << true << none
+                                   << QStringList{box(QMessageBox::Critical, QString(), QStringLiteral("com.example.app not installed"))}
+                                   << checkCommand;
+    QTest::newRow("answered No") << none << pkg << true << true << false << none << QStringList{question} << checkCommand;
+    QTest::newRow("uninstall fails") << none << pkg << true << true << true
+                                     << QStringLiteral("Failure [DELETE_FAILED_INTERNAL_ERROR]")
+                                     << QStringList{question, box(QMessageBox::Critical, QString(), QStringLiteral("Uninstall failed"))}
+                                     << QStringLiteral("-s 10.0.0.5:5555 shell pm uninstall 'com.example.app'");
+}
+
+void TstApk::uninstallOutcomes()
+{
+    QFETCH(QString, listStderr);
+    QFETCH(QString, pick);
+    QFETCH(bool, accept);
+    QFETCH(bool, installed);
+    QFETCH(bool, yes);
+    QFETCH(QString, uninstallOutput);
+    QFETCH(QStringList, expectedBoxes);
+    QFETCH(QString, lastCommand);
+
+    TestEnv env;
+    env.addRule(QStringLiteral("packages 'com.example.app'$"), installed ? QStringLiteral("package:com.example.app") : QString());
+    FakeAdbRule listing;
+    listing.match = QStringLiteral("shell pm list packages$");
+    if (listStderr.isEmpty()) {
+        listing.output = fullList;
+    } else {
+        listing.stderrText = listStderr;
+        listing.exitCode = 1;
+    }
+    env.addRule(listing);
+    env.addRule(QStringLiteral("pm uninstall"), uninstallOutput);
+    MainWindow window;
+    QVERIFY(addConnectedDevice(window, DeviceRow(QStringLiteral("Box"), QStringLiteral("10.0.0.5"))));
+    env.clearAdbRuns();
+    const int logStart = env.logLines().size();
+    ModalAnswerer answers;
+    answers.expect(pickPackage(pick, false, accept));
+    for (int i = 0; i < expectedBoxes.size(); ++i)
+        answers.expect(ModalAnswerer::press(expectedBoxes[i].startsWith(QString::number(int(QMessageBox::Question)))
+                                                ? (yes ? QMessageBox::Yes : QMessageBox::No)
+                                                : QMessageBox::Ok));
+
+    QVERIFY(QMetaObject::invokeMethod(&window, "uninstall_Button_clicked", Qt::DirectConnection));
+
+    QCOMPARE(boxes(answers), expectedBoxes);
+    QCOMPARE(deviceCommands(env).last(), lastCommand);
+    const QStringList log = logLinesSince(env, logStart);
+    QCOMPARE(log.first(), QStringLiteral("open uninstall dialog"));
+    QVERIFY(!log.last().endsWith(QLatin1String(" uninstalled")));
+    QCOMPARE(log.last().startsWith(QLatin1String("uninstall: ")), !uninstallOutput.isEmpty());
+}
+
+void TstApk::packageNameFromApk_data()
+{
+    QTest::addColumn<bool>("realApk");
+    QTest::addColumn<QStringList>("names");
+
+    QTest::newRow("built APK") << true << QStringList{QStringLiteral("org.example.tiny")};
+    QTest::newRow("not an APK") << false << QStringList();
+}
+
+void TstApk::packageNameFromApk()
+{
+    QFETCH(bool, realApk);
+    QFETCH(QStringList, names);
+
+    const QString aapt = QStringLiteral("/usr/bin/aapt");
+    QVERIFY2(QFile::exists(aapt), "aapt is needed (scripts/install-deps.sh installs it)");
+    TestEnv env;
+    const QString bundled = env.appDir() + QStringLiteral("/adbfiles/aapt");
+    QVERIFY(QFile::copy(aapt, bundled));
+    QFile::setPermissions(bundled, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    // The smallest package aapt builds and dumps: a manifest without resources.
+    const QString apk = env.home() + QStringLiteral("/my apks/tiny.apk");
+    QVERIFY(QDir().mkpath(QFileInfo(apk).path()));
+    if (realApk) {
+        QTemporaryDir work;
+        const QString manifest = work.path() + QStringLiteral("/AndroidManifest.xml");
+        env.writeFile(manifest, "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<manifest package=\"org.example.tiny\"/>\n");
+        QCOMPARE(QProcess::execute(aapt, {QStringLiteral("package"), QStringLiteral("-M"), manifest,
+                                          QStringLiteral("-F"), apk}),
+                 0);
+    } else {
+        env.writeFile(apk, "package: name='not.read' is only text\n");
+    }
+
+    MainWindow window;
+    const int logStart = env.logLines().size();
+    ChooserRecord chooser;
+    answerChooser(&chooser, {apk});
+    ModalAnswerer answers;
+    for (int i = 0; i < names.size(); ++i)
+        answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+
+    QVERIFY(QMetaObject::invokeMethod(&window, "on_actionGet_UID_from_APK_file_triggered", Qt::DirectConnection));
+
+    QCOMPARE(chooser.requests.size(), 1);
+    QCOMPARE(chooser.requests.first().kind, ChooserKind::OpenFile);
+    QCOMPARE(chooser.requests.first().caption, QStringLiteral("Open APK File"));
+    QCOMPARE(chooser.requests.first().dir, QDir::homePath());
+    QCOMPARE(chooser.requests.first().filter, QStringLiteral("APK Files (*.apk);;All Files (*)"));
+    QStringList expected;
+    for (const QString &name : names)
+        expected << box(QMessageBox::Information, QString(), name);
+    QCOMPARE(boxes(answers), expected);
+    QVERIFY(logLinesSince(env, logStart).isEmpty());
+}
+
+QTEST_MAIN(TstApk)
+#include "tst_apk.moc"

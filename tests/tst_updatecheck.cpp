@@ -1,0 +1,472 @@
+// The version check at start and from the preferences, against a version
+// server on 127.0.0.1 that this test runs (plain HTTP and TLS).
+
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/vanprefDialog.h"
+#include "modalanswerer.h"
+#include "testenv.h"
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QMenu>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QPushButton>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslSocket>
+#include <QStackedWidget>
+#include <QTcpServer>
+#include <QtTest>
+
+namespace {
+
+const quint16 serverPort = 18631;
+const QString webBase = QStringLiteral("https://127.0.0.1:18631/");
+
+// A self-signed certificate for 127.0.0.1 (valid 2000 to 2199), trusted by this
+// test process only. It protects nothing: the server it serves lives in the test.
+const char testCertificate[] = R"(-----BEGIN CERTIFICATE-----
+MIIBaTCCAQ+gAwIBAgIBATAKBggqhkjOPQQDAjAUMRIwEAYDVQQDDAkxMjcuMC4w
+LjEwIBcNMDAwMTAxMDAwMDAwWhgPMjE5OTEyMzEwMDAwMDBaMBQxEjAQBgNVBAMM
+CTEyNy4wLjAuMTBZMBMGByqGSM49AgEGCCqGSM49AwEHA0IABHVHdoqg/8Vbc3JU
+cAo1ZzwlonTfM2tuEcY4VkTCiHT4vVblbtsUqddpV6u2vQik6LfEev1IQFo/T+/4
+bkGOjaijUDBOMA8GA1UdEQQIMAaHBH8AAAEwDwYDVR0TAQH/BAUwAwEB/zALBgNV
+HQ8EBAMCAoQwHQYDVR0OBBYEFJAZcyJCHbNfO7jOZla7YWNSzmrEMAoGCCqGSM49
+BAMCA0gAMEUCIQC5sHt+k9HQSwKt2F+PoVyZn2zgLKsiLF4c1CYGLLkm4wIgMQef
+WKkeOUOfN26hppE2YYHkkP+UMxYocBKIWy/VcrM=
+-----END CERTIFICATE-----
+)";
+const char testKey[] = R"(-----BEGIN PRIVATE KEY-----
+MIGHAgEAMBMGByqGSM49AgEGCCqGSM49AwEHBG0wawIBAQQgK7wE7U5Z60ZYdNYE
+nWGfMncMAXQQ8LiBOESivfw8L0KhRANCAAR1R3aKoP/FW3NyVHAKNWc8JaJ03zNr
+bhHGOFZEwoh0+L1W5W7bFKnXaVertr0IpOi3xHr9SEBaP0/v+G5Bjo2o
+-----END PRIVATE KEY-----
+)";
+
+// Answers every request with one scripted response; with `hold` set the answer
+// waits until release().
+class VersionServer : public QTcpServer
+{
+public:
+    explicit VersionServer(bool tls)
+        : m_tls(tls)
+    {
+    }
+
+    QByteArray status = "200 OK";
+    QByteArray body;
+    bool hold = false;
+    QStringList requestLines;
+
+    void release()
+    {
+        hold = false;
+        for (const QPointer<QTcpSocket> &socket : qAsConst(m_waiting))
+            if (socket)
+                answer(socket);
+        m_waiting.clear();
+    }
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        QTcpSocket *socket;
+        if (m_tls) {
+            auto *ssl = new QSslSocket(this);
+            ssl->setSocketDescriptor(descriptor);
+            ssl->setLocalCertificate(QSslCertificate(QByteArray(testCertificate)));
+            ssl->setPrivateKey(QSslKey(QByteArray(testKey), QSsl::Ec));
+            ssl->startServerEncryption();
+            socket = ssl;
+        } else {
+            socket = new QTcpSocket(this);
+            socket->setSocketDescriptor(descriptor);
+        }
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
+            m_received[socket] += socket->readAll();
+            const QByteArray request = m_received.value(socket);
+            if (!request.contains("\r\n\r\n"))
+                return;
+            requestLines << QString::fromLatin1(request.left(request.indexOf("\r\n")));
+            if (hold)
+                m_waiting << socket;
+            else
+                answer(socket);
+        });
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    }
+
+private:
+    void answer(QTcpSocket *socket)
+    {
+        socket->write("HTTP/1.1 " + status + "\r\nContent-Type: text/plain\r\nContent-Length: "
+                      + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+        socket->disconnectFromHost();
+    }
+
+    bool m_tls;
+    QHash<QTcpSocket *, QByteArray> m_received;
+    QList<QPointer<QTcpSocket>> m_waiting;
+};
+
+// Stands in for the default browser.
+class BrowserRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    BrowserRecorder()
+    {
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "open");
+        QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "open");
+    }
+    ~BrowserRecorder() override
+    {
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+    }
+    QStringList opened;
+public slots:
+    void open(const QUrl &url) { opened << url.toString(); }
+};
+
+void writeConfig(TestEnv &env, const QByteArray &json)
+{
+    env.writeFile(env.settingsDir() + QStringLiteral("vantrel.json"), json);
+}
+
+// What the new-version question showed and what became of it.
+struct OfferSeen {
+    QString label;
+    QStringList buttons;
+    bool openAfterChangelog = false;
+};
+
+// Reads the question's label, presses `first`; after a Changelog press, notes
+// whether the question is still open and then presses No when it is.
+ModalAnswerer::Action answerOffer(OfferSeen &seen, const QString &first)
+{
+    return ModalAnswerer::run([&seen, first](QWidget *dialog) {
+        if (auto *label = dialog->findChild<QLabel *>())
+            seen.label = label->text();
+        QPushButton *target = nullptr;
+        QPushButton *no = nullptr;
+        const auto buttons = dialog->findChildren<QPushButton *>();
+        for (QPushButton *button : buttons) {
+            seen.buttons << button->text();
+            if (button->text() == first)
+                target = button;
+            if (button->text() == QLatin1String("No"))
+                no = button;
+        }
+        if (!target)
+            return;
+        QMetaObject::invokeMethod(target, "click", Qt::QueuedConnection);
+        if (first != QLatin1String("Changelog"))
+            return;
+        QPointer<QWidget> guard(dialog);
+        QMetaObject::invokeMethod(
+            qApp,
+            [&seen, guard, no] {
+                seen.openAfterChangelog = guard && guard->isVisible();
+                if (seen.openAfterChangelog && no)
+                    no->click();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+bool repliesPending(QNetworkAccessManager *manager)
+{
+    return !manager->findChildren<QNetworkReply *>().isEmpty();
+}
+
+} // namespace
+
+class TstUpdateCheck : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void versionTexts_data();
+    void startupCheck_data() { versionTexts_data(); }
+    void startupCheck();
+    void preferencesCheck_data() { versionTexts_data(); }
+    void preferencesCheck();
+    void offerButtons_data();
+    void offerButtons();
+    void startViewWithoutCheck_data();
+    void startViewWithoutCheck();
+    void invalidAddressIsReported();
+    void replyAfterPreferencesClosedIsDropped();
+};
+
+void TstUpdateCheck::initTestCase()
+{
+    QVERIFY2(QSslSocket::supportsSsl(), "Qt Network has no TLS back end");
+    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+    config.addCaCertificate(QSslCertificate(QByteArray(testCertificate)));
+    QSslConfiguration::setDefaultConfiguration(config);
+}
+
+// status, body; expected: "none" (up to date), "offer" (question with label), "error".
+void TstUpdateCheck::versionTexts_data()
+{
+    QTest::addColumn<QByteArray>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("outcome");
+    QTest::addColumn<QString>("label");
+
+    QTest::newRow("same text, line break") << QByteArray("200 OK") << QByteArray("BETA 6.7\n") << "none" << "";
+    QTest::newRow("same text, blanks and CRLF") << QByteArray("200 OK") << QByteArray("  BETA 6.7\r\n") << "none"
+                                                << "";
+    QTest::newRow("other letter case") << QByteArray("200 OK") << QByteArray("beta 6.7") << "offer"
+                                       << "vantrel version beta 6.7 is ready. Download?";
+    QTest::newRow("newer") << QByteArray("200 OK") << QByteArray("BETA 6.8\n") << "offer"
+                           << "vantrel version BETA 6.8 is ready. Download?";
+    QTest::newRow("empty body") << QByteArray("200 OK") << QByteArray() << "offer"
+                                << "vantrel version  is ready. Download?";
+    QTest::newRow("zero byte") << QByteArray("200 OK") << QByteArray("BETA 6.7\0BETA 9.9", 17) << "none" << "";
+    QTest::newRow("error status") << QByteArray("404 Not Found") << QByteArray("BETA 6.7") << "error" << "";
+}
+
+void TstUpdateCheck::startupCheck()
+{
+    QFETCH(QByteArray, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, outcome);
+    QFETCH(QString, label);
+
+    TestEnv env;
+    writeConfig(env, R"({"checkversion": true, "startview": true})");
+    VersionServer server(false);
+    server.status = status;
+    server.body = body;
+    QVERIFY(server.listen(QHostAddress::LocalHost, serverPort));
+    BrowserRecorder browser;
+    ModalAnswerer answers;
+    OfferSeen seen;
+    if (outcome == QLatin1String("offer"))
+        answers.expect(answerOffer(seen, QStringLiteral("No")));
+    else if (outcome == QLatin1String("error"))
+        answers.expect(ModalAnswerer::press(QMessageBox::Cancel));
+
+    MainWindow window;
+    QTRY_COMPARE(server.requestLines.size(), 1);
+    QCOMPARE(server.requestLines.first(), QStringLiteral("GET /version.txt HTTP/1.1"));
+    QTRY_VERIFY(!repliesPending(window.networkManager));
+
+    const QList<ShownDialog> shown = answers.shown();
+    if (outcome == QLatin1String("none")) {
+        QVERIFY(shown.isEmpty());
+    } else if (outcome == QLatin1String("offer")) {
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(seen.label, label);
+        QCOMPARE(seen.buttons, QStringList({"Yes", "No", "Changelog"}));
+    } else {
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].className, QStringLiteral("QMessageBox"));
+        QCOMPARE(shown[0].icon, QMessageBox::Critical);
+        QCOMPARE(shown[0].title, QString());
+        QVERIFY2(shown[0].text.startsWith(QLatin1String("Network error: ")), qPrintable(shown[0].text));
+        QVERIFY2(shown[0].text.contains(QLatin1String("Not Found")), qPrintable(shown[0].text));
+        QCOMPARE(shown[0].buttons, QStringList({"Cancel"}));
+    }
+    QVERIFY(browser.opened.isEmpty());
+    QVERIFY(!answers.sawStuck());
+}
+
+void TstUpdateCheck::preferencesCheck()
+{
+    QFETCH(QByteArray, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, outcome);
+    QFETCH(QString, label);
+
+    TestEnv env;
+    VersionServer server(true);
+    server.status = status;
+    server.body = body;
+    QVERIFY(server.listen(QHostAddress::LocalHost, serverPort));
+    BrowserRecorder browser;
+    ModalAnswerer answers;
+    OfferSeen seen;
+    if (outcome == QLatin1String("offer"))
+        answers.expect(answerOffer(seen, QStringLiteral("No")));
+    else
+        answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+
+    vanprefDialog dialog;
+    dialog.setVersionString(QStringLiteral("BETA 6.7"));
+    dialog.show();
+    dialog.findChild<QPushButton *>(QStringLiteral("checkButton"))->click();
+    QTRY_COMPARE(answers.shown().size(), 1);
+    QCOMPARE(server.requestLines, QStringList({"GET /version.txt HTTP/1.1"}));
+
+    const ShownDialog box = answers.shown().first();
+    if (outcome == QLatin1String("none")) {
+        QCOMPARE(box.icon, QMessageBox::Information);
+        QCOMPARE(box.title, QStringLiteral("Update"));
+        QCOMPARE(box.text, QStringLiteral("No vantrel update available"));
+        QCOMPARE(box.buttons, QStringList({"OK"}));
+    } else if (outcome == QLatin1String("offer")) {
+        QCOMPARE(seen.label, label);
+        QCOMPARE(seen.buttons.size(), 3);
+        QVERIFY(seen.buttons.contains("Yes") && seen.buttons.contains("No") && seen.buttons.contains("Changelog"));
+    } else {
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        QCOMPARE(box.title, QStringLiteral("Network error"));
+        QVERIFY2(box.text.contains(QLatin1String("Not Found")), qPrintable(box.text));
+        QVERIFY(!box.text.startsWith(QLatin1String("Network error")));
+        QCOMPARE(box.buttons, QStringList({"OK"}));
+    }
+    QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+    QVERIFY(browser.opened.isEmpty());
+    QVERIFY(!answers.sawStuck());
+}
+
+// Which address each button of the two questions opens, and whether the
+// question stays after Changelog.
+void TstUpdateCheck::offerButtons_data()
+{
+    QTest::addColumn<bool>("fromPreferences");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QStringList>("opened");
+    QTest::addColumn<bool>("openAfterChangelog");
+
+    for (bool prefs : {false, true}) {
+        const QByteArray where = prefs ? "preferences: " : "start: ";
+        QTest::newRow(where + "Yes") << prefs << "Yes" << QStringList{webBase} << false;
+        QTest::newRow(where + "No") << prefs << "No" << QStringList() << false;
+        QTest::newRow(where + "Changelog") << prefs << "Changelog"
+                                           << QStringList{webBase + QStringLiteral("changelog.txt")} << !prefs;
+    }
+}
+
+void TstUpdateCheck::offerButtons()
+{
+    QFETCH(bool, fromPreferences);
+    QFETCH(QString, button);
+    QFETCH(QStringList, opened);
+    QFETCH(bool, openAfterChangelog);
+
+    TestEnv env;
+    writeConfig(env, fromPreferences ? R"({"checkversion": false})" : R"({"checkversion": true})");
+    VersionServer server(fromPreferences);
+    server.body = "BETA 7.0\n";
+    QVERIFY(server.listen(QHostAddress::LocalHost, serverPort));
+    BrowserRecorder browser;
+    ModalAnswerer answers;
+    OfferSeen seen;
+    answers.expect(answerOffer(seen, button));
+
+    MainWindow window;
+    std::unique_ptr<vanprefDialog> dialog;
+    if (fromPreferences) {
+        dialog = std::make_unique<vanprefDialog>(&window);
+        dialog->setVersionString(window.versionString);
+        dialog->show();
+        dialog->findChild<QPushButton *>(QStringLiteral("checkButton"))->click();
+    }
+    QTRY_COMPARE(answers.shown().size(), 1);
+    QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+    QCOMPARE(seen.openAfterChangelog, openAfterChangelog);
+    QCOMPARE(browser.opened, opened);
+    QVERIFY(!answers.sawStuck());
+
+    // The menu's "View changelog" opens the address the question's button opens.
+    if (button == QLatin1String("Changelog")) {
+        browser.opened.clear();
+        QMetaObject::invokeMethod(&window, "on_View_Changelog_triggered", Qt::DirectConnection);
+        QCOMPARE(browser.opened, opened);
+    }
+}
+
+void TstUpdateCheck::startViewWithoutCheck_data()
+{
+    QTest::addColumn<QByteArray>("config");
+    QTest::addColumn<bool>("configIsFolder");
+    QTest::addColumn<int>("page");
+
+    QTest::newRow("Kodi view, no check") << QByteArray(R"({"checkversion": false, "startview": true})") << false
+                                         << 0;
+    QTest::newRow("plain view, no check") << QByteArray(R"({"checkversion": false, "startview": false})") << false
+                                          << 1;
+    QTest::newRow("check as text") << QByteArray(R"({"checkversion": "true", "startview": true})") << false << 0;
+    QTest::newRow("invalid JSON") << QByteArray("{checkversion: true") << false << 1;
+    QTest::newRow("unreadable file") << QByteArray() << true << 1;
+}
+
+void TstUpdateCheck::startViewWithoutCheck()
+{
+    QFETCH(QByteArray, config);
+    QFETCH(bool, configIsFolder);
+    QFETCH(int, page);
+
+    TestEnv env;
+    if (configIsFolder)
+        QVERIFY(QDir().mkpath(env.settingsDir() + QStringLiteral("vantrel.json")));
+    else
+        writeConfig(env, config);
+    VersionServer server(false);
+    QVERIFY(server.listen(QHostAddress::LocalHost, serverPort));
+    ModalAnswerer answers;
+
+    MainWindow window;
+    QCOMPARE(window.viewPage, page);
+    QCOMPARE(window.viewStack->currentIndex(), page);
+    QCOMPARE(window.kodiMenu->menuAction()->isVisible(), page == 0);
+    QCOMPARE(window.systemInfoAction->isEnabled(), page == 0);
+    QCOMPARE(window.systemInfoAction->isVisible(), page == 0);
+    QTest::qWait(200);
+    QVERIFY(server.requestLines.isEmpty());
+    QVERIFY(!repliesPending(window.networkManager));
+    QVERIFY(answers.shown().isEmpty());
+}
+
+void TstUpdateCheck::invalidAddressIsReported()
+{
+    TestEnv env;
+    writeConfig(env, R"({"checkversion": false, "startview": true})");
+    MainWindow window;
+    writeConfig(env, R"({"checkversion": true, "startview": true})");
+    window.versionUrl = QStringLiteral("http://[127.0.0.1/version.txt");
+    ModalAnswerer answers;
+    answers.expect(ModalAnswerer::press(QMessageBox::Cancel));
+    window.do_versioncheck();
+
+    QCOMPARE(answers.shown().size(), 1);
+    const ShownDialog box = answers.shown().first();
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QCOMPARE(box.title, QString());
+    QCOMPARE(box.text, QStringLiteral("Invalid URL for version check"));
+    QCOMPARE(box.buttons, QStringList({"Cancel"}));
+    QVERIFY(!repliesPending(window.networkManager));
+}
+
+void TstUpdateCheck::replyAfterPreferencesClosedIsDropped()
+{
+    TestEnv env;
+    VersionServer server(true);
+    server.body = "BETA 7.0";
+    server.hold = true;
+    QVERIFY(server.listen(QHostAddress::LocalHost, serverPort));
+    ModalAnswerer answers;
+
+    auto *dialog = new vanprefDialog;
+    dialog->setVersionString(QStringLiteral("BETA 6.7"));
+    dialog->show();
+    dialog->findChild<QPushButton *>(QStringLiteral("checkButton"))->click();
+    QTRY_COMPARE(server.requestLines.size(), 1);
+    delete dialog;
+    server.release();
+    QTest::qWait(300);
+    QVERIFY(answers.shown().isEmpty());
+}
+
+QTEST_MAIN(TstUpdateCheck)
+#include "tst_updatecheck.moc"
