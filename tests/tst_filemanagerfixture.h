@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -86,6 +87,8 @@ struct Manager {
     Manager(TestEnv &env, const QString &folder1, const QString &folder2, const QString &pullFolder = QString())
         : dialog(false, nullptr)
     {
+        // What the main window makes at start: the log and the edit copies live there.
+        QDir().mkpath(env.settingsDir() + QStringLiteral("scripts"));
         dialog.setAdbCommand(devicePrefix(env));
         dialog.setPullFolder(pullFolder.isEmpty() ? env.home() : pullFolder);
         dialog.setPath1(folder1);
