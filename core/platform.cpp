@@ -73,7 +73,7 @@ bool terminateProcess(qint64 pid)
     HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, static_cast<DWORD>(pid));
     if (!process)
         return false;
-    const bool ended = TerminateProcess(process, 1) != 0;
+    const bool ended = TerminateProcess(process, 0) != 0;
     CloseHandle(process);
     return ended;
 #else

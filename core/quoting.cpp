@@ -11,6 +11,14 @@ QString quoteArg(const QString &text)
     return QLatin1Char('"') + inner + QLatin1Char('"');
 }
 
+QString plainOrQuotedArg(const QString &text)
+{
+    for (const QChar c : text)
+        if (c.isSpace() || c == QLatin1Char('"'))
+            return quoteArg(text);
+    return text.isEmpty() ? quoteArg(text) : text;
+}
+
 QString singleQuoted(const QString &text)
 {
     QString inner = text;

@@ -15,6 +15,10 @@ namespace vantrel {
 // For PC paths and for device paths handed to adb push and pull.
 QString quoteArg(const QString &text);
 
+// The text as one runner argument, quoted only when it needs it (a blank, a
+// double quote, or nothing at all); plain ids and addresses stay as they are.
+QString plainOrQuotedArg(const QString &text);
+
 // One device-shell word as the shell must read it: the text in single quotes,
 // each inner single quote written as '\''.
 QString singleQuoted(const QString &text);

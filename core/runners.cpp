@@ -3,6 +3,7 @@
 
 #include "core/logfile.h"
 #include "core/process.h"
+#include "core/quoting.h"
 #include "mainwindow/devicetable.h"
 
 #include <QDir>
@@ -62,7 +63,8 @@ QString MainWindow::getadb()
         return QStringLiteral("error");
     }
     const DeviceRecord record = loadDeviceRecord(deviceTable->item(row, 0)->text());
-    return adbPath() + QStringLiteral(" -s ") + deviceId(record);
+    // The id is the user's text: as one argument it can never add options to adb.
+    return adbPath() + QStringLiteral(" -s ") + vantrel::plainOrQuotedArg(deviceId(record));
 }
 
 void MainWindow::onApplicationQuit()

@@ -1,6 +1,294 @@
-// Quest headset settings. (not built yet)
+// Quest headset settings.
+#include "deviceops/quest.h"
+
+#include "core/config.h"
+#include "core/logfile.h"
+#include "core/process.h"
+#include "core/quoting.h"
+#include "deviceops/oculusDialog.h"
 #include "mainwindow/mainwindow.h"
+
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QVector>
+
+namespace {
+
+const QString questFileName = QStringLiteral("quest.json");
+const QString setprop = QStringLiteral(" shell setprop debug.oculus.");
+
+struct BoxControl {
+    QString key;
+    void (oculusDialog::*set)(int);
+    int (oculusDialog::*get)() const;
+};
+
+struct FieldControl {
+    QString key;
+    void (oculusDialog::*set)(const QString &);
+    QString (oculusDialog::*get)() const;
+};
+
+// "fovlevel" is the Dynamic Foveation box and "dynamicfov" the Foveation level
+// box: stored files depend on this pairing.
+const QVector<BoxControl> boxControls = {
+    {QStringLiteral("power"), &oculusDialog::setPowerBox, &oculusDialog::getPowerBox},
+    {QStringLiteral("proximity"), &oculusDialog::setProximityBox, &oculusDialog::getProximityBox},
+    {QStringLiteral("guardian"), &oculusDialog::setGuardianBox, &oculusDialog::getGuardianBox},
+    {QStringLiteral("cpu"), &oculusDialog::setCpulevelBox, &oculusDialog::getCpulevelBox},
+    {QStringLiteral("gpu"), &oculusDialog::setGpulevelBox, &oculusDialog::getGpulevelBox},
+    {QStringLiteral("refresh"), &oculusDialog::setRefreshBox, &oculusDialog::getRefreshBox},
+    {QStringLiteral("exper"), &oculusDialog::setExperBox, &oculusDialog::getExperBox},
+    {QStringLiteral("texture"), &oculusDialog::setTextureBox, &oculusDialog::getTextureBox},
+    {QStringLiteral("recording"), &oculusDialog::setResolutionBox, &oculusDialog::getResolutionBox},
+    {QStringLiteral("fovlevel"), &oculusDialog::setFoveation1Box, &oculusDialog::getFoveation1Box},
+    {QStringLiteral("dynamicfov"), &oculusDialog::setFoveation2Box, &oculusDialog::getFoveation2Box},
+    {QStringLiteral("ratecap"), &oculusDialog::setRatecaptureBox, &oculusDialog::getRatecaptureBox},
+    {QStringLiteral("chromatic"), &oculusDialog::setChromaticBox, &oculusDialog::getChromaticBox},
+};
+
+const QVector<FieldControl> fieldControls = {
+    {QStringLiteral("customCaptureHeight"), &oculusDialog::setCaptureHeight, &oculusDialog::getCaptureHeight},
+    {QStringLiteral("customCaptureWidth"), &oculusDialog::setCaptureWidth, &oculusDialog::getCaptureWidth},
+    {QStringLiteral("customTextureHeight"), &oculusDialog::setTextureHeight, &oculusDialog::getTextureHeight},
+    {QStringLiteral("customTextureWidth"), &oculusDialog::setTextureWidth, &oculusDialog::getTextureWidth},
+    {QStringLiteral("custombitrate"), &oculusDialog::setCaptureBitrate, &oculusDialog::getCaptureBitrate},
+    {QStringLiteral("fovup"), &oculusDialog::setFovup, &oculusDialog::getFovup},
+    {QStringLiteral("fovdown"), &oculusDialog::setFovdown, &oculusDialog::getFovdown},
+    {QStringLiteral("fovin"), &oculusDialog::setFovin, &oculusDialog::getFovin},
+    {QStringLiteral("fovout"), &oculusDialog::setFovout, &oculusDialog::getFovout},
+};
+
+// One box of the value table: the suffixes each index from 1 on sends.
+struct BoxCommands {
+    QString key;
+    QVector<QStringList> byIndex;
+};
+
+QVector<QStringList> levelCommands(const QString &property, const QStringList &before = {})
+{
+    QVector<QStringList> commands;
+    for (int level = 0; level <= 4; ++level)
+        commands.append(before + QStringList{setprop + property + QString::number(level)});
+    return commands;
+}
+
+QVector<QStringList> switchCommands(const QString &property, const QString &enable, const QString &disable)
+{
+    return {{setprop + property + enable}, {setprop + property + disable}};
+}
+
+const QVector<BoxCommands> &boxCommands()
+{
+    static const QVector<BoxCommands> table = {
+        {QStringLiteral("proximity"),
+         {{QStringLiteral(" shell am broadcast -a com.oculus.vrpowermanager.prox_close")},
+          {QStringLiteral(" shell am broadcast -a com.oculus.vrpowermanager.automation_disable")}}},
+        {QStringLiteral("guardian"), switchCommands(QStringLiteral("guardian_pause "), QStringLiteral("0"), QStringLiteral("1"))},
+        {QStringLiteral("power"),
+         {{QStringLiteral(" shell svc power stayon false")},
+          {QStringLiteral(" shell svc power stayon true")},
+          {QStringLiteral(" shell svc power stayon usb")},
+          {QStringLiteral(" shell svc power stayon ac")},
+          {QStringLiteral(" shell svc power stayon wireless")}}},
+        {QStringLiteral("refresh"),
+         {{setprop + QStringLiteral("refreshrate 72")},
+          {setprop + QStringLiteral("refreshrate 90")},
+          {setprop + QStringLiteral("refreshrate 120")}}},
+        {QStringLiteral("cpu"), levelCommands(QStringLiteral("cpuLevel "))},
+        {QStringLiteral("gpu"), levelCommands(QStringLiteral("gpuLevel "))},
+        // Enable sends 0: the property forces the correction off.
+        {QStringLiteral("chromatic"), switchCommands(QStringLiteral("forceChroma "), QStringLiteral("0"), QStringLiteral("1"))},
+        {QStringLiteral("ratecap"), switchCommands(QStringLiteral("fullRateCapture "), QStringLiteral("1"), QStringLiteral("0"))},
+        {QStringLiteral("exper"), switchCommands(QStringLiteral("experimentalEnabled "), QStringLiteral("1"), QStringLiteral("0"))},
+        {QStringLiteral("fovlevel"), switchCommands(QStringLiteral("foveation.dynamic "), QStringLiteral("1"), QStringLiteral("0"))},
+        // A fixed level only holds with dynamic foveation off.
+        {QStringLiteral("dynamicfov"),
+         levelCommands(QStringLiteral("foveation.level "), {setprop + QStringLiteral("foveation.dynamic 0")})},
+    };
+    return table;
+}
+
+int integerValue(const QString &text)
+{
+    return text.trimmed().toInt();
+}
+
+// A custom size needs both fields; otherwise the box's preset applies.
+struct SizeSetting {
+    QString widthKey;
+    QString heightKey;
+    QString boxKey;
+    QString widthProperty;
+    QString heightProperty;
+    QVector<QPair<int, int>> presets; // by box index from 1 on
+};
+
+QStringList sizeCommands(const QJsonObject &settings, const SizeSetting &size)
+{
+    const QString width = settings.value(size.widthKey).toString();
+    const QString height = settings.value(size.heightKey).toString();
+    if (integerValue(width) != 0 && integerValue(height) != 0)
+        return {setprop + size.widthProperty + vantrel::shellWord(width), setprop + size.heightProperty + vantrel::shellWord(height)};
+    const int index = settings.value(size.boxKey).toInt();
+    if (index < 1 || index > size.presets.size())
+        return {};
+    const QPair<int, int> preset = size.presets.at(index - 1);
+    return {setprop + size.widthProperty + QString::number(preset.first),
+            setprop + size.heightProperty + QString::number(preset.second)};
+}
+
+QString questFilePath(const QString &settingsDir)
+{
+    return settingsDir + questFileName;
+}
+
+bool writeQuestFile(const QString &path, const QJsonObject &settings)
+{
+    QSaveFile file(path);
+    return writeJsonFile(file, settings);
+}
+
+} // namespace
+
+QJsonObject questDefaults()
+{
+    QJsonObject defaults;
+    for (const BoxControl &box : boxControls)
+        defaults.insert(box.key, 0);
+    for (const FieldControl &field : fieldControls)
+        defaults.insert(field.key, QString());
+    return defaults;
+}
+
+QJsonObject questSettings(const QJsonObject &stored)
+{
+    QJsonObject settings;
+    for (const BoxControl &box : boxControls) {
+        const QJsonValue value = stored.value(box.key);
+        settings.insert(box.key, value.isDouble() ? value.toInt() : 0);
+    }
+    for (const FieldControl &field : fieldControls)
+        settings.insert(field.key, stored.value(field.key).toString());
+    return settings;
+}
+
+bool questFieldInUse(const QString &text)
+{
+    return integerValue(text) != 0 || text == QLatin1String("0");
+}
+
+QStringList questCommands(const QJsonObject &settings)
+{
+    QStringList commands;
+    const QVector<QPair<QString, QString>> textProperties = {
+        {QStringLiteral("fovin"), QStringLiteral("eyeFovInward  ")},
+        {QStringLiteral("fovout"), QStringLiteral("eyeFovOutward  ")},
+        {QStringLiteral("fovup"), QStringLiteral("eyeFovUp  ")},
+        {QStringLiteral("fovdown"), QStringLiteral("eyeFovDown  ")},
+        {QStringLiteral("custombitrate"), QStringLiteral("capture.bitrate ")},
+    };
+    for (const auto &property : textProperties) {
+        const QString text = settings.value(property.first).toString();
+        if (questFieldInUse(text))
+            commands << setprop + property.second + vantrel::shellWord(text);
+    }
+    commands << sizeCommands(settings, {QStringLiteral("customTextureWidth"), QStringLiteral("customTextureHeight"),
+                                        QStringLiteral("texture"), QStringLiteral("textureWidth "),
+                                        QStringLiteral("textureHeight "), {{1536, 1690}, {1440, 1584}}});
+    // 1080p is 1920 by 1080.
+    commands << sizeCommands(settings, {QStringLiteral("customCaptureWidth"), QStringLiteral("customCaptureHeight"),
+                                        QStringLiteral("recording"), QStringLiteral("capture.width "),
+                                        QStringLiteral("capture.height "),
+                                        {{852, 480}, {1280, 720}, {1920, 1080}, {1024, 1024}}});
+    for (const BoxCommands &box : boxCommands()) {
+        const int index = settings.value(box.key).toInt();
+        if (index >= 1 && index <= box.byIndex.size())
+            commands << box.byIndex.at(index - 1);
+    }
+    return commands;
+}
+
+QString questBatteryText(const QString &headsetReport, const QString &controllerReport)
+{
+    // The level starts two characters after the colon, past its blank.
+    const int colon = headsetReport.indexOf(QLatin1Char(':'));
+    const QString headset = colon < 0 ? QString() : headsetReport.mid(colon + 2).trimmed();
+
+    // Compiled once, on the first use.
+    static const QRegularExpression questBatteryPattern(QStringLiteral("Battery:\\s*(\\d+)%"));
+    QStringList levels;
+    QRegularExpressionMatchIterator matches = questBatteryPattern.globalMatch(controllerReport);
+    while (matches.hasNext() && levels.size() < 2)
+        levels << matches.next().captured(1);
+    // The service lists the right controller first.
+    const QString right = levels.value(0);
+    const QString left = levels.value(1);
+
+    return QStringLiteral("Headset:") + headset + QStringLiteral("%  ") + QStringLiteral("Controllers: L ") + left
+        + QStringLiteral("%") + QStringLiteral(" R ") + right + QStringLiteral("%");
+}
 
 void MainWindow::on_actionOculus_VR_triggered()
 {
+    QString description;
+    if (!validateDeviceSelection(description))
+        return;
+
+    oculusDialog dialog(this);
+    dialog.setWindowModality(Qt::WindowModal);
+
+    const QString headsetReport = runProcess(getadb() + QStringLiteral(" shell dumpsys CompanionService | grep Battery"));
+    const bool quest = !headsetReport.contains(QLatin1String("Can't find service: CompanionService"));
+    if (!quest
+        && QMessageBox::question(this, QStringLiteral("Quest"), QStringLiteral("Not a Quest device. Proceed?"),
+                                 QMessageBox::Yes | QMessageBox::No)
+            != QMessageBox::Yes)
+        return;
+
+    const QString path = questFilePath(settingsDir);
+    if (!QFileInfo::exists(path))
+        writeQuestFile(path, questDefaults());
+    const QJsonObject stored = questSettings(readConfigObject(path));
+    for (const BoxControl &box : boxControls)
+        (dialog.*box.set)(stored.value(box.key).toInt());
+    for (const FieldControl &field : fieldControls)
+        (dialog.*field.set)(stored.value(field.key).toString());
+
+    const QString controllerReport = runProcess(getadb() + QStringLiteral(" shell dumpsys OVRRemoteService | grep Battery"));
+    if (quest) {
+        dialog.setTitleText(QStringLiteral("Quest Headset"));
+        dialog.setBatteryText(QStringLiteral("Batteries: ") + questBatteryText(headsetReport, controllerReport));
+    } else {
+        dialog.setTitleText(QStringLiteral("Unknown device"));
+        dialog.setBatteryText(QStringLiteral("Battery levels not found"));
+    }
+
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+
+    QJsonObject chosen;
+    for (const BoxControl &box : boxControls)
+        chosen.insert(box.key, (dialog.*box.get)());
+    for (const FieldControl &field : fieldControls)
+        chosen.insert(field.key, (dialog.*field.get)());
+
+    if (dialog.buttonChoice == 0) {
+        const QStringList suffixes = questCommands(chosen);
+        for (const QString &suffix : suffixes) {
+            const QString cmd = getadb() + suffix;
+            const QString output = runProcess(cmd);
+            logfile(cmd);
+            logfile(output);
+        }
+        if (!suffixes.isEmpty())
+            QMessageBox::information(this, QString(),
+                                     QStringLiteral("Values adjusted.\n\nThese changes are not persistent. Reboot headset to "
+                                                    "return values to default."),
+                                     QMessageBox::Ok);
+    }
+    if (dialog.buttonChoice == 0 || dialog.buttonChoice == 1)
+        writeQuestFile(path, chosen);
 }

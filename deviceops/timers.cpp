@@ -1,6 +1,83 @@
-// Sleep and screensaver timers. (not built yet)
+// Sleep and screensaver timers.
+#include "deviceops/timers.h"
+
+#include "core/process.h"
+#include "core/quoting.h"
+#include "deviceops/sleepDialog.h"
 #include "mainwindow/mainwindow.h"
+
+#include <QMessageBox>
+
+namespace {
+const QString screenSetting = QStringLiteral("system screen_off_timeout");
+
+QString valueWord(const QString &value)
+{
+    return value.isEmpty() ? QString() : vantrel::shellWord(value);
+}
+} // namespace
+
+QString sleepSetting(int androidVersion)
+{
+    return androidVersion < 11 ? QStringLiteral("secure sleep_timeout") : QStringLiteral("global stay_on_while_plugged_in");
+}
+
+QString readSleepCommand(int androidVersion)
+{
+    return QStringLiteral(" shell settings get ") + sleepSetting(androidVersion) + QLatin1Char(' ');
+}
+
+QString writeSleepCommand(int androidVersion, const QString &value)
+{
+    return QStringLiteral(" shell settings put ") + sleepSetting(androidVersion) + QLatin1Char(' ') + valueWord(value);
+}
+
+QString readScreenCommand()
+{
+    return QStringLiteral(" shell settings get ") + screenSetting + QLatin1Char(' ');
+}
+
+QString writeScreenCommand(const QString &value)
+{
+    return QStringLiteral(" shell settings put ") + screenSetting + QLatin1Char(' ') + valueWord(value);
+}
+
+QString cleanSettingValue(const QString &output)
+{
+    return output.simplified().remove(QLatin1Char(' '));
+}
+
+QString sleepPreset(int androidVersion, bool sleepOn)
+{
+    if (androidVersion < 11)
+        return sleepOn ? QStringLiteral("1200000") : QStringLiteral("0");
+    return sleepOn ? QStringLiteral("0") : QStringLiteral("1");
+}
+
+QString screenPreset(bool screensaverOn)
+{
+    return screensaverOn ? QStringLiteral("300000") : QStringLiteral("2147460000");
+}
 
 void MainWindow::pushTimers_clicked()
 {
+    QString description;
+    if (!validateDeviceSelection(description))
+        return;
+    const DeviceRecord record = loadDeviceRecord(description);
+    const int version = getandroid();
+
+    sleepDialog dialog(this);
+    dialog.setWindowModality(Qt::WindowModal);
+    dialog.setFixedSize(450, 300);
+    dialog.setSleepValue(QStringLiteral("Current: ") + cleanSettingValue(runProcess(getadb() + readSleepCommand(version))));
+    dialog.setScreenValue(QStringLiteral("Current: ") + cleanSettingValue(runProcess(getadb() + readScreenCommand())));
+    dialog.setDeviceName(record.description);
+    dialog.setAndroidVersion(QString::number(version));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+
+    runProcess(getadb() + writeSleepCommand(version, dialog.getSleepValue()));
+    runProcess(getadb() + writeScreenCommand(dialog.getScreenValue()));
+    QMessageBox::information(this, QString(), QStringLiteral("Sleep/Screensaver values adjusted"), QMessageBox::Ok);
 }

@@ -23,7 +23,7 @@ QProcess &packageListProcess()
 
 QString listArguments(const QString &address, const QString &port)
 {
-    return QStringLiteral(" -s ") + address + (port.isEmpty() ? QString() : QLatin1Char(':') + port)
+    return QStringLiteral(" -s ") + vantrel::plainOrQuotedArg(address + (port.isEmpty() ? QString() : QLatin1Char(':') + port))
            + QStringLiteral(" shell pm list packages");
 }
 

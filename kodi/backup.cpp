@@ -22,8 +22,11 @@ void refuse(QWidget *parent, const QString &text, const QString &logLine)
     logfile(logLine);
 }
 
-bool kodiInstalled(MainWindow *window, const DeviceRecord &record)
+// The common start, and Kodi must be installed.
+bool startWithKodi(MainWindow *window, DeviceRecord &record, QString &adb)
 {
+    if (!startKodiAction(window, record, adb))
+        return false;
     const QString &package = record.xbmcpackage;
     if (window->is_package(package))
         return true;
@@ -60,12 +63,9 @@ QString chooseBackupFolder(MainWindow *window, const QString &caption)
 
 void MainWindow::backupButton_clicked()
 {
-    QString description;
-    if (!validateDeviceSelection(description))
-        return;
-    const DeviceRecord record = loadDeviceRecord(description);
-    const QString adb = getadb();
-    if (!kodiInstalled(this, record))
+    DeviceRecord record;
+    QString adb;
+    if (!startWithKodi(this, record, adb))
         return;
     const QString &address = record.daddr;
     logfile(QStringLiteral("Starting backup for ") + address);
@@ -98,8 +98,9 @@ void MainWindow::backupButton_clicked()
         RunLongProcess(adb + QStringLiteral(" pull ") + vantrel::quoteArg(packageDir + QStringLiteral("files/.kodi/."))
                            + QLatin1Char(' ') + vantrel::quoteArg(folder),
                        QStringLiteral("backup running for ") + address);
-    // adb's words are not trusted here: the backup exists when its userdata does.
-    if (!QDir(folder + QStringLiteral("userdata")).exists()) {
+    // The backup exists when its userdata does; a folder that held an older
+    // backup has one already, so an error reported by adb fails it as well.
+    if (!QDir(folder + QStringLiteral("userdata")).exists() || output.contains(QLatin1String("error:"), Qt::CaseInsensitive)) {
         refuse(this, QStringLiteral("Backup failed for ") + address + QStringLiteral(". See log."),
                address + QStringLiteral(": Error: Backup failed: ") + output);
         return;
@@ -111,12 +112,9 @@ void MainWindow::backupButton_clicked()
 
 void MainWindow::restoreButton_clicked()
 {
-    QString description;
-    if (!validateDeviceSelection(description))
-        return;
-    const DeviceRecord record = loadDeviceRecord(description);
-    const QString adb = getadb();
-    if (!kodiInstalled(this, record))
+    DeviceRecord record;
+    QString adb;
+    if (!startWithKodi(this, record, adb))
         return;
     const QString &address = record.daddr;
     const QString &package = record.xbmcpackage;

@@ -4,6 +4,7 @@
 
 #include "core/platform.h"
 #include "core/process.h"
+#include "kodi/listchoice.h"
 
 #include <QFile>
 #include <QMessageBox>
@@ -80,14 +81,8 @@ void backupDialog::on_okButton_clicked()
 {
     // Without a click and without a row equal to the record's root nothing is
     // current; take the first entry as the other choosers do.
-    if (!ui->listDirectories_backup->currentItem()) {
-        if (ui->listDirectories_backup->count() == 0) {
-            QMessageBox::information(this, QStringLiteral("No Items"), QStringLiteral("No items available in the list."),
-                                     QMessageBox::Ok);
-            return;
-        }
-        ui->listDirectories_backup->setCurrentRow(0);
-    }
+    if (!ensureCurrentEntry(ui->listDirectories_backup, this))
+        return;
     backupDataRoot = ui->listDirectories_backup->currentItem()->text();
 }
 

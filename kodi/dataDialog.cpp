@@ -2,7 +2,8 @@
 
 #include "ui_dataDialog.h"
 
-#include <QMessageBox>
+#include "kodi/listchoice.h"
+
 
 namespace {
 // The last choice outlives the dialog; the operation starts again at 1 with
@@ -63,14 +64,8 @@ void dataDialog::on_dataButton4_clicked()
 
 void dataDialog::on_okButton_clicked()
 {
-    if (!ui->listDirectories1->currentItem()) {
-        if (ui->listDirectories1->count() == 0) {
-            QMessageBox::information(this, QStringLiteral("No Items"), QStringLiteral("No items available in the list."),
-                                     QMessageBox::Ok);
-            return;
-        }
-        ui->listDirectories1->setCurrentRow(0);
-    }
+    if (!ensureCurrentEntry(ui->listDirectories1, this))
+        return;
     dataPartition = ui->listDirectories1->currentItem()->text();
     accept();
 }

@@ -63,11 +63,10 @@ QString sizeText(const QString &output)
 
 void MainWindow::mvdataButton_clicked()
 {
-    QString description;
-    if (!validateDeviceSelection(description))
+    DeviceRecord record;
+    QString adb;
+    if (!startKodiAction(this, record, adb))
         return;
-    const DeviceRecord record = loadDeviceRecord(description);
-    const QString adb = getadb();
     const QString &package = record.xbmcpackage;
 
     if (!stopRunningKodi(adb, package,
@@ -146,11 +145,10 @@ void MainWindow::mvdataButton_clicked()
 
 void MainWindow::on_actionCreate_kodi_data_triggered()
 {
-    QString description;
-    if (!validateDeviceSelection(description))
+    DeviceRecord record;
+    QString adb;
+    if (!startKodiAction(this, record, adb))
         return;
-    const DeviceRecord record = loadDeviceRecord(description);
-    const QString adb = getadb();
     const QString &package = record.xbmcpackage;
     const QString base = internalKodiData + package;
 
@@ -194,11 +192,10 @@ void MainWindow::on_actionCreate_kodi_data_triggered()
 
 void MainWindow::on_actionKodi_data_usage_triggered()
 {
-    QString description;
-    if (!validateDeviceSelection(description))
+    DeviceRecord record;
+    QString adb;
+    if (!startKodiAction(this, record, adb))
         return;
-    const DeviceRecord record = loadDeviceRecord(description);
-    const QString adb = getadb();
 
     backupDialog dialog(nullptr);
     dialog.fillPartitions(adb, record.data_root);

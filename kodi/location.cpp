@@ -55,6 +55,16 @@ QString redirectWriteCommand(const QString &adb, const QString &packageDir)
            + QStringLiteral(" > ") + kodiRedirectFile;
 }
 
+bool startKodiAction(MainWindow *window, DeviceRecord &record, QString &adb)
+{
+    QString description;
+    if (!window->validateDeviceSelection(description))
+        return false;
+    record = window->loadDeviceRecord(description);
+    adb = window->getadb();
+    return true;
+}
+
 KodiRedirect MainWindow::readKodiRedirect(const QString &adb)
 {
     KodiRedirect redirect;

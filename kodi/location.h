@@ -3,6 +3,9 @@
 
 #include <QString>
 
+class MainWindow;
+struct DeviceRecord;
+
 // The redirect file that points Kodi at a data folder of its choice.
 extern const QString kodiRedirectFile;
 
@@ -18,3 +21,7 @@ QString restoreBaseFromRedirect(const QString &content);
 
 // The command line that points Kodi at packageDir + "/files".
 QString redirectWriteCommand(const QString &adb, const QString &packageDir);
+
+// The common start of the Kodi actions: the selection check (which tells the
+// user what is wrong), then the selected device's record and adb prefix.
+bool startKodiAction(MainWindow *window, DeviceRecord &record, QString &adb);

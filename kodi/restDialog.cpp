@@ -2,7 +2,7 @@
 
 #include "ui_restDialog.h"
 
-#include <QMessageBox>
+#include "kodi/listchoice.h"
 
 restDialog::restDialog(QWidget *parent) : QDialog(parent), ui(new Ui::restDialog)
 {
@@ -23,27 +23,14 @@ void restDialog::setPartitions(const QStringList &partitions)
         ui->listDirectories->item(0)->setSelected(true);
 }
 
-bool restDialog::ensureCurrent()
-{
-    if (ui->listDirectories->currentItem())
-        return true;
-    if (ui->listDirectories->count() == 0) {
-        QMessageBox::information(this, QStringLiteral("No Items"), QStringLiteral("No items available in the list."),
-                                 QMessageBox::Ok);
-        return false;
-    }
-    ui->listDirectories->setCurrentRow(0);
-    return true;
-}
-
 QString restDialog::getPartition()
 {
-    return ensureCurrent() ? ui->listDirectories->currentItem()->text() : QString();
+    return ensureCurrentEntry(ui->listDirectories, this) ? ui->listDirectories->currentItem()->text() : QString();
 }
 
 void restDialog::on_okButton_clicked()
 {
-    if (ensureCurrent())
+    if (ensureCurrentEntry(ui->listDirectories, this))
         accept();
 }
 

@@ -23,9 +23,5 @@ private slots:
     void on_listDirectories_doubleClicked();
 
 private:
-    // Makes the first entry current when none is; false (after telling the
-    // user) when the list is empty.
-    bool ensureCurrent();
-
     Ui::restDialog *ui;
 };

@@ -1,35 +1,292 @@
-// Connecting and disconnecting devices. (not built yet)
+// Connecting and disconnecting devices.
+#include "mainwindow/connection.h"
+
+#include "core/logfile.h"
+#include "core/platform.h"
+#include "core/process.h"
+#include "core/quoting.h"
+#include "mainwindow/devicetable.h"
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/tcpipdialog.h"
+
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTimer>
+
+namespace {
+const QString adhocDescription = QStringLiteral("Ad hoc");
+const QString defaultPort = QStringLiteral("5555");
+const QString connectedStatus = QStringLiteral("Connected");
+
+void refuse(QWidget *parent, const QString &text)
+{
+    QMessageBox::critical(parent, QString(), text, QMessageBox::Ok);
+}
+
+void setRowStatus(QTableWidget *table, const QString &recordId, const QString &status)
+{
+    const int row = tableRowOfRecord(table, recordId);
+    if (row >= 0 && table->item(row, 2))
+        table->item(row, 2)->setText(status);
+}
+} // namespace
+
+int tableRowOfRecord(const QTableWidget *table, const QString &recordId)
+{
+    if (!table)
+        return -1;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        const QTableWidgetItem *description = table->item(row, 0);
+        if (description && description->data(Qt::UserRole).toString() == recordId)
+            return row;
+    }
+    return -1;
+}
+
+QString runConnectProcess(const QString &command)
+{
+    logfile(QStringLiteral("Starting connection process"));
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    bool timedOut = false;
+    QTimer killTimer;
+    killTimer.setSingleShot(true);
+    killTimer.setInterval(5000);
+    QEventLoop loop;
+    // Connected before the start, so that no early end is missed.
+    QObject::connect(&process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), &loop, [&] {
+        if (!timedOut)
+            logfile(QStringLiteral("Connecting."));
+        loop.quit();
+    });
+    QObject::connect(&killTimer, &QTimer::timeout, &loop, [&] {
+        vantrel::terminateProcess(process.processId());
+        logfile(QStringLiteral("Connection process terminated."));
+        timedOut = true;
+        loop.quit();
+    });
+
+    QStringList arguments = vantrel::splitCommandLine(command);
+    if (!arguments.isEmpty()) {
+        const QString program = arguments.takeFirst();
+        process.start(program, arguments, QIODevice::ReadWrite);
+    }
+    if (!process.waitForStarted(30000)) {
+        logfile(QStringLiteral("Failed to start the process."));
+        return QString();
+    }
+    logfile(QStringLiteral("Attempting to connect ..."));
+
+    killTimer.start();
+    loop.exec();
+    killTimer.stop();
+
+    if (process.state() != QProcess::NotRunning) {
+        process.terminate();
+        process.waitForFinished(30000);
+    }
+    const QString output = decodeOutput(process.readAll());
+    logfile(QStringLiteral("Process output"));
+    return output;
+}
 
 void MainWindow::connButton_clicked()
 {
+    if (!adhocEdit->text().isEmpty()) {
+        adhocip();
+        adhocEdit->clear();
+        for (int row = 0; row < deviceTable->rowCount(); ++row) {
+            const QTableWidgetItem *description = deviceTable->item(row, 0);
+            if (description && description->text() == adhocDescription) {
+                deviceTable->setCurrentCell(row, 0);
+                break;
+            }
+        }
+    }
+
+    const int row = deviceTable->currentRow();
+    if (row < 0 || !deviceTable->item(row, 0)) {
+        refuse(this, QStringLiteral("No device selected in table"));
+        return;
+    }
+    const QString recordId = deviceTable->item(row, 0)->data(Qt::UserRole).toString();
+    const DeviceRecord record = loadDeviceRecord(deviceTable->item(row, 0)->text());
+    if (record.isusb) {
+        logfile(QStringLiteral("USB connection attempted, not supported"));
+        refuse(this, QStringLiteral("Inactive for USB connections"));
+        return;
+    }
+    if (!validateIPAddress(record.daddr)) {
+        QMessageBox::critical(this, QStringLiteral("Error"), QStringLiteral("Invalid IP address"), QMessageBox::Ok);
+        return;
+    }
+
+    const QString id = record.daddr + QLatin1Char(':') + (record.port.isEmpty() ? defaultPort : record.port);
+    const QString command = adbPath() + QStringLiteral(" connect ") + vantrel::quoteArg(id);
+    const QString output = runConnectProcess(command);
+
+    const bool unauthorized = output.contains(QLatin1String("failed to authenticate"));
+    if (unauthorized || output.contains(QLatin1String("offline"))) {
+        setRowStatus(deviceTable, recordId, unauthorized ? QStringLiteral("Unauthorized") : QStringLiteral("Offline"));
+        logfile(command);
+        logfile(output);
+        // Leave no half-open entry in the adb server's list.
+        runConnectProcess(adbPath() + QStringLiteral(" disconnect ") + vantrel::quoteArg(id));
+        return;
+    }
+
+    logfile(command);
+    logfile(output);
+    // Also adb's answer for a device that is already connected.
+    if (output.contains(QLatin1String("connected to"))) {
+        setRowStatus(deviceTable, recordId, connectedStatus);
+        // Setting the status may have moved the row when the table is sorted by it.
+        const int connectedRow = tableRowOfRecord(deviceTable, recordId);
+        if (connectedRow >= 0) {
+            deviceTable->clearSelection();
+            deviceTable->setCurrentCell(connectedRow, 0);
+            deviceTable->selectRow(connectedRow);
+            deviceTable->setFocus();
+        }
+        logfile(QStringLiteral("Connected to ") + id);
+        if (connectedRow >= 0)
+            logfile(QStringLiteral("Android version: ") + QString::number(getandroid()));
+        return;
+    }
+    setRowStatus(deviceTable, recordId, QStringLiteral("NA"));
+    logfile(QStringLiteral("Unable to connect to: ") + id);
+    refuse(this, QStringLiteral("Unable to connect to: ") + id);
 }
 
-void MainWindow::disButton_clicked()
+bool MainWindow::validateIPAddress(QString ipAddress)
 {
-}
-
-void MainWindow::killServer_clicked()
-{
-}
-
-void MainWindow::on_clearAdhocButton_clicked()
-{
-}
-
-void MainWindow::on_actionReload_devices_triggered()
-{
-}
-
-void MainWindow::on_actionWireless_ADBD_triggered()
-{
-}
-
-bool MainWindow::validateIPAddress(QString)
-{
-    return false;
+    static const QRegularExpression pattern(
+        QStringLiteral("^((25[0-5]|2[0-4][0-9]|[01]?[0-9][0-9]?)\\.){3}(25[0-5]|2[0-4][0-9]|[01]?[0-9][0-9]?)$"
+                       "|^[a-zA-Z0-9][a-zA-Z0-9\\-]{0,61}[a-zA-Z0-9]?(\\.[a-zA-Z0-9][a-zA-Z0-9\\-]{0,61}[a-zA-Z0-9]?)*"
+                       "\\.[a-zA-Z0-9]{1,}$"),
+        QRegularExpression::CaseInsensitiveOption);
+    return pattern.match(ipAddress.trimmed()).hasMatch();
 }
 
 void MainWindow::adhocip()
 {
+    if (adhocEdit->text().isEmpty()) {
+        loadDeviceTableX(deviceTable);
+        return;
+    }
+    const QString text = adhocEdit->text().trimmed();
+    const int colon = text.indexOf(QLatin1Char(':'));
+    const QString address = colon < 0 ? text : text.left(colon).trimmed();
+    const QString port = colon < 0 ? defaultPort : text.mid(colon + 1).trimmed();
+
+    bool ok = false;
+    const int number = port.toInt(&ok, 10);
+    if (!ok || number < 1 || number > 65535) {
+        logfile(QStringLiteral("Invalid port: ") + port);
+        refuse(this, QStringLiteral("Invalid port: ") + port);
+        return;
+    }
+
+    QSqlQuery query;
+    query.prepare(QStringLiteral(
+        "INSERT OR REPLACE INTO device (description, daddr, port, isusb, data_root, xbmcpackage, filepath) "
+        "VALUES (:description, :daddr, :port, :isusb, :data_root, :xbmcpackage, :filepath)"));
+    query.bindValue(QStringLiteral(":description"), adhocDescription);
+    query.bindValue(QStringLiteral(":daddr"), address);
+    query.bindValue(QStringLiteral(":port"), port);
+    query.bindValue(QStringLiteral(":isusb"), 0);
+    query.bindValue(QStringLiteral(":data_root"), QStringLiteral("/sdcard/"));
+    query.bindValue(QStringLiteral(":xbmcpackage"), QStringLiteral("org.xbmc.kodi"));
+    query.bindValue(QStringLiteral(":filepath"), QStringLiteral("/files/.kodi"));
+    if (query.exec())
+        logfile(QStringLiteral("Temporary device record inserted: Ad hoc IP, ") + address + QLatin1Char(':') + port);
+    else
+        logfile(QStringLiteral("Failed to insert temporary device: ") + query.lastError().text());
+    loadDeviceTableX(deviceTable);
+}
+
+void MainWindow::disButton_clicked()
+{
+    const int row = deviceTable->currentRow();
+    if (row < 0 || !deviceTable->item(row, 0) || !deviceTable->item(row, 1) || !deviceTable->item(row, 2)) {
+        refuse(this, QStringLiteral("No valid device selected"));
+        return;
+    }
+    if (deviceTable->item(row, 2)->text() != connectedStatus) {
+        refuse(this, QStringLiteral("Selected device is not connected"));
+        return;
+    }
+    const QString address = deviceTable->item(row, 1)->text();
+    if (address.contains(QLatin1String("USB"))) {
+        refuse(this, QStringLiteral("Inactive for USB connections"));
+        return;
+    }
+    const QString recordId = deviceTable->item(row, 0)->data(Qt::UserRole).toString();
+    if (QMessageBox::question(this, QStringLiteral("Disconnect"), QStringLiteral("Disconnect device?"),
+                              QMessageBox::Yes | QMessageBox::No)
+        == QMessageBox::No)
+        return;
+
+    logfile(runProcess(adbPath() + QStringLiteral(" disconnect ") + vantrel::quoteArg(address)));
+    logfile(QStringLiteral("disconnect: ") + address);
+    setRowStatus(deviceTable, recordId, QStringLiteral("Disconnected"));
+}
+
+void MainWindow::killServer_clicked()
+{
+    if (QMessageBox::question(this, QStringLiteral("Disconnect"), QStringLiteral("Disconnect all IPs?"),
+                              QMessageBox::Ok | QMessageBox::Cancel)
+        == QMessageBox::Cancel)
+        return;
+
+    runProcess(adbPath() + QStringLiteral(" kill-server"));
+
+    // Collect first: with the table sorted by status, each write may move rows.
+    QList<QPair<QTableWidgetItem *, bool>> rows;
+    for (int row = 0; row < deviceTable->rowCount(); ++row) {
+        const QTableWidgetItem *description = deviceTable->item(row, 0);
+        QTableWidgetItem *status = deviceTable->item(row, 2);
+        if (description && status)
+            rows.append({status, description->data(Qt::UserRole + 1).toBool()});
+    }
+    for (const auto &entry : qAsConst(rows)) {
+        if (entry.first->text() != QLatin1String("USB"))
+            entry.first->setText(entry.second ? QStringLiteral("USB") : QStringLiteral("Disconnected"));
+    }
+    deviceTable->viewport()->update();
+}
+
+void MainWindow::on_clearAdhocButton_clicked()
+{
+    adhocEdit->setText(QString());
+}
+
+void MainWindow::on_actionReload_devices_triggered()
+{
+    loadDeviceTableX(deviceTable);
+}
+
+void MainWindow::on_actionWireless_ADBD_triggered()
+{
+    QString description;
+    if (!validateDeviceSelection(description))
+        return;
+    const DeviceRecord record = loadDeviceRecord(description);
+    const QString port = record.port.isEmpty() ? defaultPort : record.port;
+
+    tcpipDialog dialog;
+    const QString adb = getadb();
+    const QString output = runProcess(adb + QStringLiteral(" shell getprop persist.adb.tcp.port 5555"));
+    logfile(output);
+    // The default in the command is 5555, so a device without the property reads as enabled.
+    dialog.setStatus(output.contains(defaultPort) ? QStringLiteral("ADB/WIFI is enabled")
+                                                  : QStringLiteral("ADB/WIFI is disabled"));
+    const QString command = adb + QStringLiteral(" tcpip ") + vantrel::quoteArg(port);
+    if (dialog.exec() == QDialog::Accepted)
+        logfile(runProcess(command));
 }

@@ -1,14 +1,222 @@
-// Adding, editing and deleting device records. (not built yet)
+// Adding, editing and deleting device records.
+#include "mainwindow/records.h"
+
+#include "core/logfile.h"
+#include "core/preferencesdialog.h"
+#include "core/process.h"
+#include "core/quoting.h"
+#include "mainwindow/connection.h"
+#include "mainwindow/devicetable.h"
 #include "mainwindow/mainwindow.h"
 
-void MainWindow::dataentry(bool)
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStackedWidget>
+#include <QThread>
+#include <QVariant>
+
+namespace {
+int editorPauseMs = 2000;
+
+void refuse(QWidget *parent, const QString &text)
 {
+    QMessageBox::critical(parent, QString(), text, QMessageBox::Ok);
+}
+
+// The serials and addresses (without port) that "adb devices" lists.
+QStringList attachedDevices(const QString &output)
+{
+    QStringList devices;
+    if (!output.contains(QLatin1String("List of devices attached")))
+        return devices;
+    static const QRegularExpression separators(QStringLiteral("[\t\n\r]"));
+    QStringList parts = output.split(separators, Qt::SkipEmptyParts);
+    parts.removeFirst();
+    for (int i = 0; i < parts.size(); i += 2) {
+        if (parts[i].contains(QLatin1String("daemon")))
+            continue;
+        const QStringList pieces = parts[i].split(QLatin1Char(':'), Qt::SkipEmptyParts);
+        if (!pieces.isEmpty())
+            devices.append(pieces.first());
+    }
+    return devices;
+}
+} // namespace
+
+void setRecordEditorPauseForTesting(int milliseconds)
+{
+    editorPauseMs = milliseconds;
+}
+
+void MainWindow::dataentry(bool isNewRecord)
+{
+    DeviceRecord record;
+
+    const QString listing = runProcess(adbPath() + QStringLiteral(" devices"));
+    // adb may still be settling its device list; the window is meant to wait here.
+    QThread::msleep(static_cast<unsigned long>(editorPauseMs));
+    const QStringList devices = attachedDevices(listing);
+
+    QString oldDescription;
+    if (!isNewRecord) {
+        const int row = deviceTable->currentRow();
+        if (row < 0 || !deviceTable->item(row, 0)) {
+            refuse(this, QStringLiteral("No device selected in table"));
+            return;
+        }
+        oldDescription = deviceTable->item(row, 0)->text();
+        record = loadDeviceRecord(oldDescription);
+    }
+
+    preferencesDialog editor(this, viewStack->currentIndex() == 0);
+    editor.setWindowModality(Qt::WindowModal);
+    editor.setVersion(versionString);
+    editor.setDeviceList(devices);
+
+    if (isNewRecord) {
+        editor.setPackage(QStringLiteral("org.xbmc.kodi"));
+        editor.setPullDir(QString());
+        editor.setFilePath(QStringLiteral("/files/.kodi"));
+        editor.setDataRoot(QStringLiteral("/sdcard/"));
+        editor.setOsType(QStringLiteral("0"));
+        editor.setDescription(QString());
+        editor.setScrcpy(QString());
+        editor.setDisableRoot(false);
+        editor.setPort(QStringLiteral("5555"));
+        editor.setScoped(false);
+        editor.setWsa(false);
+        editor.setAddress(QString());
+        editor.setIsUsb(false);
+    } else {
+        editor.setPackage(record.xbmcpackage);
+        editor.setPullDir(record.pulldir);
+        editor.setFilePath(record.filepath);
+        editor.setScrcpy(record.flag5);
+        editor.setDataRoot(record.data_root);
+        editor.setOsType(QStringLiteral("0"));
+        editor.setDescription(record.description);
+        editor.setDisableRoot(record.disableroot);
+        editor.setPort(record.isusb ? QString() : record.port);
+        editor.setAddress(record.daddr);
+        editor.setIsUsb(record.isusb);
+    }
+
+    if (editor.exec() != QDialog::Accepted) {
+        loadDeviceTableX(deviceTable);
+        return;
+    }
+
+    const QString dataRoot = editor.getDataRoot();
+    const QString package = editor.getPackage();
+    const QString pullDir = editor.getPullDir();
+    const QString description = editor.getDescription();
+    const QString filePath = editor.getFilePath();
+    const QString port = editor.getPort();
+    const QString address = editor.getAddress();
+    const bool isUsb = editor.getIsUsb();
+    const QString osType = editor.getOsType();
+    const bool disableRoot = editor.getDisableRoot();
+    const QString scrcpy = editor.getScrcpy();
+    logfile(QStringLiteral("scrcpy value: ") + scrcpy);
+
+    if (description.isEmpty()) {
+        refuse(this, QStringLiteral("Description cannot be empty."));
+        return;
+    }
+
+    if (isNewRecord) {
+        QSqlQuery count;
+        count.prepare(QStringLiteral("SELECT COUNT(*) FROM device WHERE description = ?"));
+        count.addBindValue(description);
+        if (count.exec() && count.next() && count.value(0).toInt() > 0) {
+            refuse(this, QStringLiteral("A device with this description already exists."));
+            return;
+        }
+    }
+
+    const QString statement = isNewRecord
+        ? QStringLiteral("INSERT INTO device (description, daddr, port, isusb, ostype, data_root, xbmcpackage, "
+                         "pulldir, disableroot, filepath, flag5) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+        : QStringLiteral("UPDATE device SET description = ?, daddr = ?, port = ?, isusb = ?, ostype = ?, "
+                         "data_root = ?, xbmcpackage = ?, pulldir = ?, disableroot = ?, filepath = ?, flag5 = ? "
+                         "WHERE description = ?");
+    QSqlQuery write;
+    write.prepare(statement);
+    write.addBindValue(description);
+    write.addBindValue(address);
+    write.addBindValue(port);
+    write.addBindValue(isUsb);
+    write.addBindValue(osType);
+    write.addBindValue(dataRoot);
+    write.addBindValue(package);
+    write.addBindValue(pullDir);
+    write.addBindValue(disableRoot ? 1 : 0);
+    write.addBindValue(filePath);
+    write.addBindValue(scrcpy);
+    if (!isNewRecord)
+        write.addBindValue(oldDescription);
+
+    if (write.exec()) {
+        logfile(QStringLiteral("Query executed successfully for ")
+                + (isNewRecord ? QStringLiteral("INSERT") : QStringLiteral("UPDATE")));
+        loadDeviceTableX(deviceTable);
+        return;
+    }
+    const QString error = write.lastError().text();
+    logfile(QStringLiteral("Query error: ") + error);
+    logfile(QStringLiteral("SQL statement: ") + statement);
+    logfile(QStringLiteral("Bound values: description=%1, scrcpy=%2").arg(description, scrcpy));
+    refuse(this, (isNewRecord ? QStringLiteral("Failed to insert into database: ")
+                              : QStringLiteral("Failed to update database: "))
+                     + error);
 }
 
 void MainWindow::delRecordButton_clicked()
 {
+    const int row = deviceTable->currentRow();
+    if (row < 0 || !deviceTable->item(row, 0)) {
+        refuse(this, QStringLiteral("No device selected in table"));
+        return;
+    }
+    const QString description = deviceTable->item(row, 0)->text();
+    if (description.isEmpty())
+        return;
+    const QString recordId = deviceTable->item(row, 0)->data(Qt::UserRole).toString();
+    const QString address = deviceTable->item(row, 1) ? deviceTable->item(row, 1)->text() : QString();
+    if (QMessageBox::question(this, QString(), QStringLiteral("Delete ") + description + QLatin1Char('?'),
+                              QMessageBox::Yes | QMessageBox::No)
+        == QMessageBox::No)
+        return;
+
+    deleteRecord(description);
+    logfile(runProcess(adbPath() + QStringLiteral(" disconnect ") + vantrel::quoteArg(address)));
+    logfile(QStringLiteral("disconnect: ") + address);
+    const int deletedRow = tableRowOfRecord(deviceTable, recordId);
+    if (deletedRow >= 0)
+        deviceTable->removeRow(deletedRow);
+    logfile(description + QStringLiteral(" is deleted"));
 }
 
 void MainWindow::on_Erase_vanTrel_database_triggered()
 {
+    QMessageBox box;
+    box.setWindowTitle(QString());
+    box.setText(QStringLiteral("Erase device database?"));
+    box.setInformativeText(
+        QStringLiteral("WARNING: This action will delete all device records. Are you sure you want to proceed?"));
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    box.setIcon(QMessageBox::Critical);
+    if (box.exec() != QMessageBox::Yes)
+        return;
+
+    QSqlQuery query;
+    query.exec(QStringLiteral("DROP TABLE device"));
+    if (query.isActive()) {
+        createTables();
+        loadDeviceTableX(deviceTable);
+    } else {
+        logfile(QStringLiteral("SQLERROR: ") + query.lastError().text());
+    }
 }

@@ -73,3 +73,21 @@ inline QStringList logLinesSince(const TestEnv &env, int from)
 {
     return env.logLines().mid(from);
 }
+
+// A window with one connected, selected network device and nothing recorded
+// yet: the fake adb's runs and the log start after it was set up.
+struct ConnectedWindow {
+    explicit ConnectedWindow(const DeviceRow &row = DeviceRow(QStringLiteral("Box"), QStringLiteral("10.0.0.5")))
+    {
+        ready = addConnectedDevice(window, row);
+        env.clearAdbRuns();
+        logStart = env.logLines().size();
+    }
+    bool run(const char *slot) { return QMetaObject::invokeMethod(&window, slot, Qt::DirectConnection); }
+    QStringList newLogLines() const { return logLinesSince(env, logStart); }
+
+    TestEnv env;
+    MainWindow window;
+    bool ready = false;
+    int logStart = 0;
+};

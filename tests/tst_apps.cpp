@@ -54,17 +54,7 @@ QJsonObject configOf(const TestEnv &env)
     return QJsonDocument::fromJson(fileBytes(configFilePath(env.settingsDir()))).object();
 }
 
-struct Fixture {
-    TestEnv env;
-    MainWindow window;
-    int logStart = 0;
-    Fixture()
-    {
-        addConnectedDevice(window, DeviceRow(QStringLiteral("Box"), QStringLiteral("10.0.0.5")));
-        env.clearAdbRuns();
-        logStart = env.logLines().size();
-    }
-    void run(const char *slot) { QMetaObject::invokeMethod(&window, slot, Qt::DirectConnection); }
+struct Fixture : ConnectedWindow {
     QString configPath() const { return configFilePath(env.settingsDir()); }
 };
 
@@ -127,7 +117,7 @@ void TstApps::stockConfigurationLeavesFileUntouched()
     QCOMPARE(form.value, value);
     QCOMPARE(deviceCommands(f.env), QStringList{QStringLiteral("-s 10.0.0.5:5555 ") + command});
     const QString word = command.mid(command.indexOf(QLatin1Char('\'')));
-    QCOMPARE(logLinesSince(f.env, f.logStart),
+    QCOMPARE(f.newLogLines(),
              (QStringList{f.env.adbPath() + QStringLiteral(" -s 10.0.0.5:5555 ")
                               + command.left(command.indexOf(QLatin1Char('\''))) + QLatin1Char('"') + word
                               + QLatin1Char('"'),
@@ -178,7 +168,7 @@ void TstApps::emptyTargetRunsNothing()
     QCOMPARE(box.text, QStringLiteral("Invalid package name."));
     QCOMPARE(box.buttons, QStringList{QStringLiteral("OK")});
     QVERIFY(deviceCommands(f.env).isEmpty());
-    QVERIFY(logLinesSince(f.env, f.logStart).isEmpty());
+    QVERIFY(f.newLogLines().isEmpty());
 }
 
 void TstApps::errorInAnyCaseWarns_data()
@@ -215,7 +205,7 @@ void TstApps::errorInAnyCaseWarns()
     QCOMPARE(box.title, QStringLiteral("Warning"));
     QCOMPARE(box.text, warning);
     QCOMPARE(box.buttons, QStringList{QStringLiteral("OK")});
-    const QStringList log = logLinesSince(f.env, f.logStart);
+    const QStringList log = f.newLogLines();
     QCOMPARE(log.size(), 2);
     QVERIFY(log.first().endsWith(QStringLiteral("\"'org.example.other'\"")));
     QCOMPARE(log.last(), output);
@@ -235,7 +225,7 @@ void TstApps::cancelDoesNothing()
 
     QCOMPARE(answers.shown().size(), 1);
     QVERIFY(deviceCommands(f.env).isEmpty());
-    QVERIFY(logLinesSince(f.env, f.logStart).isEmpty());
+    QVERIFY(f.newLogLines().isEmpty());
     QCOMPARE(fileBytes(f.configPath()), before);
 }
 

@@ -96,6 +96,14 @@ ModalAnswerer::Action chooseVolume(int row, VolumeChoice &seen)
     });
 }
 
+// The second volume, Yes to the question, OK to the outcome.
+void expectSecondVolumeYesOk(ModalAnswerer &answers, VolumeChoice &seen)
+{
+    answers.expect(chooseVolume(1, seen));
+    answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+}
+
 void run(MainWindow &window, const char *slot)
 {
     QVERIFY(QMetaObject::invokeMethod(&window, slot, Qt::DirectConnection));
@@ -308,6 +316,9 @@ void TstBackup::backupRefusals_data()
     QTest::newRow("pull creates no userdata") << "pull" << "Backup failed for 192.168.1.50. See log."
                                               << "192.168.1.50: Error: Backup failed: "
                                                  "adb: error: failed to stat remote object";
+    QTest::newRow("pull fails onto an older backup") << "stale" << "Backup failed for 192.168.1.50. See log."
+                                                     << "192.168.1.50: Error: Backup failed: "
+                                                        "adb: error: failed to stat remote object";
 }
 
 void TstBackup::backupRefusals()
@@ -329,6 +340,8 @@ void TstBackup::backupRefusals()
     plainDevice(env);
     const QString folder = env.home() + "/backups/kodi1";
     QDir().mkpath(folder);
+    if (failure == "stale")
+        QDir().mkpath(folder + "/userdata");
     const QString parentBefore = storedBackupParent(env);
     ChooserAnswer chooser(failure == "chooser" ? QString() : folder);
 
@@ -338,7 +351,7 @@ void TstBackup::backupRefusals()
         answers.expect(chooseVolume(-1, seen));
     else if (failure == "question")
         answers.expect(ModalAnswerer::press(QMessageBox::No));
-    else if (failure == "pull")
+    else if (failure == "pull" || failure == "stale")
         answers.expect(ModalAnswerer::press(QMessageBox::Yes));
     if (!boxText.isEmpty())
         answers.expect(ModalAnswerer::press(QMessageBox::Ok));
@@ -356,7 +369,7 @@ void TstBackup::backupRefusals()
     }
     if (!logLine.isEmpty())
         QCOMPARE(env.logLines().last(), logLine);
-    if (failure != "pull")
+    if (failure != "pull" && failure != "stale")
         QVERIFY(commandsWith(env, " pull ").isEmpty());
     QCOMPARE(chooser.requests.isEmpty(), failure == "package" || failure == "data" || failure == "volumes");
     QCOMPARE(storedBackupParent(env), parentBefore);
@@ -379,9 +392,7 @@ void TstBackup::backupOfAFolderWithAnOddName()
 
     ModalAnswerer answers;
     VolumeChoice seen;
-    answers.expect(chooseVolume(1, seen));
-    answers.expect(ModalAnswerer::press(QMessageBox::Yes));
-    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    expectSecondVolumeYesOk(answers, seen);
     run(window, "backupButton_clicked");
 
     QCOMPARE(texts(answers).last(), QStringLiteral("Backup complete for 192.168.1.50"));
@@ -649,9 +660,7 @@ void TstBackup::restoreOfAFolderWithAnOddName()
 
     ModalAnswerer answers;
     VolumeChoice seen;
-    answers.expect(chooseVolume(1, seen));
-    answers.expect(ModalAnswerer::press(QMessageBox::Yes));
-    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    expectSecondVolumeYesOk(answers, seen);
     run(window, "restoreButton_clicked");
 
     QCOMPARE(texts(answers).last(), QStringLiteral("Restore complete for 192.168.1.50"));

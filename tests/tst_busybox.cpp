@@ -23,6 +23,14 @@ QString pushCommand(const TestEnv &env)
     return cmd(QStringLiteral("push ") + env.appDir() + QStringLiteral("/adbfiles/busybox /data/local/tmp/vantrel/"));
 }
 
+// Answers for the copy and the two steps after it.
+void addCopyRules(TestEnv &env, const QString &pushOutput)
+{
+    env.addRule(QStringLiteral(" push "), pushOutput);
+    env.addRule(QStringLiteral("chmod"), QStringLiteral("chmod done"));
+    env.addRule(QStringLiteral("--install -s"), QStringLiteral("links done"));
+}
+
 // Presses Ok on a message box and keeps whether it had a parent window.
 ModalAnswerer::Action okNoting(bool *hadParent)
 {
@@ -68,24 +76,20 @@ void TstBusybox::isBusyboxInstallsWhenMissing()
     QFETCH(QString, pushOutput);
     QFETCH(bool, expected);
 
-    TestEnv env;
+    ConnectedWindow f;
+    QVERIFY(f.ready);
+    TestEnv &env = f.env;
     env.addRule(QStringLiteral("shell ls /data/local/tmp/vantrel$"), folderPresent ? QStringLiteral("busybox") : missing);
     env.addRule(QStringLiteral("shell ls /data/local/tmp/vantrel/busybox$"),
                 busyboxPresent ? QStringLiteral("/data/local/tmp/vantrel/busybox") : missing);
-    env.addRule(QStringLiteral(" push "), pushOutput);
-    env.addRule(QStringLiteral("chmod"), QStringLiteral("chmod done"));
-    env.addRule(QStringLiteral("--install -s"), QStringLiteral("links done"));
-    MainWindow window;
-    QVERIFY(addConnectedDevice(window, DeviceRow(QStringLiteral("Box"), QStringLiteral("10.0.0.5"))));
-    env.clearAdbRuns();
-    const int logStart = env.logLines().size();
+    addCopyRules(env, pushOutput);
 
     bool hadParent = true;
     ModalAnswerer answers;
     if (!expected)
         answers.expect(okNoting(&hadParent));
     bool result = !expected;
-    QVERIFY(QMetaObject::invokeMethod(&window, "is_busybox", Qt::DirectConnection, Q_RETURN_ARG(bool, result)));
+    QVERIFY(QMetaObject::invokeMethod(&f.window, "is_busybox", Qt::DirectConnection, Q_RETURN_ARG(bool, result)));
     QCOMPARE(result, expected);
 
     QStringList commands{cmd(QStringLiteral("shell ls /data/local/tmp/vantrel"))};
@@ -104,7 +108,7 @@ void TstBusybox::isBusyboxInstallsWhenMissing()
         }
     }
     QCOMPARE(deviceCommands(env), commands);
-    QCOMPARE(logLinesSince(env, logStart), log);
+    QCOMPARE(f.newLogLines(), log);
 
     if (expected) {
         QVERIFY(answers.shown().isEmpty());
@@ -121,18 +125,16 @@ void TstBusybox::isBusyboxInstallsWhenMissing()
 
 void TstBusybox::permissionsRunOneCommandSilently()
 {
-    TestEnv env;
-    env.addRule(QStringLiteral("chmod"), QStringLiteral("chmod: busybox: No such file or directory"));
-    MainWindow window;
-    QVERIFY(addConnectedDevice(window, DeviceRow(QStringLiteral("Box"), QStringLiteral("10.0.0.5"))));
-    env.clearAdbRuns();
-    const int logStart = env.logLines().size();
+    ConnectedWindow f;
+    QVERIFY(f.ready);
+    const TestEnv &env = f.env;
+    f.env.addRule(QStringLiteral("chmod"), QStringLiteral("chmod: busybox: No such file or directory"));
     ModalAnswerer answers;
 
-    QVERIFY(QMetaObject::invokeMethod(&window, "busybox_permissions", Qt::DirectConnection));
+    QVERIFY(f.run("busybox_permissions"));
 
     QCOMPARE(deviceCommands(env), QStringList{cmd(QStringLiteral("shell chmod 755 /data/local/tmp/vantrel/busybox"))});
-    QVERIFY(logLinesSince(env, logStart).isEmpty());
+    QVERIFY(f.newLogLines().isEmpty());
     QVERIFY(answers.shown().isEmpty());
 }
 
@@ -153,22 +155,18 @@ void TstBusybox::reinstall()
     QFETCH(QString, pushOutput);
     const bool copied = pushOutput.contains(QLatin1String("bytes"));
 
-    TestEnv env;
-    env.addRule(QStringLiteral(" push "), pushOutput);
-    env.addRule(QStringLiteral("chmod"), QStringLiteral("chmod done"));
-    env.addRule(QStringLiteral("--install -s"), QStringLiteral("links done"));
+    ConnectedWindow f;
+    QVERIFY(f.ready);
+    TestEnv &env = f.env;
+    addCopyRules(env, pushOutput);
     env.addRule(QStringLiteral("rm -r"), QStringLiteral("removed"));
-    MainWindow window;
-    QVERIFY(addConnectedDevice(window, DeviceRow(QStringLiteral("Box"), QStringLiteral("10.0.0.5"))));
-    env.clearAdbRuns();
-    const int logStart = env.logLines().size();
 
     bool hadParent = true;
     ModalAnswerer answers;
     answers.expect(ModalAnswerer::press(answer));
     if (answer == QMessageBox::Yes)
         answers.expect(copied ? ModalAnswerer::press(QMessageBox::Ok) : okNoting(&hadParent));
-    QVERIFY(QMetaObject::invokeMethod(&window, "on_actionReiinstall_Busybox_triggered", Qt::DirectConnection));
+    QVERIFY(f.run("on_actionReiinstall_Busybox_triggered"));
 
     const QString chmod = cmd(QStringLiteral("shell chmod 755 /data/local/tmp/vantrel/busybox"));
     QStringList commands;
@@ -186,7 +184,7 @@ void TstBusybox::reinstall()
         }
     }
     QCOMPARE(deviceCommands(env), commands);
-    QCOMPARE(logLinesSince(env, logStart), log);
+    QCOMPARE(f.newLogLines(), log);
 
     const QList<ShownDialog> shown = answers.shown();
     QCOMPARE(shown.size(), answer == QMessageBox::Yes ? 2 : 1);

@@ -5,6 +5,7 @@
 #include "mainwindow/devicetable.h"
 #include "mainwindow/mainwindow.h"
 
+#include "devicerows.h"
 #include "modalanswerer.h"
 #include "shellcheck.h"
 #include "testenv.h"
@@ -22,15 +23,7 @@ namespace {
 
 int addDevice(const QString &description, const QString &address, const QString &port, bool usb)
 {
-    QSqlQuery query;
-    query.prepare(QStringLiteral("INSERT INTO device (description, daddr, port, isusb) VALUES (?, ?, ?, ?)"));
-    query.addBindValue(description);
-    query.addBindValue(address);
-    query.addBindValue(port);
-    query.addBindValue(usb ? 1 : 0);
-    if (!query.exec())
-        return -1;
-    return query.lastInsertId().toInt();
+    return addDeviceRow(description, address, port, usb).toInt();
 }
 
 void selectDescription(MainWindow &window, const QString &description)
@@ -115,6 +108,9 @@ void TstCore::adbPrefixForRecords_data()
                                 << QStringLiteral("192.168.1.20:5555");
     QTest::newRow("own port") << QStringLiteral("10.0.0.7") << QStringLiteral("5037") << false
                               << QStringLiteral("10.0.0.7:5037");
+    // A serial typed with blanks must not become further adb arguments.
+    QTest::newRow("serial with a blank") << QStringLiteral("x shell reboot") << QString() << true
+                                         << QStringLiteral("\"x shell reboot\"");
 }
 
 void TstCore::adbPrefixForRecords()
@@ -130,6 +126,7 @@ void TstCore::adbPrefixForRecords()
     window.loadDeviceTableX(window.deviceTable);
     selectDescription(window, QStringLiteral("Living room"));
     QCOMPARE(window.getadb(), env.adbPath() + QStringLiteral(" -s ") + deviceId);
+    QCOMPARE(vantrel::splitCommandLine(window.getadb()).size(), 3);
 
     // A row whose description has no record addresses the default record.
     window.deviceTable->item(window.deviceTable->currentRow(), 0)->setText(QStringLiteral("gone"));

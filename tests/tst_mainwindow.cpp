@@ -2,6 +2,7 @@
 #include "mainwindow/devicetable.h"
 #include "mainwindow/mainwindow.h"
 
+#include "devicerows.h"
 #include "modalanswerer.h"
 #include "testenv.h"
 
@@ -51,12 +52,7 @@ QStringList connectedSlots(QObject *sender, const QString &signal)
 
 int addDevice(const QString &description, const QString &address, bool usb)
 {
-    QSqlQuery query;
-    query.prepare(QStringLiteral("INSERT INTO device (description, daddr, isusb) VALUES (?, ?, ?)"));
-    query.addBindValue(description);
-    query.addBindValue(address);
-    query.addBindValue(usb ? 1 : 0);
-    return query.exec() ? query.lastInsertId().toInt() : -1;
+    return addDeviceRow(description, address, QString(), usb).toInt();
 }
 
 QString statusOf(MainWindow &window, const QString &description)
@@ -241,6 +237,8 @@ void TstMainWindow::shortcutsReachTheirSlots()
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     window.deviceTable->setFocus();
+    // The slot may open a box or a dialog (no device selected): turn it away.
+    ModalAnswerer answers;
     QSignalSpy spy(found, &QShortcut::activated);
     if (keys == QLatin1String("Ctrl++"))
         QTest::keyClick(&window, Qt::Key_Plus, Qt::ControlModifier);
@@ -365,7 +363,10 @@ void TstMainWindow::adhocFieldClaimsEditingKeys()
     QCOMPARE(selectAll.count() + copy.count() + paste.count() + cut.count(), 0);
 
     window.deviceTable->setFocus();
+    ModalAnswerer answers; // the slots' own boxes are turned away, not waited for
     QTest::keyClick(window.deviceTable, Qt::Key_A, Qt::ControlModifier);
+    window.activateWindow(); // back from the turned-away box
+    QVERIFY(QTest::qWaitForWindowActive(&window));
     QTest::keyClick(window.deviceTable, Qt::Key_X, Qt::ControlModifier);
     QCOMPARE(selectAll.count(), 1);
     QCOMPARE(cut.count(), 1);

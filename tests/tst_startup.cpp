@@ -4,6 +4,8 @@
 #include "core/logfile.h"
 #include "mainwindow/mainwindow.h"
 
+#include <QStackedWidget>
+
 #include "modalanswerer.h"
 #include "testenv.h"
 
@@ -85,7 +87,7 @@ private slots:
 
 void TstStartup::firstStartCreatesFoldersConfigAndLogHeader()
 {
-    TestEnv env;
+    TestEnv env(TestEnv::Start::EmptyHome);
     QVERIFY(!QDir(env.settingsDir()).exists());
     MainWindow window;
 
@@ -145,28 +147,29 @@ void TstStartup::createjsonMergesStoredFile_data()
     QTest::addColumn<QByteArray>("stored");
     QTest::addColumn<QStringList>("logged");
     QTest::addColumn<bool>("rewritten");
-    QTest::addColumn<int>("viewPage");
+    QTest::addColumn<int>("viewPage");       // after the start, which also applies the start view
+    QTest::addColumn<int>("createjsonPage"); // what the completion alone chooses
 
     const QByteArray complete = "{\"backup\": \"/b\", \"checkversion\": \"yes\", \"defaultwindow\": true, "
                                 "\"download\": 5, \"dropdown\": \"0\", \"install\": \"/i\", \"localadb\": \"\", "
                                 "\"scrcpy\": false, \"startapp\": \"a/b\", \"startview\": false, \"stopapp\": \"a\"}";
-    QTest::newRow("eleven keys of any type") << complete << QStringList() << false << 1;
+    QTest::newRow("eleven keys of any type") << complete << QStringList() << false << 1 << 1;
 
     QByteArray obsolete = complete;
     obsolete.replace("\"stopapp\": \"a\"}", "\"stopapp\": \"a\", \"zoom\": 3}");
-    QTest::newRow("obsolete key") << obsolete << QStringList{QStringLiteral("Obsolete key found: zoom")} << true << 1;
+    QTest::newRow("obsolete key") << obsolete << QStringList{QStringLiteral("Obsolete key found: zoom")} << true << 1 << 1;
 
     QByteArray missing = complete;
     missing.replace("\"scrcpy\": false, ", "");
-    QTest::newRow("missing key") << missing << QStringList() << true << 1;
+    QTest::newRow("missing key") << missing << QStringList() << true << 1 << 1;
 
     QTest::newRow("empty file") << QByteArray() << QStringList{QStringLiteral("Empty JSON file: vantrel.json")}
-                                << false << 0;
+                                << false << 1 << 0;
     QTest::newRow("invalid JSON") << QByteArray("{\"backup\": ")
-                                  << QStringList{QStringLiteral("Invalid JSON format in vantrel.json")} << false << 0;
-    QTest::newRow("array top level") << QByteArray("[1, 2]") << QStringList() << true << 0;
-    QTest::newRow("startview number") << QByteArray("{\"startview\": 0}") << QStringList() << true << 0;
-    QTest::newRow("startview string") << QByteArray("{\"startview\": \"false\"}") << QStringList() << true << 0;
+                                  << QStringList{QStringLiteral("Invalid JSON format in vantrel.json")} << false << 1 << 0;
+    QTest::newRow("array top level") << QByteArray("[1, 2]") << QStringList() << true << 0 << 0;
+    QTest::newRow("startview number") << QByteArray("{\"startview\": 0}") << QStringList() << true << 1 << 0;
+    QTest::newRow("startview string") << QByteArray("{\"startview\": \"false\"}") << QStringList() << true << 1 << 0;
 }
 
 void TstStartup::createjsonMergesStoredFile()
@@ -175,12 +178,14 @@ void TstStartup::createjsonMergesStoredFile()
     QFETCH(QStringList, logged);
     QFETCH(bool, rewritten);
     QFETCH(int, viewPage);
+    QFETCH(int, createjsonPage);
 
-    TestEnv env;
+    TestEnv env(TestEnv::Start::EmptyHome);
     const QString path = env.settingsDir() + QStringLiteral("vantrel.json");
     env.writeFile(path, stored);
     MainWindow window;
     QCOMPARE(window.viewPage, viewPage);
+    QCOMPARE(window.viewStack->currentIndex(), viewPage);
 
     QStringList configLines;
     for (const QString &line : linesAfterHeader(env.logLines()))
@@ -191,6 +196,9 @@ void TstStartup::createjsonMergesStoredFile()
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray now = file.readAll();
+    file.close();
+    window.createjson(); // the file is complete now: this merge changes nothing
+    QCOMPARE(window.viewPage, createjsonPage);
     if (!rewritten) {
         QCOMPARE(now, stored);
         return;
@@ -215,7 +223,7 @@ void TstStartup::adbMissingStopsBeforeAnythingIsCreated_data()
 void TstStartup::adbMissingStopsBeforeAnythingIsCreated()
 {
     QFETCH(bool, localAdb);
-    TestEnv env;
+    TestEnv env(TestEnv::Start::EmptyHome);
     QVERIFY(QDir().mkpath(env.home() + QStringLiteral("/own")));
     QVERIFY(QFile::copy(env.adbPath(), env.home() + QStringLiteral("/own/adb.exe")));
     QVERIFY(QFile::remove(env.adbPath()));
@@ -258,7 +266,7 @@ void TstStartup::adbWithoutExtensionIsEnough()
 
 void TstStartup::databaseThatCannotOpen()
 {
-    TestEnv env;
+    TestEnv env(TestEnv::Start::EmptyHome);
     const QString db = env.settingsDir() + QStringLiteral("vantrel.db");
     QVERIFY(QDir().mkpath(db)); // a folder where the database file should be
 

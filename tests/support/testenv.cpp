@@ -86,7 +86,7 @@ QByteArray readBytes(const QString &path)
 
 } // namespace
 
-TestEnv::TestEnv()
+TestEnv::TestEnv(Start start)
     : m_home(freshHome())
     , m_appDir(QDir::tempPath() + "/vantrel-app-XXXXXX")
     , m_fakeAdbDir(QDir::tempPath() + "/fakeadb-XXXXXX")
@@ -100,6 +100,8 @@ TestEnv::TestEnv()
 
     qputenv("FAKEADB_DIR", QFile::encodeName(fakeAdbDir()));
     vantrel::setApplicationDirForTesting(appDir());
+    if (start == Start::NoUpdateCheck)
+        writeFile(settingsDir() + QStringLiteral("vantrel.json"), "{\"checkversion\": false}\n");
 }
 
 TestEnv::~TestEnv()

@@ -28,9 +28,17 @@ struct FakeAdbRule
 class TestEnv
 {
 public:
+    enum class Start {
+        // A configuration with "checkversion": false, so that a window started in
+        // the test sends no update request (the other keys come from the program).
+        NoUpdateCheck,
+        // Nothing at all in HOME, as on a first start.
+        EmptyHome,
+    };
+
     // Aborts the test executable (qFatal) when HOME is not a folder below the
     // build tree or /tmp: the folder is emptied, so it must never be a real home.
-    TestEnv();
+    explicit TestEnv(Start start = Start::NoUpdateCheck);
     ~TestEnv();
     TestEnv(const TestEnv &) = delete;
     TestEnv &operator=(const TestEnv &) = delete;

@@ -297,9 +297,11 @@ void TstSupport::testEnvStartsEmptyEachCase()
     }
     QVERIFY(!QFileInfo::exists(firstAppDir));
 
-    TestEnv env;
+    TestEnv env(TestEnv::Start::EmptyHome);
     QCOMPARE(QDir(env.home()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList());
+    TestEnv quiet;
+    QCOMPARE(quiet.readFile(quiet.settingsDir() + "vantrel.json"), QStringLiteral("{\"checkversion\": false}\n"));
     QVERIFY(env.appDir() != firstAppDir);
     QVERIFY(env.adbRuns().isEmpty());
 }

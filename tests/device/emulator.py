@@ -1,0 +1,1224 @@
+#!/usr/bin/python3
+"""An emulated Android device for the real adb client.
+
+One process serves one device on 127.0.0.1. It speaks the device side of the
+adb transport over TCP, runs shell commands with a static busybox inside a
+chroot of a freshly built device root (as the shell user, uid 2000, like adbd
+on a retail device) and keeps every request it gets in a JSON-lines record.
+
+Run as root: chroot and the device nodes need it.
+"""
+
+import argparse
+import errno
+import json
+import os
+import queue
+import shutil
+import signal
+import socket
+import stat
+import struct
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import zlib
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+PROFILE_DIR = os.path.join(HERE, "profiles")
+DEVICE_BIN_DIR = os.path.join(HERE, "devicebin")
+BUSYBOX = "/bin/busybox"
+CHROOT = "/usr/sbin/chroot"
+
+A_CNXN = 0x4E584E43
+A_OPEN = 0x4E45504F
+A_OKAY = 0x59414B4F
+A_CLSE = 0x45534C43
+A_WRTE = 0x45545257
+A_AUTH = 0x48545541
+AUTH_TOKEN, AUTH_SIGNATURE, AUTH_RSAPUBLICKEY = 1, 2, 3
+VERSION = 0x01000001
+DEVICE_MAX_DATA = 262144
+SYNC_MAX_DATA = 64 * 1024
+
+SHELL_UID = 2000
+# shell, sdcard_rw, sdcard_r, everybody: the groups adbd gives its shell.
+SHELL_GROUPS = (2000, 1015, 1028, 9997)
+STATE = "/data/.emulator"
+MARKER = ".emulated-device-root"
+
+# Applets a device must not get: they would act on the host, not the device.
+UNSAFE_APPLETS = {"reboot", "poweroff", "halt", "init", "linuxrc", "shutdown"}
+
+SHELL_ENV = {
+    "PATH": "/sbin:/system/sbin:/system/bin:/system/xbin:/vendor/bin",
+    "HOME": "/",
+    "TMPDIR": "/data/local/tmp",
+    "ANDROID_ROOT": "/system",
+    "ANDROID_DATA": "/data",
+    "EXTERNAL_STORAGE": "/sdcard",
+    "HOSTNAME": "localhost",
+    "USER": "shell",
+    "LOGNAME": "shell",
+    "SHELL": "/system/bin/sh",
+    # Not set on a device; this busybox needs it to print UTF-8 names as they are.
+    "LANG": "C.UTF-8",
+}
+
+DEFAULT_BATTERY = """Current Battery Service state:
+  AC powered: true
+  USB powered: false
+  Wireless powered: false
+  status: 2
+  health: 2
+  present: true
+  level: 50
+  scale: 100
+  voltage: 4000
+  temperature: 250
+  technology: Li-ion
+"""
+
+# A small Kodi data folder, as a media centre leaves it after its first start.
+KODI_FILES = {
+    "userdata/guisettings.xml": "<settings version=\"2\">\n</settings>\n",
+    "userdata/sources.xml": "<sources>\n    <video>\n        <default pathversion=\"1\"></default>\n"
+                            "    </video>\n</sources>\n",
+    "userdata/Database/Textures13.db": "",
+    "userdata/Thumbnails/0/": None,
+    "userdata/keymaps/": None,
+    "addons/packages/": None,
+    "media/": None,
+    "temp/kodi.log": "2024-01-01 12:00:00.000 T:1234    info <general>: Starting Kodi (19.4).\n",
+}
+
+
+def log(msg):
+    sys.stderr.write("emulator[%d]: %s\n" % (os.getpid(), msg))
+    sys.stderr.flush()
+
+
+# ---------------------------------------------------------------- profiles
+
+def load_profile(name_or_path):
+    path = name_or_path
+    if not os.path.sep in path and not path.endswith(".json"):
+        path = os.path.join(PROFILE_DIR, name_or_path + ".json")
+    with open(path, encoding="utf-8") as f:
+        profile = json.load(f)
+    profile.setdefault("name", os.path.splitext(os.path.basename(path))[0])
+    profile.setdefault("behaviour", "normal")
+    profile.setdefault("features", ["shell_v2"])
+    profile.setdefault("legacy_pty", False)
+    profile.setdefault("properties", {})
+    profile.setdefault("settings", {})
+    profile.setdefault("packages", [])
+    profile.setdefault("install_result", "Success")
+    profile.setdefault("storage", {})
+    profile.setdefault("dumpsys", {})
+    profile.setdefault("files", {})
+    profile.setdefault("boot_seconds", 0.3)
+    profile.setdefault("kodi_data", [])
+    profile["dumpsys"].setdefault("battery", DEFAULT_BATTERY)
+    for ns in ("global", "secure", "system"):
+        profile["settings"].setdefault(ns, {})
+    return profile
+
+
+def banner(profile):
+    props = profile["properties"]
+    parts = ["%s=%s" % (k, props.get(k, "")) for k in
+             ("ro.product.name", "ro.product.model", "ro.product.device")]
+    parts.append("features=" + ",".join(profile["features"]))
+    return ("device::" + ";".join(parts)).encode()
+
+
+# ---------------------------------------------------------------- device root
+
+def png_bytes(width=64, height=36):
+    rows = bytearray()
+    for y in range(height):
+        rows.append(0)
+        for x in range(width):
+            rows += bytes((x * 4 % 256, y * 7 % 256, 160))
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
+
+    header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header)
+            + chunk(b"IDAT", zlib.compress(bytes(rows))) + chunk(b"IEND", b""))
+
+
+class DeviceRoot:
+    """Builds the device's file tree and keeps its boot-time state."""
+
+    def __init__(self, path, profile):
+        self.path = os.path.abspath(path)
+        self.profile = profile
+        self.prelude = ""
+
+    def real(self, dev_path):
+        return os.path.join(self.path, dev_path.lstrip("/"))
+
+    def mkdir(self, dev_path, mode=0o755, uid=0, gid=0):
+        p = self.real(dev_path)
+        os.makedirs(p, exist_ok=True)
+        os.chown(p, uid, gid)
+        os.chmod(p, mode)
+
+    def write(self, dev_path, data, mode=0o644, uid=0, gid=0):
+        p = self.real(dev_path)
+        os.makedirs(os.path.dirname(p), exist_ok=True)
+        with open(p, "wb") as f:
+            f.write(data if isinstance(data, bytes) else data.encode())
+        os.chown(p, uid, gid)
+        os.chmod(p, mode)
+
+    def symlink(self, target, dev_path):
+        os.symlink(target, self.real(dev_path))
+
+    def prepare_folder(self):
+        if os.path.lexists(self.path):
+            if not os.path.isdir(self.path) or os.path.islink(self.path):
+                raise SystemExit("--root %s is not a folder" % self.path)
+            entries = os.listdir(self.path)
+            if entries and MARKER not in entries:
+                raise SystemExit("--root %s is not empty and not a device root; "
+                                 "refusing to wipe it" % self.path)
+            shutil.rmtree(self.path)
+        os.makedirs(self.path)
+        open(os.path.join(self.path, MARKER), "w").close()
+
+    def build(self):
+        self.prepare_folder()
+        os.chmod(self.path, 0o755)
+        self._system()
+        self._devices()
+        self._data()
+        self._storage()
+        self._profile_files()
+        self.write_state()
+
+    def _system(self):
+        for d in ("/system", "/system/bin", "/system/xbin", "/system/etc", "/vendor",
+                  "/vendor/bin", "/sbin", "/dev", "/mnt", "/acct", "/config", "/cache"):
+            self.mkdir(d)
+        self.symlink("/system/etc", "/etc")
+        shutil.copy(BUSYBOX, self.real("/system/bin/busybox"))
+        os.chmod(self.real("/system/bin/busybox"), 0o755)
+        scripts = sorted(os.listdir(DEVICE_BIN_DIR))
+        for name in scripts:
+            shutil.copy(os.path.join(DEVICE_BIN_DIR, name), self.real("/system/bin/" + name))
+            os.chmod(self.real("/system/bin/" + name), 0o755)
+        applets = subprocess.run([BUSYBOX, "--list"], capture_output=True, text=True,
+                                 check=True).stdout.split()
+        for applet in applets:
+            if applet in UNSAFE_APPLETS or applet in scripts or applet == "busybox":
+                continue
+            self.symlink("busybox", "/system/bin/" + applet)
+        # This busybox's shell runs its own applets before looking at PATH; shell
+        # functions come first, so they put the device's commands in front.
+        self.prelude = "".join('%s() { /system/bin/%s "$@"; }; ' % (name, name)
+                               for name in scripts if name in applets)
+        # A retail device has no su; this busybox has one.
+        self.prelude += 'su() { echo "/system/bin/sh: su: not found" >&2; return 127; }; '
+        self.write("/system/etc/mkshrc", self.prelude + "\n")
+        self.write("/system/etc/passwd",
+                   "root:x:0:0:root:/:/system/bin/sh\nsystem:x:1000:1000::/:/system/bin/sh\n"
+                   "shell:x:2000:2000::/:/system/bin/sh\nu0_a100:x:10100:10100::/:/system/bin/sh\n")
+        self.write("/system/etc/group",
+                   "root:x:0:\nsystem:x:1000:\nsdcard_rw:x:1015:\nmedia_rw:x:1023:\n"
+                   "sdcard_r:x:1028:\nshell:x:2000:\neverybody:x:9997:\nu0_a100:x:10100:\n")
+        props = "".join("%s=%s\n" % kv for kv in sorted(self.profile["properties"].items()))
+        self.write("/system/build.prop", props)
+        os.chmod(self.real("/system"), 0o755)
+
+    def _devices(self):
+        for name, minor in (("null", 3), ("zero", 5), ("random", 8), ("urandom", 9)):
+            p = self.real("/dev/" + name)
+            try:
+                os.mknod(p, 0o666 | stat.S_IFCHR, os.makedev(1, minor))
+                os.chmod(p, 0o666)
+            except OSError as e:
+                if name == "null":
+                    raise SystemExit("cannot create /dev/null in the device root: %s" % e)
+
+    def _data(self):
+        self.mkdir("/data", 0o771, 1000, 1000)
+        self.mkdir("/data/local", 0o751)
+        self.mkdir("/data/local/tmp", 0o771, SHELL_UID, SHELL_UID)
+        self.mkdir("/data/app", 0o771, 1000, 1000)
+        self.mkdir("/data/data", 0o771, 1000, 1000)
+        self.mkdir(STATE, 0o755, SHELL_UID, SHELL_UID)
+        for sub in ("prop", "settings", "settings/global", "settings/secure",
+                    "settings/system", "packages", "running", "appops", "dumpsys"):
+            self.mkdir(STATE + "/" + sub, 0o755, SHELL_UID, SHELL_UID)
+        own = dict(uid=SHELL_UID, gid=SHELL_UID)
+        self.write(STATE + "/events", b"", **own)
+        self.write(STATE + "/screen.png", png_bytes(), **own)
+        self.write(STATE + "/install_result", self.profile["install_result"] + "\n", **own)
+        for ns, values in self.profile["settings"].items():
+            for key, value in values.items():
+                self.write("%s/settings/%s/%s" % (STATE, ns, key), str(value), **own)
+        for pkg in self.profile["packages"]:
+            self.write(STATE + "/packages/" + pkg, "/data/app/%s-1/base.apk\n" % pkg, **own)
+        for service, text in self.profile["dumpsys"].items():
+            self.write(STATE + "/dumpsys/" + service, text, **own)
+
+    def _storage(self):
+        storage = self.profile["storage"]
+        mode = int(storage.get("sdcard_mode", "0771"), 8)
+        self.mkdir("/storage", 0o755)
+        self.mkdir("/storage/emulated", 0o711, 0, 1015)
+        self.mkdir("/storage/emulated/0", mode, 0, 1015)
+        self.mkdir("/storage/self", 0o755)
+        self.symlink("/storage/emulated/0", "/storage/self/primary")
+        self.symlink("/storage/self/primary", "/sdcard")
+        self.mkdir("/mnt/sdcard", 0o755)
+        for d in ("Android", "Android/data", "Android/obb", "DCIM", "Download", "Movies",
+                  "Music", "Pictures"):
+            self.mkdir("/storage/emulated/0/" + d, 0o771, 0, 1015)
+        for pkg in self.profile["packages"]:
+            self.mkdir("/storage/emulated/0/Android/data/%s/files" % pkg, 0o771, 0, 1015)
+            self.mkdir("/storage/emulated/0/Android/data/" + pkg, 0o771, 0, 1015)
+        removable = storage.get("removable")
+        if removable:
+            self.mkdir("/storage/" + removable, 0o771, 0, 1015)
+            self.mkdir("/storage/%s/Android/data" % removable, 0o771, 0, 1015)
+            self.mkdir("/storage/%s/Android" % removable, 0o771, 0, 1015)
+
+    def _profile_files(self):
+        files = {}
+        for pkg in self.profile["kodi_data"]:
+            base = "/sdcard/Android/data/%s/files/.kodi/" % pkg
+            files.update({base + rel: content for rel, content in KODI_FILES.items()})
+        files.update(self.profile["files"])
+        for dev_path, text in files.items():
+            p = self.resolve(dev_path)
+            parent = os.path.dirname(p)
+            if not os.path.isdir(parent):
+                os.makedirs(parent)
+                self._chown_tree(parent)
+            if dev_path.endswith("/"):
+                os.makedirs(p, exist_ok=True)
+                os.chown(p, 0, 1015)
+                os.chmod(p, 0o771)
+            else:
+                with open(p, "w", encoding="utf-8") as f:
+                    f.write(text)
+                os.chown(p, 0, 1015)
+                os.chmod(p, 0o660)
+        # Denied last: it makes folders unwritable for the shell user.
+        for dev_path in self.profile["storage"].get("deny_write", []):
+            p = self.resolve(dev_path)
+            os.makedirs(p, exist_ok=True)
+            os.chown(p, 0, 0)
+            os.chmod(p, 0o555)
+
+    def _chown_tree(self, real_dir):
+        while real_dir.startswith(self.path + "/storage/") and not os.stat(real_dir).st_gid:
+            os.chown(real_dir, 0, 1015)
+            os.chmod(real_dir, 0o771)
+            real_dir = os.path.dirname(real_dir)
+
+    def write_state(self):
+        """Properties as a device has them after boot: the profile's plus persisted ones."""
+        prop_dir = self.real(STATE + "/prop")
+        for name in os.listdir(prop_dir):
+            if not name.startswith("persist."):
+                os.unlink(os.path.join(prop_dir, name))
+        for key, value in self.profile["properties"].items():
+            if not os.path.exists(os.path.join(prop_dir, key)):
+                self.write("%s/prop/%s" % (STATE, key), str(value), uid=SHELL_UID, gid=SHELL_UID)
+        running = self.real(STATE + "/running")
+        for name in os.listdir(running):
+            os.unlink(os.path.join(running, name))
+
+    def resolve(self, dev_path, follow_last=True):
+        """The host path of a device path, following the device's symlinks inside the root."""
+        pending = [p for p in dev_path.split("/") if p not in ("", ".")]
+        done = []
+        hops = 0
+        while pending:
+            comp = pending.pop(0)
+            if comp == "..":
+                if done:
+                    done.pop()
+                continue
+            candidate = os.path.join(self.path, *done, comp)
+            if (pending or follow_last) and os.path.islink(candidate):
+                hops += 1
+                if hops > 40:
+                    raise OSError(errno.ELOOP, os.strerror(errno.ELOOP))
+                target = os.readlink(candidate)
+                if target.startswith("/"):
+                    done = []
+                pending = [p for p in target.split("/") if p not in ("", ".")] + pending
+                continue
+            done.append(comp)
+        return os.path.join(self.path, *done)
+
+    def is_read_only(self, real_path):
+        rel = os.path.relpath(real_path, self.path).split(os.sep)
+        return len(rel) <= 1 or rel[0] in ("system", "vendor", "sbin")
+
+
+def shell_may(st, bits):
+    """Whether the shell user has the given rwx bits (4, 2, 1) on a file it stat'ed."""
+    if st.st_uid == SHELL_UID:
+        return (st.st_mode >> 6) & bits == bits
+    if st.st_gid in SHELL_GROUPS:
+        return (st.st_mode >> 3) & bits == bits
+    return st.st_mode & bits == bits
+
+
+# ---------------------------------------------------------------- record
+
+class Record:
+    def __init__(self, path):
+        self.path = path
+        self.lock = threading.Lock()
+        self.seq = 0
+        open(path, "w").close()
+
+    def add(self, **fields):
+        with self.lock:
+            self.seq += 1
+            entry = {"seq": self.seq, "time": round(time.time(), 6)}
+            entry.update(fields)
+            with open(self.path, "a", encoding="utf-8") as f:
+                f.write(json.dumps(entry) + "\n")
+
+
+def text(data):
+    return data.decode("utf-8", "surrogateescape")
+
+
+# ---------------------------------------------------------------- transport
+
+class ConnectionClosed(Exception):
+    pass
+
+
+class Stream:
+    """One adb stream: our id, the host's id, flow control both ways."""
+
+    def __init__(self, conn, local_id, remote_id):
+        self.conn = conn
+        self.local_id = local_id
+        self.remote_id = remote_id
+        self.inbox = queue.Queue()
+        self.can_send = threading.Event()
+        self.can_send.set()
+        self.closed = False
+        self.wlock = threading.Lock()
+        self.children = []
+
+    def write(self, data):
+        """Sends data in as few WRTE packets as the payload limit allows."""
+        with self.wlock:
+            view = memoryview(data)
+            step = self.conn.max_data
+            for off in range(0, len(view), step):
+                while not self.can_send.wait(0.5):
+                    if self.closed or self.conn.dead:
+                        return False
+                if self.closed or self.conn.dead:
+                    return False
+                self.can_send.clear()
+                self.conn.send(A_WRTE, self.local_id, self.remote_id, view[off:off + step])
+        return True
+
+    def read(self):
+        """Next chunk from the host, acknowledged; None once the stream is gone."""
+        while True:
+            try:
+                data = self.inbox.get(timeout=0.5)
+            except queue.Empty:
+                if self.closed or self.conn.dead:
+                    return None
+                continue
+            if data is None:
+                return None
+            self.conn.send(A_OKAY, self.local_id, self.remote_id)
+            return data
+
+    def close(self):
+        if not self.closed:
+            self.closed = True
+            self.kill_children()
+            self.conn.send(A_CLSE, self.local_id, self.remote_id)
+            self.conn.forget(self)
+        self.inbox.put(None)
+
+    def closed_by_host(self):
+        self.closed = True
+        self.kill_children()
+        self.can_send.set()
+        self.inbox.put(None)
+
+    def kill_children(self):
+        for child in self.children:
+            if child.poll() is None:
+                try:
+                    os.killpg(child.pid, signal.SIGKILL)
+                except OSError:
+                    pass
+
+
+class Connection:
+    def __init__(self, device, sock, number):
+        self.device = device
+        self.sock = sock
+        self.number = number
+        self.slock = threading.Lock()
+        self.streams = {}
+        self.next_id = 1
+        self.dead = False
+        self.max_data = DEVICE_MAX_DATA
+        self.rbuf = bytearray()
+
+    def send(self, cmd, arg0, arg1, data=b""):
+        header = struct.pack("<6I", cmd, arg0, arg1, len(data), 0, cmd ^ 0xFFFFFFFF)
+        try:
+            with self.slock:
+                self.sock.sendall(header)
+                if data:
+                    self.sock.sendall(data)
+        except OSError:
+            self.dead = True
+
+    def recv_exact(self, n):
+        while len(self.rbuf) < n:
+            if self.device.stopping.is_set() or self.dead:
+                raise ConnectionClosed()
+            try:
+                chunk = self.sock.recv(max(n - len(self.rbuf), 1 << 20))
+            except socket.timeout:
+                continue
+            except OSError:
+                raise ConnectionClosed()
+            if not chunk:
+                raise ConnectionClosed()
+            self.rbuf += chunk
+        data = bytes(self.rbuf[:n])
+        del self.rbuf[:n]
+        return data
+
+    def recv_packet(self):
+        cmd, arg0, arg1, length, _check, _magic = struct.unpack("<6I", self.recv_exact(24))
+        if length > 16 * 1024 * 1024:
+            raise ConnectionClosed()
+        return cmd, arg0, arg1, self.recv_exact(length) if length else b""
+
+    def forget(self, stream):
+        self.streams.pop(stream.local_id, None)
+
+    def run(self):
+        try:
+            self.sock.settimeout(0.5)
+            self.sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+            self.serve()
+        except ConnectionClosed:
+            pass
+        finally:
+            self.shutdown()
+
+    def shutdown(self):
+        self.dead = True
+        for stream in list(self.streams.values()):
+            stream.closed_by_host()
+        self.streams.clear()
+        try:
+            self.sock.close()
+        except OSError:
+            pass
+        self.device.connection_ended(self)
+
+    def serve(self):
+        behaviour = self.device.profile["behaviour"]
+        if behaviour == "silent":
+            while True:
+                self.recv_exact(1)
+        connected = False
+        while True:
+            cmd, arg0, arg1, data = self.recv_packet()
+            if cmd == A_CNXN:
+                self.max_data = max(4096, min(arg1 or DEVICE_MAX_DATA, DEVICE_MAX_DATA))
+                self.device.record.add(conn=self.number, service="connect", banner=text(data))
+                if behaviour == "refuse-auth":
+                    self.send(A_AUTH, AUTH_TOKEN, 0, os.urandom(20))
+                    continue
+                self.device.wait_booted()
+                self.send(A_CNXN, VERSION, DEVICE_MAX_DATA, banner(self.device.profile))
+                connected = True
+            elif cmd == A_AUTH:
+                if arg0 == AUTH_SIGNATURE:
+                    # Never accept a key: the host keeps asking, then gives up.
+                    self.send(A_AUTH, AUTH_TOKEN, 0, os.urandom(20))
+            elif not connected:
+                continue
+            elif cmd == A_OPEN:
+                self.open_stream(arg0, data.rstrip(b"\0"))
+            elif cmd == A_OKAY:
+                stream = self.streams.get(arg1)
+                if stream:
+                    stream.can_send.set()
+            elif cmd == A_WRTE:
+                stream = self.streams.get(arg1)
+                if stream and not stream.closed:
+                    stream.inbox.put(data)
+            elif cmd == A_CLSE:
+                stream = self.streams.pop(arg1, None)
+                if stream:
+                    stream.closed_by_host()
+
+    def open_stream(self, remote_id, service):
+        handler, arg = self.device.services.lookup(service)
+        if not self.device.booted.is_set():
+            # Going down: no new commands.
+            self.send(A_CLSE, 0, remote_id)
+            return
+        if handler is None:
+            self.device.record.add(conn=self.number, service="unknown", command=text(service))
+            self.send(A_CLSE, 0, remote_id)
+            return
+        stream = Stream(self, self.next_id, remote_id)
+        self.next_id += 1
+        self.streams[stream.local_id] = stream
+        self.send(A_OKAY, stream.local_id, remote_id)
+        t = threading.Thread(target=self.run_handler, args=(handler, stream, arg), daemon=True)
+        t.start()
+
+    def run_handler(self, handler, stream, arg):
+        try:
+            handler(self, stream, arg)
+        except Exception as e:  # a faulty request must not take the device down
+            log("service failed: %r" % e)
+        finally:
+            stream.close()
+
+    def drop(self):
+        """Ends the TCP connection without a word, as a device going down does."""
+        self.dead = True
+        try:
+            self.sock.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
+
+
+# ---------------------------------------------------------------- services
+
+class Services:
+    def __init__(self, device):
+        self.device = device
+
+    def lookup(self, service):
+        name, _, arg = service.partition(b":")
+        if name == b"shell" or name.startswith(b"shell,"):
+            options = name.split(b",")[1:]
+            if b"v2" in options and "shell_v2" not in self.device.profile["features"]:
+                return None, None
+            return self.shell, (options, arg)
+        table = {b"exec": self.exec_, b"sync": self.sync, b"tcpip": self.tcpip,
+                 b"reboot": self.reboot}
+        return table.get(name), arg
+
+    # ---- shell
+
+    def spawn(self, command, use_pty, merge_stderr, term=None):
+        env = dict(SHELL_ENV)
+        if term:
+            env["TERM"] = term
+        argv = [CHROOT, "--userspec=%d:%d" % (SHELL_UID, SHELL_UID),
+                "--groups=" + ",".join(str(g) for g in SHELL_GROUPS),
+                self.device.root.path, "/system/bin/sh"]
+        if command:
+            argv += ["-c", self.device.root.prelude + "\n" + command]
+        else:
+            # No command: a shell reading the host's input, interactive on a pty
+            # (only then does it read ENV, and with it the prelude).
+            env["ENV"] = "/system/etc/mkshrc"
+            if use_pty:
+                argv.append("-i")
+        if use_pty:
+            master, slave = os.openpty()
+            try:
+                child = subprocess.Popen(argv, stdin=slave, stdout=slave, stderr=slave,
+                                         env=env, cwd="/", start_new_session=True)
+            finally:
+                os.close(slave)
+            return child, master, None
+        child = subprocess.Popen(argv, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                 stderr=subprocess.STDOUT if merge_stderr else subprocess.PIPE,
+                                 env=env, cwd="/", start_new_session=True, bufsize=0)
+        return child, None, None if merge_stderr else child.stderr
+
+    def shell(self, conn, stream, request):
+        options, command = request
+        v2 = b"v2" in options
+        term = None
+        for opt in options:
+            if opt.startswith(b"TERM="):
+                term = text(opt[5:])
+        if b"pty" in options:
+            use_pty = True
+        elif b"raw" in options:
+            use_pty = False
+        else:
+            use_pty = not command or (not v2 and self.device.profile["legacy_pty"])
+        self.device.record.add(conn=conn.number, service="shell",
+                               protocol="v2" if v2 else "legacy", pty=use_pty,
+                               command=text(command))
+        self.run_child(stream, text(command), use_pty, v2, term)
+
+    def exec_(self, conn, stream, command):
+        self.device.record.add(conn=conn.number, service="exec", protocol="raw", pty=False,
+                               command=text(command))
+        self.run_child(stream, text(command), False, False, None)
+
+    def run_child(self, stream, command, use_pty, v2, term):
+        child, master, err_file = self.spawn(command, use_pty, not v2, term)
+        stream.children.append(child)
+        out_fd = master if use_pty else child.stdout.fileno()
+        err_fd = err_file.fileno() if err_file else None
+        packet_lock = threading.Lock()
+
+        def emit(kind, data):
+            if v2:
+                data = struct.pack("<BI", kind, len(data)) + data
+            with packet_lock:
+                return stream.write(data)
+
+        def pump(fd, kind):
+            while True:
+                try:
+                    data = os.read(fd, 65536)
+                except OSError:
+                    break
+                if not data or not emit(kind, data):
+                    break
+
+        pumps = [threading.Thread(target=pump, args=(out_fd, 1), daemon=True)]
+        if err_fd is not None:
+            pumps.append(threading.Thread(target=pump, args=(err_fd, 2), daemon=True))
+        for t in pumps:
+            t.start()
+        feeder = threading.Thread(target=self.feed_stdin, args=(stream, child, master, v2),
+                                  daemon=True)
+        feeder.start()
+        while True:
+            try:
+                code = child.wait(timeout=0.5)
+                break
+            except subprocess.TimeoutExpired:
+                if stream.closed or self.device.stopping.is_set():
+                    stream.kill_children()
+        for t in pumps:
+            t.join(timeout=5)
+        if not use_pty:
+            child.stdout.close()
+            if err_file:
+                err_file.close()
+        if v2 and not stream.closed:
+            emit(3, bytes([code & 0xFF if code >= 0 else 128 - code]))
+
+    @staticmethod
+    def feed_stdin(stream, child, master, v2):
+        """Copies the host's input to the child; shell_v2 frames say what each piece is.
+
+        This thread owns the child's input side and is the only one to close it."""
+        def put(data):
+            view = memoryview(data)
+            try:
+                while view and (master is not None or not child.stdin.closed):
+                    fd = master if master is not None else child.stdin.fileno()
+                    view = view[os.write(fd, view):]
+            except (OSError, ValueError):
+                pass
+
+        pending = bytearray()
+        while True:
+            data = stream.read()
+            if data is None:
+                break
+            if not v2:
+                put(data)
+                continue
+            pending += data
+            while len(pending) >= 5:
+                kind, length = struct.unpack("<BI", pending[:5])
+                if len(pending) < 5 + length:
+                    break
+                body = bytes(pending[5:5 + length])
+                del pending[:5 + length]
+                if kind == 0:
+                    put(body)
+                elif kind == 4 and master is None:
+                    child.stdin.close()
+        if master is not None:
+            os.close(master)
+        else:
+            child.stdin.close()
+
+    # ---- sync
+
+    def sync(self, conn, stream, _arg):
+        SyncSession(self.device, conn, stream).run()
+
+    # ---- tcpip and reboot
+
+    def tcpip(self, conn, stream, arg):
+        port = text(arg)
+        self.device.record.add(conn=conn.number, service="tcpip", arg=port)
+        if not port.isdigit():
+            stream.write(b"invalid port\n")
+            return
+        self.device.set_prop("service.adb.tcp.port", port)
+        stream.write(("restarting in TCP mode port: %s\n" % port).encode())
+
+    def reboot(self, conn, stream, arg):
+        self.device.record.add(conn=conn.number, service="reboot", arg=text(arg))
+        self.device.booted.clear()
+        stream.close()
+        time.sleep(0.05)
+        self.device.reboot()
+
+
+class SyncSession:
+    """The sync protocol: a byte stream of requests, replies packed per batch."""
+
+    def __init__(self, device, conn, stream):
+        self.device = device
+        self.root = device.root
+        self.conn = conn
+        self.stream = stream
+        self.buf = bytearray()
+        self.out = bytearray()
+        self.upload = None  # the SEND in progress
+        self.quit = False
+
+    def record(self, request, path):
+        self.device.record.add(conn=self.conn.number, service="sync", request=request,
+                               path=text(path))
+
+    def run(self):
+        while not self.quit:
+            data = self.stream.read()
+            if data is None:
+                break
+            self.buf += data
+            ok = self.process()
+            if self.out:
+                if not self.stream.write(bytes(self.out)):
+                    break
+                self.out.clear()
+            if not ok:
+                break
+        if self.upload:
+            self.upload.abandon()
+
+    def process(self):
+        pos = 0
+        buf = self.buf
+        try:
+            while len(buf) - pos >= 8:
+                rid = bytes(buf[pos:pos + 4])
+                length = struct.unpack("<I", buf[pos + 4:pos + 8])[0]
+                if self.upload is not None:
+                    if rid == b"DATA":
+                        if length > SYNC_MAX_DATA:
+                            return self.fail("data too long")
+                        if len(buf) - pos < 8 + length:
+                            break
+                        self.upload.write(buf[pos + 8:pos + 8 + length])
+                        pos += 8 + length
+                        continue
+                    if rid == b"DONE":
+                        pos += 8
+                        result = self.upload.finish(length)
+                        self.upload = None
+                        if result:
+                            return self.fail(result)
+                        self.out += b"OKAY" + struct.pack("<I", 0)
+                        continue
+                    return self.fail("invalid data message")
+                if length > 1024:
+                    return self.fail("path too long")
+                if len(buf) - pos < 8 + length:
+                    break
+                arg = bytes(buf[pos + 8:pos + 8 + length])
+                pos += 8 + length
+                if rid == b"STAT":
+                    self.record("STAT", arg)
+                    self.do_stat(arg)
+                elif rid == b"LIST":
+                    self.record("LIST", arg)
+                    self.do_list(arg)
+                elif rid == b"RECV":
+                    self.record("RECV", arg)
+                    if not self.do_recv(arg):
+                        return False
+                elif rid == b"SEND":
+                    self.record("SEND", arg)
+                    self.upload = Upload(self.root, arg)
+                elif rid == b"QUIT":
+                    self.record("QUIT", b"")
+                    self.quit = True
+                    return False
+                else:
+                    return self.fail("unknown command " + text(rid))
+        finally:
+            del buf[:pos]
+        return True
+
+    def fail(self, message):
+        msg = message.encode("utf-8", "surrogateescape")
+        self.out += b"FAIL" + struct.pack("<I", len(msg)) + msg
+        return False
+
+    def do_stat(self, arg):
+        path = text(arg)
+        try:
+            real = self.root.resolve(path, follow_last=path.endswith("/"))
+            st = os.stat(real) if path.endswith("/") else os.lstat(real)
+            if path.endswith("/") and not stat.S_ISDIR(st.st_mode):
+                raise OSError(errno.ENOTDIR, os.strerror(errno.ENOTDIR))
+            values = (st.st_mode, st.st_size & 0xFFFFFFFF, int(st.st_mtime) & 0xFFFFFFFF)
+        except OSError:
+            values = (0, 0, 0)
+        self.out += b"STAT" + struct.pack("<3I", *values)
+
+    def do_list(self, arg):
+        try:
+            real = self.root.resolve(text(arg))
+            st = os.stat(real)
+            names = [".", ".."] + sorted(os.listdir(real)) if shell_may(st, 5) else []
+        except OSError:
+            names = []
+        for name in names:
+            try:
+                st = os.lstat(os.path.join(real, name))
+            except OSError:
+                continue
+            raw = name.encode("utf-8", "surrogateescape")
+            self.out += b"DENT" + struct.pack("<4I", st.st_mode, st.st_size & 0xFFFFFFFF,
+                                              int(st.st_mtime) & 0xFFFFFFFF, len(raw)) + raw
+        self.out += b"DONE" + bytes(16)
+
+    def do_recv(self, arg):
+        try:
+            real = self.root.resolve(text(arg))
+            st = os.stat(real)
+            if stat.S_ISDIR(st.st_mode):
+                raise OSError(errno.EISDIR, os.strerror(errno.EISDIR))
+            if not shell_may(st, 4):
+                raise OSError(errno.EACCES, os.strerror(errno.EACCES))
+            f = open(real, "rb")
+        except OSError as e:
+            self.fail(e.strerror)
+            return False
+        with f:
+            while True:
+                chunk = f.read(SYNC_MAX_DATA)
+                if not chunk:
+                    break
+                self.out += b"DATA" + struct.pack("<I", len(chunk)) + chunk
+                if len(self.out) >= (1 << 20):
+                    if not self.stream.write(bytes(self.out)):
+                        return False
+                    self.out.clear()
+        self.out += b"DONE" + struct.pack("<I", 0)
+        return True
+
+
+class Upload:
+    """One SEND: checks the target as the shell user would meet it, then writes it."""
+
+    def __init__(self, root, arg):
+        self.root = root
+        self.error = None
+        self.file = None
+        self.link_target = None
+        self.real = None
+        target = text(arg)
+        path, sep, mode = target.rpartition(",")
+        if not sep or not mode.isdigit():
+            self.error = "missing , in ID_SEND"
+            return
+        self.mode = int(mode)
+        self.is_link = stat.S_ISLNK(self.mode)
+        try:
+            self.open(path)
+        except OSError as e:
+            self.error = self.error or "couldn't create file: " + e.strerror
+
+    def open(self, path):
+        if path.endswith("/"):
+            raise OSError(errno.EISDIR, os.strerror(errno.EISDIR))
+        real = self.root.resolve(path, follow_last=not self.is_link)
+        parent = os.path.dirname(real)
+        if self.root.is_read_only(real):
+            raise OSError(errno.EROFS, os.strerror(errno.EROFS))
+        try:
+            self.make_parents(parent)
+        except OSError as e:
+            self.error = "secure_mkdirs failed: " + e.strerror
+            raise
+        pst = os.stat(parent)
+        if os.path.lexists(real):
+            st = os.lstat(real)
+            if stat.S_ISDIR(st.st_mode):
+                raise OSError(errno.EISDIR, os.strerror(errno.EISDIR))
+            if not shell_may(pst, 3):
+                raise OSError(errno.EACCES, os.strerror(errno.EACCES))
+            os.unlink(real)
+        elif not shell_may(pst, 3):
+            raise OSError(errno.EACCES, os.strerror(errno.EACCES))
+        self.real = real
+        if self.is_link:
+            self.link_target = bytearray()
+        else:
+            self.file = open(real, "wb")
+
+    def make_parents(self, parent):
+        missing = []
+        p = parent
+        while not os.path.isdir(p):
+            if os.path.lexists(p):
+                raise OSError(errno.ENOTDIR, os.strerror(errno.ENOTDIR))
+            missing.append(p)
+            p = os.path.dirname(p)
+        if missing and not shell_may(os.stat(p), 3):
+            raise OSError(errno.EACCES, os.strerror(errno.EACCES))
+        for d in reversed(missing):
+            os.mkdir(d)
+            os.chown(d, SHELL_UID, SHELL_UID)
+            os.chmod(d, 0o775)
+
+    def write(self, data):
+        if self.error:
+            return
+        try:
+            if self.link_target is not None:
+                self.link_target += data
+            else:
+                self.file.write(data)
+        except OSError as e:
+            self.error = "write failed: " + e.strerror
+
+    def finish(self, mtime):
+        """None on success, else the device's failure text."""
+        if self.error:
+            self.abandon()
+            return self.error
+        try:
+            if self.link_target is not None:
+                os.symlink(bytes(self.link_target).rstrip(b"\0"), self.real)
+                os.lchown(self.real, SHELL_UID, SHELL_UID)
+            else:
+                self.file.close()
+                os.chown(self.real, SHELL_UID, SHELL_UID)
+                os.chmod(self.real, stat.S_IMODE(self.mode) or 0o644)
+                os.utime(self.real, (mtime, mtime))
+        except OSError as e:
+            self.abandon()
+            return "write failed: " + e.strerror
+        return None
+
+    def abandon(self):
+        if self.file and not self.file.closed:
+            self.file.close()
+            try:
+                os.unlink(self.real)
+            except OSError:
+                pass
+
+
+# ---------------------------------------------------------------- device
+
+class Device:
+    def __init__(self, profile, root, record, port):
+        self.profile = profile
+        self.root = root
+        self.record = record
+        self.port = port
+        self.services = Services(self)
+        self.stopping = threading.Event()
+        self.booted = threading.Event()
+        self.booted.set()
+        self.lock = threading.Lock()
+        self.connections = []
+        self.count = 0
+        self.listener = None
+
+    def listen(self):
+        self.listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self.listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        self.listener.bind(("127.0.0.1", self.port))
+        self.listener.listen(16)
+        self.listener.settimeout(0.5)
+        self.port = self.listener.getsockname()[1]
+
+    def serve(self):
+        while not self.stopping.is_set():
+            try:
+                sock, _addr = self.listener.accept()
+            except socket.timeout:
+                continue
+            except OSError:
+                break
+            with self.lock:
+                self.count += 1
+                conn = Connection(self, sock, self.count)
+                self.connections.append(conn)
+            threading.Thread(target=conn.run, daemon=True).start()
+
+    def connection_ended(self, conn):
+        with self.lock:
+            if conn in self.connections:
+                self.connections.remove(conn)
+
+    def wait_booted(self):
+        deadline = time.time() + 30
+        while not self.booted.wait(0.2):
+            if self.stopping.is_set() or time.time() > deadline:
+                raise ConnectionClosed()
+
+    def reboot(self):
+        """Drops every connection, forgets what a reboot forgets, then answers again."""
+        self.booted.clear()
+        with self.lock:
+            conns = list(self.connections)
+        for conn in conns:
+            conn.drop()
+
+        def boot():
+            time.sleep(self.profile["boot_seconds"])
+            self.root.write_state()
+            self.booted.set()
+        threading.Thread(target=boot, daemon=True).start()
+
+    def set_prop(self, key, value):
+        self.root.write("%s/prop/%s" % (STATE, key), value, uid=SHELL_UID, gid=SHELL_UID)
+
+    def stop(self):
+        self.stopping.set()
+        if self.listener:
+            self.listener.close()
+        with self.lock:
+            conns = list(self.connections)
+        for conn in conns:
+            for stream in list(conn.streams.values()):
+                stream.kill_children()
+            conn.drop()
+
+
+def port_is_free(port):
+    s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    try:
+        s.bind(("127.0.0.1", port))
+        return True
+    except OSError:
+        return False
+    finally:
+        s.close()
+
+
+def watch_parent(pid, device):
+    while not device.stopping.wait(0.5):
+        try:
+            os.kill(pid, 0)
+        except ProcessLookupError:
+            log("parent %d is gone" % pid)
+            device.stopping.set()
+        except PermissionError:
+            pass
+
+
+def watch_stdin(device):
+    try:
+        while sys.stdin.buffer.read(4096):
+            pass
+    except OSError:
+        pass
+    log("stdin closed")
+    device.stopping.set()
+
+
+def main(argv=None):
+    ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    ap.add_argument("--profile", default="firetv", help="profile name or JSON file")
+    ap.add_argument("--behaviour", choices=("normal", "refuse-auth", "silent"),
+                    help="override the profile's behaviour")
+    ap.add_argument("--port", type=int, default=None,
+                    help="port on 127.0.0.1 (default: the profile's port when free, else any)")
+    ap.add_argument("--root", help="device root folder, wiped and built afresh (default: temp)")
+    ap.add_argument("--record", help="JSON-lines record file (default: beside the root)")
+    ap.add_argument("--ready-file", help="write the device's facts here as JSON once listening")
+    ap.add_argument("--parent-pid", type=int, help="stop when this process is gone")
+    ap.add_argument("--watch-stdin", action="store_true", help="stop when stdin reaches its end")
+    ap.add_argument("--lifetime", type=float, default=0, help="stop after this many seconds")
+    args = ap.parse_args(argv)
+
+    if os.geteuid() != 0:
+        raise SystemExit("the emulated device needs root (chroot, device nodes)")
+    profile = load_profile(args.profile)
+    if args.behaviour:
+        profile["behaviour"] = args.behaviour
+    temp = None
+    if args.root:
+        root_path = os.path.abspath(args.root)
+    else:
+        temp = tempfile.mkdtemp(prefix="emulated-device-")
+        root_path = os.path.join(temp, "root")
+    record_path = os.path.abspath(args.record or os.path.join(os.path.dirname(root_path),
+                                                              "record.jsonl"))
+    root = DeviceRoot(root_path, profile)
+    root.build()
+    port = args.port
+    if port is None:
+        default = profile.get("default_port")
+        port = default if default and port_is_free(default) else 0
+    device = Device(profile, root, Record(record_path), port)
+    device.listen()
+
+    def on_signal(_sig, _frame):
+        device.stopping.set()
+    signal.signal(signal.SIGTERM, on_signal)
+    signal.signal(signal.SIGINT, on_signal)
+    if args.parent_pid:
+        threading.Thread(target=watch_parent, args=(args.parent_pid, device), daemon=True).start()
+    if args.watch_stdin:
+        threading.Thread(target=watch_stdin, args=(device,), daemon=True).start()
+
+    facts = {"serial": "127.0.0.1:%d" % device.port, "port": device.port,
+             "profile": profile["name"], "pid": os.getpid(), "root": root_path,
+             "record": record_path, "events": root.real(STATE + "/events")}
+    if args.ready_file:
+        tmp = args.ready_file + ".tmp"
+        with open(tmp, "w") as f:
+            json.dump(facts, f)
+        os.replace(tmp, args.ready_file)
+    else:
+        print(json.dumps(facts), flush=True)
+    server = threading.Thread(target=device.serve, daemon=True)
+    server.start()
+    started = time.time()
+    while not device.stopping.wait(0.5):
+        if args.lifetime and time.time() - started > args.lifetime:
+            log("lifetime over")
+            break
+    device.stop()
+    server.join(timeout=2)
+    if temp:
+        shutil.rmtree(temp, ignore_errors=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,667 @@
+// Connecting, disconnecting, the ad hoc record, stopping adb and wireless adb.
+#include "mainwindow/connection.h"
+#include "mainwindow/devicetable.h"
+#include "mainwindow/mainwindow.h"
+
+#include "devicerows.h"
+#include "modalanswerer.h"
+#include "testenv.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSqlQuery>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+const QString kListing = QStringLiteral("List of devices attached\nSERIAL123\tdevice\n\n");
+
+
+int rowOf(const MainWindow &window, const QString &description)
+{
+    for (int row = 0; row < window.deviceTable->rowCount(); ++row)
+        if (window.deviceTable->item(row, 0)->text() == description)
+            return row;
+    return -1;
+}
+
+QString statusOf(const MainWindow &window, const QString &description)
+{
+    const int row = rowOf(window, description);
+    return row < 0 ? QStringLiteral("(no row)") : window.deviceTable->item(row, 2)->text();
+}
+
+void selectRow(MainWindow &window, const QString &description)
+{
+    window.deviceTable->setCurrentCell(rowOf(window, description), 0);
+}
+
+void markConnected(MainWindow &window, const QString &description)
+{
+    window.deviceTable->item(rowOf(window, description), 2)->setText(QStringLiteral("Connected"));
+}
+
+void invoke(MainWindow &window, const char *slot)
+{
+    QVERIFY(QMetaObject::invokeMethod(&window, slot, Qt::DirectConnection));
+}
+
+// The commands after the window's start, without the device listings of table fills.
+QStringList commandsWithoutListing(const TestEnv &env)
+{
+    QStringList commands = env.adbCommands();
+    commands.removeAll(QStringLiteral("devices"));
+    return commands;
+}
+
+QStringList logFrom(const TestEnv &env, const QString &first)
+{
+    const QStringList lines = env.logLines();
+    const int start = lines.indexOf(first);
+    return start < 0 ? QStringList() : lines.mid(start);
+}
+
+struct AdhocRow {
+    QString id;
+    QString daddr;
+    QString port;
+    QString rest;
+};
+
+QList<AdhocRow> adhocRows()
+{
+    QList<AdhocRow> rows;
+    QSqlQuery query(QStringLiteral("SELECT Id, daddr, port, isusb || '|' || data_root || '|' || xbmcpackage || '|' || "
+                                   "filepath || '|' || ifnull(ostype, 'null') FROM device WHERE description = 'Ad hoc'"));
+    while (query.next())
+        rows << AdhocRow{query.value(0).toString(), query.value(1).toString(), query.value(2).toString(),
+                         query.value(3).toString()};
+    return rows;
+}
+
+} // namespace
+
+class TstConnect : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void connectJudgesAdbsAnswer_data();
+    void connectJudgesAdbsAnswer();
+    void hangingConnectIsKilledAfterFiveSeconds();
+    void adbThatCannotStartLeavesNA();
+    void connectRefusals_data();
+    void connectRefusals();
+    void addressCheck_data();
+    void addressCheck();
+    void adhocFormsOfAddressAndPort_data();
+    void adhocFormsOfAddressAndPort();
+    void adhocInvalidPortThenCurrentRow_data();
+    void adhocInvalidPortThenCurrentRow();
+    void oddDescriptionsAndAddressesAreFoundExactly();
+    void statusLandsOnTheRowAfterAReloadDuringConnect();
+    void disconnectSendsTheAddressAlone();
+    void disconnectRefusals_data();
+    void disconnectRefusals();
+    void stopAdbWithUsbAndNetworkRows_data();
+    void stopAdbWithUsbAndNetworkRows();
+    void wirelessAdbdOnUsbRecord_data();
+    void wirelessAdbdOnUsbRecord();
+    void clearAndReload();
+};
+
+void TstConnect::connectJudgesAdbsAnswer_data()
+{
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<bool>("disconnects");
+    QTest::addColumn<QString>("box");
+
+    QTest::newRow("connected") << "" << "connected to 10.0.0.5:5555\n" << "Connected" << false << "";
+    QTest::newRow("already connected") << "5556" << "already connected to 10.0.0.5:5556\n" << "Connected" << false
+                                       << "";
+    QTest::newRow("unauthorized") << "" << "failed to authenticate to 10.0.0.5:5555\n" << "Unauthorized" << true
+                                  << "";
+    QTest::newRow("offline") << "" << "10.0.0.5:5555\toffline\n" << "Offline" << true << "";
+    QTest::newRow("refused") << "" << "failed to connect to '10.0.0.5:5555': Connection refused\n" << "NA" << false
+                             << "Unable to connect to: 10.0.0.5:5555";
+    QTest::newRow("no answer") << "" << "" << "NA" << false << "Unable to connect to: 10.0.0.5:5555";
+}
+
+void TstConnect::connectJudgesAdbsAnswer()
+{
+    QFETCH(QString, port);
+    QFETCH(QString, answer);
+    QFETCH(QString, status);
+    QFETCH(bool, disconnects);
+    QFETCH(QString, box);
+
+    TestEnv env;
+    env.addRule(QStringLiteral("^connect "), answer);
+    env.addRule(QStringLiteral("getprop ro.build.version.release"), QStringLiteral("9\n"));
+    MainWindow window;
+    addDeviceRow(QStringLiteral("Living room"), QStringLiteral("10.0.0.5"), port, false);
+    addDeviceRow(QStringLiteral("Other"), QStringLiteral("10.0.0.6"), QString(), false);
+    window.loadDeviceTableX(window.deviceTable);
+    selectRow(window, QStringLiteral("Living room"));
+    env.clearAdbRuns();
+
+    ModalAnswerer answers;
+    if (!box.isEmpty())
+        answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    invoke(window, "connButton_clicked");
+
+    const QString id = QStringLiteral("10.0.0.5:") + (port.isEmpty() ? QStringLiteral("5555") : port);
+    const QString adb = env.adbPath();
+    QStringList expected{QStringLiteral("connect ") + id};
+    if (disconnects)
+        expected << QStringLiteral("disconnect ") + id;
+    if (status == QLatin1String("Connected"))
+        expected << QStringLiteral("-s ") + id + QStringLiteral(" shell getprop ro.build.version.release");
+    QCOMPARE(commandsWithoutListing(env), expected);
+    QCOMPARE(statusOf(window, QStringLiteral("Living room")), status);
+    QCOMPARE(statusOf(window, QStringLiteral("Other")), QStringLiteral("Disconnected"));
+
+    QCOMPARE(answers.shown().size(), box.isEmpty() ? 0 : 1);
+    if (!box.isEmpty()) {
+        const ShownDialog shown = answers.shown().first();
+        QCOMPARE(shown.title, QString());
+        QCOMPARE(shown.text, box);
+        QCOMPARE(shown.icon, QMessageBox::Critical);
+        QCOMPARE(shown.buttons, QStringList{QStringLiteral("OK")});
+    }
+
+    const QStringList log = logFrom(env, QStringLiteral("Starting connection process"));
+    QStringList expectedLog{QStringLiteral("Starting connection process"), QStringLiteral("Attempting to connect ..."),
+                            QStringLiteral("Connecting."), QStringLiteral("Process output"),
+                            adb + QStringLiteral(" connect \"") + id + QLatin1Char('"')};
+    expectedLog << answer.split(QLatin1Char('\n'));
+    if (disconnects) {
+        expectedLog << QStringLiteral("Starting connection process") << QStringLiteral("Attempting to connect ...")
+                    << QStringLiteral("Connecting.") << QStringLiteral("Process output");
+    } else if (status == QLatin1String("Connected")) {
+        expectedLog << QStringLiteral("Connected to ") + id << QStringLiteral("Android version: 9");
+    } else {
+        expectedLog << box;
+    }
+    QCOMPARE(log, expectedLog);
+
+    if (status == QLatin1String("Connected")) {
+        const int row = rowOf(window, QStringLiteral("Living room"));
+        QCOMPARE(window.deviceTable->currentRow(), row);
+        QCOMPARE(window.deviceTable->currentColumn(), 0);
+        QCOMPARE(window.deviceTable->selectedItems().size(), 3);
+    }
+}
+
+void TstConnect::hangingConnectIsKilledAfterFiveSeconds()
+{
+    TestEnv env;
+    FakeAdbRule hang;
+    hang.match = QStringLiteral("^connect ");
+    hang.output = QStringLiteral("* waiting\n");
+    hang.hang = true;
+    env.addRule(hang);
+    MainWindow window;
+    addDeviceRow(QStringLiteral("Far away"), QStringLiteral("10.9.9.9"), QString(), false);
+    window.loadDeviceTableX(window.deviceTable);
+    selectRow(window, QStringLiteral("Far away"));
+
+    // Meanwhile the window keeps processing events.
+    int ticks = 0;
+    QTimer ticker;
+    connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(100);
+
+    ModalAnswerer answers;
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    invoke(window, "connButton_clicked");
+
+    QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
+    QCOMPARE(statusOf(window, QStringLiteral("Far away")), QStringLiteral("NA"));
+    QCOMPARE(logFrom(env, QStringLiteral("Starting connection process")).mid(0, 6),
+             QStringList({QStringLiteral("Starting connection process"), QStringLiteral("Attempting to connect ..."),
+                          QStringLiteral("Connection process terminated."), QStringLiteral("Process output"),
+                          env.adbPath() + QStringLiteral(" connect \"10.9.9.9:5555\""),
+                          QStringLiteral("* waiting")}));
+    QCOMPARE(answers.shown().size(), 1);
+    QCOMPARE(answers.shown()[0].text, QStringLiteral("Unable to connect to: 10.9.9.9:5555"));
+}
+
+void TstConnect::adbThatCannotStartLeavesNA()
+{
+    TestEnv env;
+    MainWindow window;
+    addDeviceRow(QStringLiteral("Living room"), QStringLiteral("10.0.0.5"), QString(), false);
+    window.loadDeviceTableX(window.deviceTable);
+    selectRow(window, QStringLiteral("Living room"));
+    QVERIFY(QFile::remove(env.adbPath()));
+
+    ModalAnswerer answers;
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    invoke(window, "connButton_clicked");
+
+    QCOMPARE(statusOf(window, QStringLiteral("Living room")), QStringLiteral("NA"));
+    const QStringList log = logFrom(env, QStringLiteral("Starting connection process"));
+    QCOMPARE(log.value(1), QStringLiteral("Failed to start the process."));
+    QVERIFY(!log.contains(QStringLiteral("Attempting to connect ...")));
+    QCOMPARE(log.last(), QStringLiteral("Unable to connect to: 10.0.0.5:5555"));
+    QCOMPARE(answers.shown().size(), 1);
+    QCOMPARE(answers.shown()[0].title, QString());
+    QCOMPARE(answers.shown()[0].text, QStringLiteral("Unable to connect to: 10.0.0.5:5555"));
+    QCOMPARE(answers.shown()[0].icon, QMessageBox::Critical);
+}
+
+void TstConnect::connectRefusals_data()
+{
+    QTest::addColumn<QString>("select");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("logLine");
+    QTest::newRow("no row") << "" << "" << "No device selected in table" << "";
+    QTest::newRow("usb") << "Phone" << "" << "Inactive for USB connections" << "USB connection attempted, not supported";
+    QTest::newRow("host name without dot") << "Named" << "Error" << "Invalid IP address" << "";
+    QTest::newRow("address with port") << "With port" << "Error" << "Invalid IP address" << "";
+}
+
+void TstConnect::connectRefusals()
+{
+    QFETCH(QString, select);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    QFETCH(QString, logLine);
+
+    TestEnv env;
+    env.addRule(QStringLiteral("^devices$"), kListing);
+    MainWindow window;
+    addDeviceRow(QStringLiteral("Phone"), QStringLiteral("SERIAL123"), QString(), true);
+    addDeviceRow(QStringLiteral("Named"), QStringLiteral("localhost"), QString(), false);
+    addDeviceRow(QStringLiteral("With port"), QStringLiteral("10.0.0.5:5555"), QString(), false);
+    window.loadDeviceTableX(window.deviceTable);
+    if (!select.isEmpty())
+        selectRow(window, select);
+    env.clearAdbRuns();
+
+    ModalAnswerer answers;
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    invoke(window, "connButton_clicked");
+
+    QCOMPARE(answers.shown().size(), 1);
+    QCOMPARE(answers.shown()[0].title, title);
+    QCOMPARE(answers.shown()[0].text, text);
+    QCOMPARE(answers.shown()[0].icon, QMessageBox::Critical);
+    QCOMPARE(answers.shown()[0].buttons, QStringList{QStringLiteral("OK")});
+    QCOMPARE(commandsWithoutListing(env), QStringList());
+    if (!logLine.isEmpty())
+        QCOMPARE(env.logLines().last(), logLine);
+    QVERIFY(!env.logText().contains(QLatin1String("Starting connection process")));
+}
+
+void TstConnect::addressCheck_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("loopback") << "127.0.0.1" << true;
+    QTest::newRow("blanks around") << " 192.168.1.20 " << true;
+    QTest::newRow("leading zeros") << "010.000.001.001" << true;
+    QTest::newRow("host name") << "firetv.lan" << true;
+    QTest::newRow("upper case host") << "FireTV-Box.LAN" << true;
+    QTest::newRow("localhost") << "localhost" << false;
+    QTest::newRow("with port") << "192.168.1.20:5555" << false;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("blank inside") << "192.168.1 .20" << false;
+    QTest::newRow("non-ascii host") << "gerät.lan" << false;
+    QTest::newRow("quote") << "tv\".lan" << false;
+}
+
+void TstConnect::addressCheck()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, valid);
+    TestEnv env;
+    MainWindow window;
+    QCOMPARE(window.validateIPAddress(address), valid);
+}
+
+void TstConnect::adhocFormsOfAddressAndPort_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("port");
+    QTest::newRow("address only") << "192.168.1.20" << "192.168.1.20" << "5555";
+    QTest::newRow("port with blanks") << "192.168.1.20: 5556 " << "192.168.1.20" << "5556";
+    QTest::newRow("blank before colon") << " 192.168.1.20 :5557" << "192.168.1.20" << "5557";
+}
+
+void TstConnect::adhocFormsOfAddressAndPort()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, address);
+    QFETCH(QString, port);
+
+    TestEnv env;
+    env.addRule(QStringLiteral("^connect "), QStringLiteral("connected to ") + address + QLatin1Char(':') + port);
+    MainWindow window;
+    addDeviceRow(QStringLiteral("Saved"), QStringLiteral("10.0.0.5"), QString(), false);
+    // An earlier ad hoc record is replaced.
+    addDeviceRow(QStringLiteral("Ad hoc"), QStringLiteral("10.1.1.1"), QStringLiteral("5555"), false);
+    const QString oldId = adhocRows().first().id;
+    window.loadDeviceTableX(window.deviceTable);
+    selectRow(window, QStringLiteral("Saved"));
+    env.clearAdbRuns();
+
+    window.adhocEdit->setText(typed);
+    ModalAnswerer answers;
+    invoke(window, "connButton_clicked");
+
+    QCOMPARE(answers.shown().size(), 0);
+    QCOMPARE(window.adhocEdit->text(), QString());
+    const QList<AdhocRow> rows = adhocRows();
+    QCOMPARE(rows.size(), 1);
+    QVERIFY(rows[0].id != oldId);
+    QCOMPARE(rows[0].daddr, address);
+    QCOMPARE(rows[0].port, port);
+    QCOMPARE(rows[0].rest, QStringLiteral("0|/sdcard/|org.xbmc.kodi|/files/.kodi|null"));
+    QCOMPARE(commandsWithoutListing(env).value(0), QStringLiteral("connect ") + address + QLatin1Char(':') + port);
+    QCOMPARE(statusOf(window, QStringLiteral("Ad hoc")), QStringLiteral("Connected"));
+    QCOMPARE(statusOf(window, QStringLiteral("Saved")), QStringLiteral("Disconnected"));
+    QCOMPARE(window.deviceTable->currentRow(), rowOf(window, QStringLiteral("Ad hoc")));
+    QVERIFY(env.logLines().contains(QStringLiteral("Temporary device record inserted: Ad hoc IP, ") + address
+                                    + QLatin1Char(':') + port));
+}
+
+void TstConnect::adhocInvalidPortThenCurrentRow_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<bool>("rowSelected");
+    QTest::newRow("zero") << "192.168.1.20:0" << "0" << true;
+    QTest::newRow("too large") << "192.168.1.20:70000" << "70000" << true;
+    QTest::newRow("not a number") << "192.168.1.20: abc" << "abc" << true;
+    QTest::newRow("second colon") << "192.168.1.20:5555:1" << "5555:1" << true;
+    QTest::newRow("nothing selected") << "192.168.1.20:0" << "0" << false;
+}
+
+void TstConnect::adhocInvalidPortThenCurrentRow()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, port);
+    QFETCH(bool, rowSelected);
+
+    TestEnv env;
+    env.addRule(QStringLiteral("^connect "), QStringLiteral("connected to 10.0.0.5:5555"));
+    MainWindow window;
+    addDeviceRow(QStringLiteral("Saved"), QStringLiteral("10.0.0.5"), QString(), false);
+    window.loadDeviceTableX(window.deviceTable);
+    if (rowSelected)
+        selectRow(window, QStringLiteral("Saved"));
+    env.clearAdbRuns();
+
+    window.adhocEdit->setText(typed);
+    ModalAnswerer answers;
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    invoke(window, "connButton_clicked");
+
+    QVERIFY(adhocRows().isEmpty());
+    QVERIFY(env.logLines().contains(QStringLiteral("Invalid port: ") + port));
+    QVERIFY(answers.shown().size() >= 1);
+    QCOMPARE(answers.shown()[0].title, QString());
+    QCOMPARE(answers.shown()[0].text, QStringLiteral("Invalid port: ") + port);
+    QCOMPARE(answers.shown()[0].icon, QMessageBox::Critical);
+    QCOMPARE(window.adhocEdit->text(), QString());
+    if (rowSelected) {
+        // Connect goes on with the row that was current.
+        QCOMPARE(answers.shown().size(), 1);
+        QCOMPARE(commandsWithoutListing(env).value(0), QStringLiteral("connect 10.0.0.5:5555"));
+        QCOMPARE(statusOf(window, QStringLiteral("Saved")), QStringLiteral("Connected"));
+    } else {
+        QCOMPARE(answers.shown().size(), 2);
+        QCOMPARE(answers.shown()[1].text, QStringLiteral("No device selected in table"));
+        QCOMPARE(commandsWithoutListing(env), QStringList());
+    }
+}
+
+void TstConnect::oddDescriptionsAndAddressesAreFoundExactly()
+{
+    TestEnv env;
+    env.addRule(QStringLiteral("^connect "), QStringLiteral("connected to 10.0.0.7:5555"));
+    MainWindow window;
+    const QString odd = QStringLiteral("Tom's \"TV\"; DROP TABLE device; --ü");
+    addDeviceRow(QStringLiteral("Tom's"), QStringLiteral("10.0.0.8"), QString(), false);
+    addDeviceRow(odd, QStringLiteral("10.0.0.7"), QString(), false);
+    window.loadDeviceTableX(window.deviceTable);
+    selectRow(window, odd);
+    env.clearAdbRuns();
+    invoke(window, "connButton_clicked");
+    QCOMPARE(commandsWithoutListing(env).value(0), QStringLiteral("connect 10.0.0.7:5555"));
+    QCOMPARE(statusOf(window, odd), QStringLiteral("Connected"));
+    QCOMPARE(statusOf(window, QStringLiteral("Tom's")), QStringLiteral("Disconnected"));
+
+    // An ad hoc address that the check refuses is still stored exactly as typed.
+    const QString address = QStringLiteral("gerät'; \"x\"");
+    window.adhocEdit->setText(address + QStringLiteral(":5555"));
+    ModalAnswerer answers;
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    invoke(window, "connButton_clicked");
+    QCOMPARE(adhocRows().value(0).daddr, address);
+    QCOMPARE(answers.shown().value(0).text, QStringLiteral("Invalid IP address"));
+    QCOMPARE(window.deviceTable->item(rowOf(window, QStringLiteral("Ad hoc")), 1)->text(), address);
+}
+
+void TstConnect::statusLandsOnTheRowAfterAReloadDuringConnect()
+{
+    TestEnv env;
+    FakeAdbRule slow;
+    slow.match = QStringLiteral("^connect ");
+    slow.output = QStringLiteral("connected to 10.0.0.5:5555");
+    slow.delayMs = 600;
+    env.addRule(slow);
+    MainWindow window;
+    addDeviceRow(QStringLiteral("Living room"), QStringLiteral("10.0.0.5"), QString(), false);
+    window.loadDeviceTableX(window.deviceTable);
+    selectRow(window, QStringLiteral("Living room"));
+
+    // The user reloads the table while adb is still connecting: every item is replaced.
+    bool connecting = false;
+    bool reloadedWhileConnecting = false;
+    QTimer::singleShot(150, &window, [&] {
+        reloadedWhileConnecting = connecting;
+        invoke(window, "on_actionReload_devices_triggered");
+    });
+    connecting = true;
+    invoke(window, "connButton_clicked");
+    connecting = false;
+    QVERIFY(reloadedWhileConnecting);
+
+    QCOMPARE(statusOf(window, QStringLiteral("Living room")), QStringLiteral("Connected"));
+    QCOMPARE(window.deviceTable->currentRow(), rowOf(window, QStringLiteral("Living room")));
+}
+
+void TstConnect::disconnectSendsTheAddressAlone()
+{
+    TestEnv env;
+    env.addRule(QStringLiteral("^disconnect "), QStringLiteral("disconnected 10.0.0.5\n"));
+    MainWindow window;
+    addDeviceRow(QStringLiteral("Living room"), QStringLiteral("10.0.0.5"), QStringLiteral("5556"), false);
+    window.loadDeviceTableX(window.deviceTable);
+    markConnected(window, QStringLiteral("Living room"));
+    selectRow(window, QStringLiteral("Living room"));
+    env.clearAdbRuns();
+
+    {
+        ModalAnswerer answers;
+        answers.expect(ModalAnswerer::press(QMessageBox::No));
+        invoke(window, "disButton_clicked");
+        QCOMPARE(commandsWithoutListing(env), QStringList());
+        QCOMPARE(statusOf(window, QStringLiteral("Living room")), QStringLiteral("Connected"));
+    }
+
+    ModalAnswerer answers;
+    answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+    invoke(window, "disButton_clicked");
+    QCOMPARE(answers.shown().size(), 1);
+    QCOMPARE(answers.shown()[0].title, QStringLiteral("Disconnect"));
+    QCOMPARE(answers.shown()[0].text, QStringLiteral("Disconnect device?"));
+    QCOMPARE(answers.shown()[0].icon, QMessageBox::Question);
+    QCOMPARE(answers.shown()[0].buttons, QStringList({QStringLiteral("Yes"), QStringLiteral("No")}));
+    QCOMPARE(commandsWithoutListing(env), QStringList{QStringLiteral("disconnect 10.0.0.5")});
+    QCOMPARE(statusOf(window, QStringLiteral("Living room")), QStringLiteral("Disconnected"));
+    QCOMPARE(env.logLines().mid(env.logLines().size() - 3),
+             QStringList({QStringLiteral("disconnected 10.0.0.5"), QString(), QStringLiteral("disconnect: 10.0.0.5")}));
+}
+
+void TstConnect::disconnectRefusals_data()
+{
+    QTest::addColumn<QString>("select");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("no row") << "" << "No valid device selected";
+    QTest::newRow("not connected") << "Kitchen" << "Selected device is not connected";
+    QTest::newRow("usb") << "Phone" << "Inactive for USB connections";
+}
+
+void TstConnect::disconnectRefusals()
+{
+    QFETCH(QString, select);
+    QFETCH(QString, text);
+
+    TestEnv env;
+    env.addRule(QStringLiteral("^devices$"), kListing);
+    MainWindow window;
+    addDeviceRow(QStringLiteral("Phone"), QStringLiteral("SERIAL123"), QString(), true);
+    addDeviceRow(QStringLiteral("Kitchen"), QStringLiteral("10.0.0.6"), QString(), false);
+    window.loadDeviceTableX(window.deviceTable);
+    QCOMPARE(statusOf(window, QStringLiteral("Phone")), QStringLiteral("Connected"));
+    if (!select.isEmpty())
+        selectRow(window, select);
+    env.clearAdbRuns();
+
+    ModalAnswerer answers;
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    invoke(window, "disButton_clicked");
+    QCOMPARE(answers.shown().size(), 1);
+    QCOMPARE(answers.shown()[0].title, QString());
+    QCOMPARE(answers.shown()[0].text, text);
+    QCOMPARE(answers.shown()[0].icon, QMessageBox::Critical);
+    QCOMPARE(commandsWithoutListing(env), QStringList());
+}
+
+void TstConnect::stopAdbWithUsbAndNetworkRows_data()
+{
+    QTest::addColumn<bool>("confirm");
+    QTest::newRow("ok") << true;
+    QTest::newRow("cancel") << false;
+}
+
+void TstConnect::stopAdbWithUsbAndNetworkRows()
+{
+    QFETCH(bool, confirm);
+
+    TestEnv env;
+    env.addRule(QStringLiteral("^devices$"), kListing);
+    MainWindow window;
+    addDeviceRow(QStringLiteral("Phone"), QStringLiteral("SERIAL123"), QString(), true);
+    addDeviceRow(QStringLiteral("Living room"), QStringLiteral("10.0.0.5"), QString(), false);
+    addDeviceRow(QStringLiteral("Kitchen"), QStringLiteral("10.0.0.6"), QString(), false);
+    window.loadDeviceTableX(window.deviceTable);
+    markConnected(window, QStringLiteral("Living room"));
+    window.deviceTable->item(rowOf(window, QStringLiteral("Kitchen")), 2)->setText(QStringLiteral("NA"));
+    QCOMPARE(statusOf(window, QStringLiteral("Phone")), QStringLiteral("Connected"));
+    env.clearAdbRuns();
+
+    ModalAnswerer answers;
+    answers.expect(ModalAnswerer::press(confirm ? QMessageBox::Ok : QMessageBox::Cancel));
+    invoke(window, "killServer_clicked");
+
+    QCOMPARE(answers.shown().size(), 1);
+    QCOMPARE(answers.shown()[0].title, QStringLiteral("Disconnect"));
+    QCOMPARE(answers.shown()[0].text, QStringLiteral("Disconnect all IPs?"));
+    QCOMPARE(answers.shown()[0].icon, QMessageBox::Question);
+    QCOMPARE(answers.shown()[0].buttons, QStringList({QStringLiteral("OK"), QStringLiteral("Cancel")}));
+    if (confirm) {
+        QCOMPARE(env.adbCommands(), QStringList{QStringLiteral("kill-server")});
+        QCOMPARE(statusOf(window, QStringLiteral("Phone")), QStringLiteral("USB"));
+        QCOMPARE(statusOf(window, QStringLiteral("Living room")), QStringLiteral("Disconnected"));
+        QCOMPARE(statusOf(window, QStringLiteral("Kitchen")), QStringLiteral("Disconnected"));
+    } else {
+        QCOMPARE(env.adbCommands(), QStringList());
+        QCOMPARE(statusOf(window, QStringLiteral("Phone")), QStringLiteral("Connected"));
+        QCOMPARE(statusOf(window, QStringLiteral("Living room")), QStringLiteral("Connected"));
+    }
+}
+
+void TstConnect::wirelessAdbdOnUsbRecord_data()
+{
+    QTest::addColumn<QString>("property");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("statusText");
+    QTest::newRow("enabled, switch on") << "5555\n" << "ADB/WIFI On" << "ADB/WIFI is enabled";
+    QTest::newRow("disabled, cancel") << "-1\n" << "Cancel" << "ADB/WIFI is disabled";
+}
+
+void TstConnect::wirelessAdbdOnUsbRecord()
+{
+    QFETCH(QString, property);
+    QFETCH(QString, button);
+    QFETCH(QString, statusText);
+
+    TestEnv env;
+    env.addRule(QStringLiteral("^devices$"), kListing);
+    env.addRule(QStringLiteral("getprop persist.adb.tcp.port"), property);
+    env.addRule(QStringLiteral(" tcpip "), QStringLiteral("restarting in TCP mode port: 5555\n"));
+    MainWindow window;
+    // The stored port of a USB record is ignored only when empty.
+    addDeviceRow(QStringLiteral("Phone"), QStringLiteral("SERIAL123"), QString(), true);
+    window.loadDeviceTableX(window.deviceTable);
+    selectRow(window, QStringLiteral("Phone"));
+    env.clearAdbRuns();
+
+    QString labelShown;
+    QStringList commandsWhileOpen;
+    ModalAnswerer answers;
+    answers.expect(ModalAnswerer::run([&](QWidget *dialog) {
+        labelShown = dialog->findChild<QLabel *>(QStringLiteral("tcplabel"))->text();
+        commandsWhileOpen = env.adbCommands();
+        ModalAnswerer::pressText(button)(dialog);
+    }));
+    invoke(window, "on_actionWireless_ADBD_triggered");
+
+    QCOMPARE(answers.shown().size(), 1);
+    QCOMPARE(answers.shown()[0].className, QStringLiteral("tcpipDialog"));
+    QCOMPARE(answers.shown()[0].title, QStringLiteral("ADB/TCPIP"));
+    QCOMPARE(answers.shown()[0].buttons, QStringList({QStringLiteral("Cancel"), QStringLiteral("ADB/WIFI On")}));
+    QCOMPARE(labelShown, statusText);
+    const QString getprop = QStringLiteral("-s SERIAL123 shell getprop persist.adb.tcp.port 5555");
+    QCOMPARE(commandsWhileOpen, QStringList{getprop});
+    QStringList expected{getprop};
+    if (button == QLatin1String("ADB/WIFI On"))
+        expected << QStringLiteral("-s SERIAL123 tcpip 5555");
+    QCOMPARE(env.adbCommands(), expected);
+    QVERIFY(env.logLines().contains(property.trimmed()));
+}
+
+void TstConnect::clearAndReload()
+{
+    TestEnv env;
+    MainWindow window;
+    window.adhocEdit->setText(QStringLiteral("10.0.0.5"));
+    invoke(window, "on_clearAdhocButton_clicked");
+    QCOMPARE(window.adhocEdit->text(), QString());
+    QVERIFY(adhocRows().isEmpty());
+
+    addDeviceRow(QStringLiteral("Living room"), QStringLiteral("10.0.0.5"), QString(), false);
+    addDeviceRow(QStringLiteral("Kitchen"), QStringLiteral("10.0.0.6"), QString(), false);
+    window.loadDeviceTableX(window.deviceTable);
+    markConnected(window, QStringLiteral("Living room"));
+    invoke(window, "on_actionReload_devices_triggered");
+    QCOMPARE(window.deviceTable->rowCount(), 2);
+    QCOMPARE(statusOf(window, QStringLiteral("Living room")), QStringLiteral("Connected"));
+    QCOMPARE(statusOf(window, QStringLiteral("Kitchen")), QStringLiteral("Disconnected"));
+}
+
+QTEST_MAIN(TstConnect)
+#include "tst_connect.moc"

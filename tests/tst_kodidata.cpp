@@ -1,0 +1,652 @@
+// Moving Kodi's data between volumes, creating an empty data area and
+// measuring the data, with the two choosers these use.
+#include "core/quoting.h"
+#include "kodi/backupDialog.h"
+#include "kodi/dataDialog.h"
+#include "tests/kodifixture.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+
+using namespace kodifixture;
+
+namespace {
+
+const QString p = QStringLiteral("-s 192.168.1.50:5555 ");
+const QString volume = QStringLiteral("/storage/ABCD-1234");
+const QString listStyle = QStringLiteral("QListWidget {\n    border: 2px solid #8f8f91;\n    border-radius: 6px;\n"
+                                         "    border-color: black;\n  \n}");
+
+void run(MainWindow &window, const char *slot)
+{
+    QVERIFY(QMetaObject::invokeMethod(&window, slot, Qt::DirectConnection));
+}
+
+void queueClick(QWidget *dialog, const QString &name)
+{
+    QMetaObject::invokeMethod(dialog->findChild<QAbstractButton *>(name), "click", Qt::QueuedConnection);
+}
+
+// Picks the volume in `row` and the operation's radio button, then OK.
+ModalAnswerer::Action chooseMove(int row, int operation, QStringList &entries)
+{
+    return ModalAnswerer::run([row, operation, &entries](QWidget *dialog) {
+        auto *list = dialog->findChild<QListWidget *>(QStringLiteral("listDirectories1"));
+        for (int i = 0; i < list->count(); ++i)
+            entries << list->item(i)->text();
+        list->setCurrentRow(row);
+        queueClick(dialog, QStringLiteral("dataButton%1").arg(operation));
+        queueClick(dialog, QStringLiteral("okButton"));
+    });
+}
+
+// The device side of a move that works: Kodi stopped, one volume, data at the
+// source, none at the destination until the copy, which lists userdata.
+void moveDevice(TestEnv &env, bool scoped, const QString &destinationData)
+{
+    FakeAdbRule before;
+    before.match = lit("shell ls '" + destinationData + "'");
+    before.output = "ls: " + destinationData + ": No such file or directory\n";
+    before.exitCode = 1;
+    before.times = 1;
+    env.addRule(before);
+    env.addRule(lit("shell ls '" + destinationData + "'"), QStringLiteral("addons\nmedia\nuserdata\n"));
+    setKodiStopped(env);
+    setScoped(env, scoped);
+    setVolumes(env, QStringLiteral("/storage\r\n/storage/emulated\r\n/storage/self\r\n") + volume + "\r\n");
+}
+
+// The device listing after each long job and the questions of the scoped-storage test.
+QStringList withoutProbes(const QStringList &commands)
+{
+    QStringList kept;
+    for (const QString &command : commands) {
+        if (command != QLatin1String("devices") && !command.contains(QLatin1String("ro.build.version.sdk"))
+            && !command.contains(QLatin1String(" touch ")) && !command.contains(QLatin1String("test.txt"))
+            && !command.contains(QLatin1String("ls -ld")))
+            kept << command;
+    }
+    return kept;
+}
+
+} // namespace
+
+class TstKodiData : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void dataDialogForm();
+    void backupDialogForm();
+
+    void moveBothWays_data();
+    void moveBothWays();
+    void moveStopsBeforeTouchingData_data();
+    void moveStopsBeforeTouchingData();
+    void moveOverExistingData();
+
+    void create_data();
+    void create();
+    void createFailures_data();
+    void createFailures();
+
+    void usageSize_data();
+    void usageSize();
+    void usageRootChoice_data();
+    void usageRootChoice();
+    void usageWithoutAWorkFile();
+
+private:
+    QTemporaryDir workDir;
+};
+
+void TstKodiData::initTestCase()
+{
+    // The usage keeps its work file in the current folder.
+    QVERIFY(workDir.isValid());
+    QVERIFY(QDir::setCurrent(workDir.path()));
+}
+
+void TstKodiData::dataDialogForm()
+{
+    TestEnv env;
+    {
+        dataDialog dialog;
+        dialog.setPartitions({volume, QStringLiteral("/storage/F00D-0001")});
+        dialog.findChild<QListWidget *>(QStringLiteral("listDirectories1"))->setCurrentRow(1);
+        queueClick(&dialog, QStringLiteral("dataButton4"));
+        queueClick(&dialog, QStringLiteral("okButton"));
+        QCOMPARE(dialog.exec(), int(QDialog::Accepted));
+        QCOMPARE(dialog.getOperation(), 4);
+        QCOMPARE(dialog.getPartition(), QStringLiteral("/storage/F00D-0001"));
+    }
+    dataDialog dialog;
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Move Kodi Data"));
+    QCOMPARE(dialog.minimumSize(), QSize(325, 325));
+    QCOMPARE(dialog.maximumSize(), QSize(325, 325));
+    QVERIFY(!(dialog.windowFlags() & Qt::WindowContextHelpButtonHint));
+    // A new dialog starts again at operation 1; the last volume is kept.
+    QCOMPARE(dialog.getOperation(), 1);
+    QCOMPARE(dialog.getPartition(), QStringLiteral("/storage/F00D-0001"));
+
+    auto *list = dialog.findChild<QListWidget *>(QStringLiteral("listDirectories1"));
+    QCOMPARE(list->minimumSize(), QSize(180, 100));
+    QCOMPARE(list->maximumSize(), QSize(180, 100));
+    QCOMPARE(list->styleSheet(), listStyle);
+    QCOMPARE(list->toolTip(), QStringLiteral("<html><head/><body><p>Click to select an external partition </p></body></html>"));
+    QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("label_4"))->text(), QStringLiteral("Select partition"));
+    QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("label_3"))->text(), QStringLiteral("Choose operation below"));
+    const QStringList radioTexts{"Move data from /sdcard/ to selection", "Move data from selection to /sdcard/",
+                                 "Move thumbnails from /sdcard to selection", "Move thumbnails from selection to /sdcard"};
+    for (int i = 0; i < 4; ++i) {
+        auto *radio = dialog.findChild<QRadioButton *>(QStringLiteral("dataButton%1").arg(i + 1));
+        QCOMPARE(radio->text(), radioTexts[i]);
+        QCOMPARE(radio->isChecked(), i == 0);
+        // The thumbnail moves lie below the visible area.
+        QCOMPARE(radio->geometry().top() >= 325, i >= 2);
+    }
+    auto *ok = dialog.findChild<QPushButton *>(QStringLiteral("okButton"));
+    QVERIFY(QRect(0, 0, 325, 325).contains(ok->geometry()));
+    QCOMPARE(ok->geometry().top(), dialog.findChild<QPushButton *>(QStringLiteral("cancelButton"))->geometry().top());
+}
+
+void TstKodiData::backupDialogForm()
+{
+    TestEnv env;
+    backupDialog dialog;
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Kodi Backup"));
+    QCOMPARE(dialog.minimumSize(), QSize(265, 265));
+    QCOMPARE(dialog.maximumSize(), QSize(265, 265));
+    QVERIFY(!(dialog.windowFlags() & Qt::WindowContextHelpButtonHint));
+    auto *list = dialog.findChild<QListWidget *>(QStringLiteral("listDirectories_backup"));
+    auto *thumbs = dialog.findChild<QListWidget *>(QStringLiteral("listDirectories_backup2"));
+    auto *thumbLabel = dialog.findChild<QLabel *>(QStringLiteral("backup_label2"));
+    QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("label"))->text(), QStringLiteral("Choose partition"));
+    QCOMPARE(list->maximumSize(), QSize(150, 100));
+    QCOMPARE(list->styleSheet(), listStyle);
+    QCOMPARE(list->toolTip(), QStringLiteral("<html><head/><body><p>Click Kodi&quot;s root partition. Default is "
+                                             "/sdcard/</p></body></html>"));
+    QCOMPARE(thumbs->toolTip(), QStringLiteral("<html><head/><body><p>Click Kodi&quot;s thumbnail partition. Default is "
+                                               "/sdcard/</p></body></html>"));
+    QCOMPARE(thumbLabel->text(), QStringLiteral("Thumbnails:  /sdcard/"));
+    QVERIFY(thumbs->geometry().top() >= 265);
+    QVERIFY(thumbLabel->geometry().top() >= 265);
+
+    // A data root other than the internal one takes the thumbnails with it.
+    env.addRule(lit("busybox find /storage/"), volume + "\n");
+    dialog.fillPartitions(prefix(env), QStringLiteral("/sdcard/"));
+    QCOMPARE(list->currentRow(), 0);
+    list->setCurrentRow(1);
+    QVERIFY(QMetaObject::invokeMethod(&dialog, "on_listDirectories_backup_clicked"));
+    QCOMPARE(dialog.getDataRoot(), volume + "/");
+    QCOMPARE(thumbLabel->text(), "Thumbnails: " + volume + "/");
+    list->setCurrentRow(0);
+    thumbs->setCurrentRow(1);
+    QVERIFY(QMetaObject::invokeMethod(&dialog, "on_listDirectories_backup_clicked"));
+    QVERIFY(QMetaObject::invokeMethod(&dialog, "on_listDirectories_backup2_clicked"));
+    QCOMPARE(dialog.getDataRoot(), QStringLiteral("/sdcard/"));
+    QCOMPARE(thumbLabel->text(), "Thumbnails: " + volume);
+}
+
+void TstKodiData::moveBothWays_data()
+{
+    QTest::addColumn<int>("operation");
+    QTest::addColumn<bool>("scoped");
+    QTest::addColumn<bool>("erase");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("destination");
+    QTest::addColumn<QString>("eraseTarget");
+    QTest::addColumn<bool>("redirectWritten");
+
+    const QString internal = QStringLiteral("/sdcard/Android/data/org.xbmc.kodi");
+    const QString internalScoped = QStringLiteral("/sdcard/kodi_data/org.xbmc.kodi");
+    QTest::newRow("to volume, erased") << 1 << false << true << internal << volume + "/Android/data/org.xbmc.kodi"
+                                       << internal << true;
+    QTest::newRow("back to internal, kept") << 2 << false << false << volume + "/Android/data/org.xbmc.kodi" << internal
+                                            << volume + "/Android/data/org.xbmc.kodi" << false;
+    QTest::newRow("to volume, scoped") << 1 << true << true << internalScoped << volume + "/kodi_data/org.xbmc.kodi"
+                                       << "/sdcard/kodi_data/" << true;
+    QTest::newRow("back to internal, scoped") << 2 << true << true << volume + "/kodi_data/org.xbmc.kodi"
+                                              << internalScoped << volume + "/kodi_data/" << true;
+}
+
+void TstKodiData::moveBothWays()
+{
+    QFETCH(int, operation);
+    QFETCH(bool, scoped);
+    QFETCH(bool, erase);
+    QFETCH(QString, source);
+    QFETCH(QString, destination);
+    QFETCH(QString, eraseTarget);
+    QFETCH(bool, redirectWritten);
+
+    TestEnv env;
+    MainWindow window;
+    selectDevice(window);
+    moveDevice(env, scoped, destination + "/files/.kodi");
+
+    ModalAnswerer answers;
+    QStringList entries;
+    answers.expect(chooseMove(0, operation, entries));
+    answers.expect(ModalAnswerer::press(erase ? QMessageBox::Yes : QMessageBox::No));
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    run(window, "mvdataButton_clicked");
+
+    QCOMPARE(answers.errors(), QStringList());
+    QCOMPARE(entries, QStringList{volume});
+    const QList<ShownDialog> shown = answers.shown();
+    QCOMPARE(shown.size(), 3);
+    QCOMPARE(shown[0].className, QStringLiteral("dataDialog"));
+    QCOMPARE(shown[1].text, "Erase " + eraseTarget + "?");
+    QCOMPARE(shown[1].buttons, (QStringList{"Yes", "No"}));
+    QCOMPARE(shown[2].text, erase ? QStringLiteral("Data move complete") : QStringLiteral("Data copy complete"));
+    QCOMPARE(shown[2].icon, QMessageBox::Information);
+
+    const QString copy = p + "shell cp -r '" + source + "/files/.kodi' '" + destination + "/files'";
+    QStringList expected{p + "shell ps | grep 'org.xbmc.kodi'",
+                         p + "shell /data/local/tmp/vantrel/busybox find /storage -type d -maxdepth 1",
+                         p + "shell ls '" + source + "/files/.kodi'",
+                         p + "shell ls '" + destination + "/files/.kodi'",
+                         p + "shell mkdir -p '" + destination + "/files'",
+                         copy,
+                         p + "shell test -e '" + destination + "/files/.kodi'",
+                         p + "shell ls '" + destination + "/files/.kodi'",
+                         p + "shell test -e /sdcard/xbmc_env.properties",
+                         p + "shell rm /sdcard/xbmc_env.properties"};
+    if (redirectWritten)
+        expected << p + "shell echo xbmc.data='" + destination + "/files' > /sdcard/xbmc_env.properties";
+    if (erase)
+        expected << p + "shell rm -r '" + eraseTarget + "'";
+    QCOMPARE(withoutProbes(env.adbCommands()), expected);
+
+    const QStringList log = env.logLines();
+    // The log holds the command lines as they were run.
+    const QString adb = prefix(env) + " shell ";
+    QVERIFY(log.contains("Kodi file move:" + adb + "cp -r " + vantrel::shellWord(source + "/files/.kodi") + " "
+                         + vantrel::shellWord(destination + "/files")));
+    QCOMPARE(log.contains("Erasing: " + adb + "rm -r " + vantrel::shellWord(eraseTarget)), erase);
+}
+
+void TstKodiData::moveStopsBeforeTouchingData_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QStringList>("answers");
+    QTest::addColumn<QString>("lastText");
+    QTest::addColumn<QString>("logLine");
+
+    QTest::newRow("Kodi running, No") << "running" << QStringList{"No"} << QString()
+                                      << "org.xbmc.kodi running. Move data failed";
+    QTest::newRow("Kodi stopped, no volume") << "running, no volume" << QStringList{"Yes", "OK"}
+                                             << "No external devices found" << "force-stop-output";
+    QTest::newRow("chooser cancelled") << "cancel" << QStringList() << QString() << QString();
+    QTest::newRow("source missing") << "source" << QStringList{"OK"}
+                                    << "Kodi's files not found at /sdcard/Android/data/org.xbmc.kodi"
+                                    << "Data move: files not found at /sdcard/Android/data/org.xbmc.kodi";
+    QTest::newRow("existing data kept") << "exists" << QStringList{"No"} << QString() << QString();
+    QTest::newRow("copy failed") << "copy" << QStringList{"OK"} << "File copy failed. See log."
+                                 << "Data move: copy failed: cp: No space left on device";
+    // The legacy shell exits 0 even when nothing was copied.
+    QTest::newRow("copy failed, shell exits 0") << "copy, exit 0" << QStringList{"OK"} << "File copy failed. See log."
+                                                << "Data move: copy failed: cp: No space left on device";
+    QTest::newRow("thumbnails") << "thumbnails" << QStringList{"OK"} << "Moving thumbnails is not available."
+                                << QString();
+}
+
+void TstKodiData::moveStopsBeforeTouchingData()
+{
+    QFETCH(QString, failure);
+    QFETCH(QStringList, answers);
+    QFETCH(QString, lastText);
+    QFETCH(QString, logLine);
+
+    TestEnv env;
+    MainWindow window;
+    selectDevice(window);
+    const QString destinationData = volume + "/Android/data/org.xbmc.kodi/files/.kodi";
+    if (failure.startsWith("running")) {
+        env.addRule(lit("shell ps | grep"), QStringLiteral("u0_a77 4711 300 org.xbmc.kodi\n"));
+        env.addRule(lit("force-stop"), QStringLiteral("force-stop-output"));
+    }
+    if (failure == "running, no volume")
+        setVolumes(env, QStringLiteral("/storage\n/storage/emulated\n/storage/self\n"));
+    if (failure == "source")
+        env.addRule(lit("shell ls '/sdcard/Android/data/org.xbmc.kodi/files/.kodi'"), "No such file or directory\n", 1);
+    if (failure == "exists")
+        env.addRule(lit("shell ls '" + destinationData + "'"), QStringLiteral("userdata\n"));
+    if (failure.startsWith("copy")) {
+        const int exitCode = failure == "copy" ? 1 : 0;
+        FakeAdbRule before;
+        before.match = lit("shell ls '" + destinationData + "'");
+        before.exitCode = 1;
+        before.times = 1;
+        env.addRule(before);
+        env.addRule(lit(" cp -r "), QStringLiteral("cp: No space left on device"));
+        env.addRule(lit(" test -e '"), QString(), exitCode);
+        env.addRule(lit("shell ls '" + destinationData + "'"), "ls: " + destinationData + ": No such file or directory\n",
+                    exitCode);
+    }
+    moveDevice(env, false, destinationData);
+
+    ModalAnswerer answerer;
+    QStringList entries;
+    if (failure == "running")
+        answerer.expect(ModalAnswerer::pressText(answers.first()));
+    else if (failure == "running, no volume")
+        answerer.expect(ModalAnswerer::pressText(answers.first()));
+    else if (failure == "cancel")
+        answerer.expect(ModalAnswerer::run([](QWidget *dialog) { queueClick(dialog, QStringLiteral("cancelButton")); }));
+    else
+        answerer.expect(chooseMove(0, failure == "thumbnails" ? 3 : 1, entries));
+    for (const QString &answer : answers.mid(failure.startsWith("running") ? 1 : 0))
+        answerer.expect(ModalAnswerer::pressText(answer));
+    run(window, "mvdataButton_clicked");
+
+    QCOMPARE(answerer.pending(), 0);
+    QVERIFY(!answerer.sawUnexpected());
+    if (failure.startsWith("running")) {
+        QCOMPARE(answerer.shown().first().title, QStringLiteral("Stop Kodi"));
+        QCOMPARE(answerer.shown().first().text,
+                 QStringLiteral("Cannot move data while Kodi is running.\n Stop org.xbmc.kodi on device?"));
+    }
+    if (!lastText.isEmpty()) {
+        QCOMPARE(answerer.shown().last().text, lastText);
+        QCOMPARE(answerer.shown().last().title, QString());
+    }
+    if (!logLine.isEmpty())
+        QCOMPARE(env.logLines().last(), logLine);
+    if (failure == "exists")
+        QCOMPARE(answerer.shown().last().text, QStringLiteral("Kodi data already exists. Overwrite?"));
+    // Neither side changed, and Kodi still reads where it read before.
+    for (const QString changing : {" rm ", " mkdir ", " cp ", " echo "}) {
+        if (!failure.startsWith("copy") || (changing != QLatin1String(" mkdir ") && changing != QLatin1String(" cp ")))
+            QVERIFY2(commandsWith(env, changing).isEmpty(), qPrintable(changing));
+    }
+}
+
+void TstKodiData::moveOverExistingData()
+{
+    TestEnv env;
+    MainWindow window;
+    selectDevice(window);
+    const QString destination = volume + "/Android/data/org.xbmc.kodi";
+    env.addRule(lit("shell ls '" + destination + "/files/.kodi'"), QStringLiteral("userdata\n"));
+    moveDevice(env, false, destination + "/files/.kodi");
+
+    ModalAnswerer answers;
+    QStringList entries;
+    answers.expect(chooseMove(0, 1, entries));
+    answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+    answers.expect(ModalAnswerer::press(QMessageBox::No));
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    run(window, "mvdataButton_clicked");
+
+    QCOMPARE(answers.shown().value(1).text, QStringLiteral("Kodi data already exists. Overwrite?"));
+    QCOMPARE(answers.shown().value(1).buttons, (QStringList{"Yes", "No"}));
+    const QString prepare = p + "shell rm -r '" + destination + "'";
+    const QStringList commands = withoutProbes(env.adbCommands());
+    QCOMPARE(commands.filter(" rm -r "), QStringList{prepare});
+    QVERIFY(commands.indexOf(prepare) < commands.indexOf(QRegularExpression(".* cp -r .*")));
+    QVERIFY(env.logLines().contains("Erasing: " + prefix(env) + " shell rm -r " + vantrel::shellWord(destination)));
+    QCOMPARE(answers.shown().last().text, QStringLiteral("Data copy complete"));
+}
+
+void TstKodiData::create_data()
+{
+    QTest::addColumn<bool>("baseExists");
+    QTest::addColumn<int>("android");
+    QTest::addColumn<bool>("scoped");
+
+    QTest::newRow("new base, Android 10") << false << 10 << false;
+    QTest::newRow("new base, Android 11, scoped") << false << 11 << true;
+    QTest::newRow("existing base, Android 11") << true << 11 << false;
+    QTest::newRow("existing base, Android 10") << true << 10 << true;
+}
+
+void TstKodiData::create()
+{
+    QFETCH(bool, baseExists);
+    QFETCH(int, android);
+    QFETCH(bool, scoped);
+
+    TestEnv env;
+    MainWindow window;
+    selectDevice(window);
+    const QString base = QStringLiteral("/sdcard/kodi_data/org.xbmc.kodi");
+    FakeAdbRule before;
+    before.match = lit("shell ls '" + base + "'") + "$";
+    before.output = QStringLiteral("files\n");
+    before.times = baseExists ? 1 : 0;
+    env.addRule(before);
+    env.addRule(lit("shell ls '" + base + "'") + "$", "ls: " + base + ": No such file or directory\n");
+    env.addRule(lit("getprop ro.build.version.release"), QString::number(android) + "\n");
+    setKodiInstalled(env);
+    setKodiStopped(env);
+    setScoped(env, scoped);
+
+    ModalAnswerer answers;
+    QList<QWidget *> parents;
+    if (baseExists)
+        answers.expect(pressNotingParent(QMessageBox::Yes, parents));
+    answers.expect(pressNotingParent(QMessageBox::Ok, parents));
+    run(window, "on_actionCreate_kodi_data_triggered");
+
+    QCOMPARE(answers.shown().size(), baseExists ? 2 : 1);
+    if (baseExists) {
+        QCOMPARE(answers.shown().first().title, QStringLiteral("Create Kodi Data"));
+        QCOMPARE(answers.shown().first().text, QStringLiteral("This will overwrite /sdcard/kodi_data/\nProceed?"));
+        QCOMPARE(answers.shown().first().buttons, (QStringList{"Yes", "No"}));
+    }
+    QCOMPARE(answers.shown().last().text, QStringLiteral("Kodi data area created"));
+    QCOMPARE(answers.shown().last().icon, QMessageBox::Information);
+    QVERIFY(parents.size() >= 1 && parents.count(&window) == parents.size());
+
+    QStringList expected{p + "shell ps | grep 'org.xbmc.kodi'", p + "shell ls '" + base + "'",
+                         p + "shell getprop ro.build.version.release"};
+    if (android > 10) {
+        expected << p + "shell pm list packages 'org.xbmc.kodi'"
+                 << p + "shell appops set --uid 'org.xbmc.kodi' MANAGE_EXTERNAL_STORAGE allow";
+    }
+    expected << p + "shell rm -r '" + base + "'" << p + "shell ls '" + base + "'"
+             << p + "shell mkdir -p '" + base + "/files/.kodi'" << p + "shell ls '" + base + "/files/.kodi'"
+             << p + "shell echo xbmc.data='" + base + "/files' > /sdcard/xbmc_env.properties";
+    QCOMPARE(withoutProbes(env.adbCommands()), expected);
+    QVERIFY(env.logLines().contains(QStringLiteral("create /sdcard/xbmc_env.properties")));
+}
+
+void TstKodiData::createFailures_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QStringList>("answers");
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<QString>("logLine");
+    QTest::addColumn<bool>("written");
+
+    QTest::newRow("Kodi running, No") << "running" << QStringList{"No"}
+                                      << QStringList{"Cannot create path while Kodi is running.\n Stop org.xbmc.kodi on device?"}
+                                      << "org.xbmc.kodi running. Path creation failed" << false;
+    QTest::newRow("existing base, No") << "exists" << QStringList{"No"}
+                                       << QStringList{"This will overwrite /sdcard/kodi_data/\nProceed?"} << QString() << false;
+    QTest::newRow("permission refused, goes on")
+        << "appops" << QStringList{"OK", "OK"} << QStringList{"Error setting Kodi permissions", "Kodi data area created"}
+        << QString() << true;
+    QTest::newRow("folder not created") << "mkdir" << QStringList{"OK"} << QStringList{"Error creating Kodi data folder"}
+                                        << "Restore error:mkdir: '/sdcard/kodi_data': Read-only file system" << false;
+}
+
+void TstKodiData::createFailures()
+{
+    QFETCH(QString, failure);
+    QFETCH(QStringList, answers);
+    QFETCH(QStringList, texts);
+    QFETCH(QString, logLine);
+    QFETCH(bool, written);
+
+    TestEnv env;
+    MainWindow window;
+    selectDevice(window);
+    const QString base = QStringLiteral("/sdcard/kodi_data/org.xbmc.kodi");
+    if (failure == "running")
+        env.addRule(lit("shell ps | grep"), QStringLiteral("u0_a77 4711 300 org.xbmc.kodi\n"));
+    if (failure == "exists")
+        env.addRule(lit("shell ls '" + base + "'") + "$", QStringLiteral("files\n"));
+    if (failure == "appops")
+        env.addRule(lit(" appops set "), QStringLiteral("Error: unknown package\n"), 1);
+    if (failure == "mkdir") {
+        env.addRule(lit(" mkdir -p "), QStringLiteral("mkdir: '/sdcard/kodi_data': Read-only file system"));
+        env.addRule(lit(base + "/files/.kodi'"), "No such file or directory\n");
+    }
+    env.addRule(lit("shell ls '" + base + "'") + "$", "No such file or directory\n");
+    env.addRule(lit("getprop ro.build.version.release"), QStringLiteral("11\n"));
+    setKodiInstalled(env);
+    setKodiStopped(env);
+    setScoped(env, false);
+
+    ModalAnswerer answerer;
+    for (const QString &answer : answers)
+        answerer.expect(ModalAnswerer::pressText(answer));
+    run(window, "on_actionCreate_kodi_data_triggered");
+
+    QCOMPARE(answerer.pending(), 0);
+    QVERIFY(!answerer.sawUnexpected());
+    QStringList shown;
+    for (const ShownDialog &box : answerer.shown())
+        shown << box.text;
+    QCOMPARE(shown, texts);
+    if (!logLine.isEmpty())
+        QCOMPARE(env.logLines().last(), logLine);
+    QCOMPARE(!commandsWith(env, " echo ").isEmpty(), written);
+    QCOMPARE(!commandsWith(env, " rm -r ").isEmpty(), failure == "appops" || failure == "mkdir");
+}
+
+void TstKodiData::usageSize_data()
+{
+    QTest::addColumn<QString>("du");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("gigabytes") << "1.5G\t/sdcard/Android/data/org.xbmc.kodi\r\n" << "Kodi data size:  1.5G";
+    QTest::newRow("megabytes") << "512M\t/sdcard/Android/data/org.xbmc.kodi\n" << "Kodi data size:  512M";
+    QTest::newRow("missing") << "du: /sdcard/Android/data/org.xbmc.kodi: No such file or directory\n"
+                             << "Kodi data size:  No data found";
+    QTest::newRow("no unit") << "du: /sdcard/Android/data/org.xbmc.kodi: Permission denied\n" << "Kodi data size:  ";
+}
+
+void TstKodiData::usageSize()
+{
+    QFETCH(QString, du);
+    QFETCH(QString, text);
+
+    TestEnv env;
+    MainWindow window;
+    selectDevice(window);
+    env.addRule(lit(" du -sh "), du);
+
+    ModalAnswerer answers;
+    answers.expect(ModalAnswerer::run([](QWidget *dialog) { queueClick(dialog, QStringLiteral("okButton")); }));
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    run(window, "on_actionKodi_data_usage_triggered");
+
+    QCOMPARE(answers.shown().size(), 2);
+    QCOMPARE(answers.shown().first().className, QStringLiteral("backupDialog"));
+    QCOMPARE(answers.shown().first().title, QStringLiteral("Kodi Data Size"));
+    const ShownDialog box = answers.shown().last();
+    QCOMPARE(box.title, QStringLiteral("Kodi Data"));
+    QCOMPARE(box.text, text);
+    QCOMPARE(box.icon, QMessageBox::Information);
+    QCOMPARE(box.buttons, QStringList{"OK"});
+    QCOMPARE(commandsWith(env, " du -sh "), QStringList{p + "shell du -sh '/sdcard/Android/data/org.xbmc.kodi'"});
+}
+
+void TstKodiData::usageRootChoice_data()
+{
+    QTest::addColumn<QString>("dataRoot");
+    QTest::addColumn<int>("clickRow");
+    QTest::addColumn<QString>("measured");
+
+    // Mended: a record root that matches no entry and no click take the first entry.
+    QTest::newRow("root matches no entry") << "/storage/NOPE/" << -1 << "/sdcard/Android/data/org.xbmc.kodi";
+    QTest::newRow("record root preselected") << volume + "/" << -1 << volume + "/Android/data/org.xbmc.kodi";
+    QTest::newRow("clicked volume") << "/sdcard/" << 1 << volume + "/Android/data/org.xbmc.kodi";
+    QTest::newRow("cancelled") << "/sdcard/" << -2 << QString();
+}
+
+void TstKodiData::usageRootChoice()
+{
+    QFETCH(QString, dataRoot);
+    QFETCH(int, clickRow);
+    QFETCH(QString, measured);
+
+    TestEnv env;
+    MainWindow window;
+    selectDevice(window, QStringLiteral("org.xbmc.kodi"), dataRoot);
+    env.addRule(lit("busybox find /storage/ -type d -maxdepth 2 -perm 0771"),
+                volume + "\r\n/storage/emulated/0\n" + volume + "/Android\n/storage/F00D.0001\n\n"
+                    + "find: /storage/x: Permission denied\n");
+    env.addRule(lit(" du -sh "), QStringLiteral("12M\tx\n"));
+
+    ModalAnswerer answers;
+    QStringList entries, thumbEntries;
+    bool modal = false;
+    QWidget *parent = &window;
+    answers.expect(ModalAnswerer::run([&, clickRow](QWidget *dialog) {
+        auto *list = dialog->findChild<QListWidget *>(QStringLiteral("listDirectories_backup"));
+        auto *thumbs = dialog->findChild<QListWidget *>(QStringLiteral("listDirectories_backup2"));
+        for (int i = 0; i < list->count(); ++i)
+            entries << list->item(i)->text();
+        for (int i = 0; i < thumbs->count(); ++i)
+            thumbEntries << thumbs->item(i)->text();
+        modal = dialog->isModal();
+        parent = dialog->parentWidget();
+        if (clickRow >= 0) {
+            list->setCurrentRow(clickRow);
+            QMetaObject::invokeMethod(dialog, "on_listDirectories_backup_clicked", Qt::QueuedConnection);
+        }
+        queueClick(dialog, clickRow == -2 ? QStringLiteral("cancelButton") : QStringLiteral("okButton"));
+    }));
+    if (!measured.isEmpty())
+        answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    run(window, "on_actionKodi_data_usage_triggered");
+
+    QCOMPARE(answers.pending(), 0);
+    QCOMPARE(entries, (QStringList{"/sdcard/", volume + "/"}));
+    QCOMPARE(thumbEntries, (QStringList{"/sdcard/", volume}));
+    QVERIFY(modal);
+    QCOMPARE(parent, nullptr);
+    QCOMPARE(commandsWith(env, "busybox find"),
+             QStringList{p + "shell /data/local/tmp/vantrel/busybox find /storage/ -type d -maxdepth 2 -perm 0771"});
+    QCOMPARE(commandsWith(env, " du -sh "),
+             measured.isEmpty() ? QStringList() : QStringList{p + "shell du -sh '" + measured + "'"});
+    // The work file lives only while the list is filled.
+    QVERIFY(!QFile::exists(QDir::current().filePath(QStringLiteral("temp.txt"))));
+}
+
+void TstKodiData::usageWithoutAWorkFile()
+{
+    TestEnv env;
+    MainWindow window;
+    selectDevice(window);
+    QVERIFY(QDir::current().mkdir(QStringLiteral("temp.txt")));
+
+    ModalAnswerer answers;
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    int listed = -1;
+    answers.expect(ModalAnswerer::run([&listed](QWidget *dialog) {
+        listed = dialog->findChild<QListWidget *>(QStringLiteral("listDirectories_backup"))->count();
+        queueClick(dialog, QStringLiteral("cancelButton"));
+    }));
+    run(window, "on_actionKodi_data_usage_triggered");
+    QVERIFY(QDir::current().rmdir(QStringLiteral("temp.txt")));
+
+    QCOMPARE(answers.shown().first().text, QStringLiteral("Error creating file!"));
+    QCOMPARE(answers.shown().first().icon, QMessageBox::Critical);
+    QCOMPARE(answers.shown().first().title, QString());
+    QCOMPARE(listed, 0);
+    QVERIFY(commandsWith(env, " du ").isEmpty());
+}
+
+QTEST_MAIN(TstKodiData)
+#include "tst_kodidata.moc"

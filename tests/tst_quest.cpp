@@ -1,0 +1,464 @@
+// Quest headset settings: the value table, the text-field rules, the battery
+// texts, the settings file and the dialog.
+#include "deviceops/oculusDialog.h"
+#include "deviceops/quest.h"
+#include "deviceopschecks.h"
+#include "modalanswerer.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+const QString sp = QStringLiteral(" shell setprop debug.oculus.");
+const TestDevice headset{QStringLiteral("Quest 2"), QStringLiteral("192.168.1.60"), QString(), false, QString()};
+const QString prefix = QStringLiteral("-s 192.168.1.60:5555");
+
+// A typed text as the command line carries it: one runner argument holding one
+// single-quoted shell word.
+QString word(const QString &text)
+{
+    return "\"'" + text + "'\"";
+}
+
+QJsonObject withValues(const QJsonObject &values)
+{
+    QJsonObject settings = questDefaults();
+    for (auto it = values.begin(); it != values.end(); ++it)
+        settings.insert(it.key(), it.value());
+    return settings;
+}
+
+struct SeenQuest {
+    QString title;
+    QString battery;
+    int power = -2;
+    QString fovin;
+};
+
+// Reads the dialog, sets a few controls and presses a button.
+ModalAnswerer::Action fillAndPress(SeenQuest &seen, const QString &button,
+                                   const QMap<QString, QVariant> &controls = {})
+{
+    return ModalAnswerer::run([&seen, button, controls](QWidget *dialog) {
+        seen.title = dialog->findChild<QLabel *>(QStringLiteral("title"))->text();
+        seen.battery = dialog->findChild<QLabel *>(QStringLiteral("battery1Label"))->text();
+        seen.power = dialog->findChild<QComboBox *>(QStringLiteral("powerBox"))->currentIndex();
+        seen.fovin = dialog->findChild<QLineEdit *>(QStringLiteral("fovin"))->text();
+        for (auto it = controls.begin(); it != controls.end(); ++it) {
+            if (auto *box = dialog->findChild<QComboBox *>(it.key()))
+                box->setCurrentIndex(it.value().toInt());
+            else
+                dialog->findChild<QLineEdit *>(it.key())->setText(it.value().toString());
+        }
+        QMetaObject::invokeMethod(dialog->findChild<QPushButton *>(button), "click", Qt::QueuedConnection);
+    });
+}
+
+QJsonObject questFile(const TestEnv &env)
+{
+    return QJsonDocument::fromJson(env.readFile(env.settingsDir() + QStringLiteral("quest.json")).toUtf8()).object();
+}
+
+void answerAsQuest(TestEnv &env)
+{
+    env.addRule(QStringLiteral("dumpsys CompanionService"), QStringLiteral("  Battery: 85\n"));
+    env.addRule(QStringLiteral("dumpsys OVRRemoteService"),
+                QStringLiteral("Right Battery: 57%\nLeft Battery: 60%\n"));
+}
+
+} // namespace
+
+class TstQuest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void boxIndexes_data();
+    void boxIndexes();
+    void textFields_data();
+    void textFields();
+    void allCommandsInOrder();
+    void batteryTexts_data();
+    void batteryTexts();
+    void storedSettingsRead();
+    void okAppliesLogsAndSaves();
+    void okWithNothingChosen();
+    void saveSendsNothing();
+    void cancelKeepsFile();
+    void notAQuest_data();
+    void notAQuest();
+    void dialogForm();
+    void enterAndCloseReject();
+    void nothingClippedInProgramLook();
+};
+
+void TstQuest::boxIndexes_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QStringList>("commands");
+
+    const QMap<QString, QList<QStringList>> table = {
+        {"proximity",
+         {{" shell am broadcast -a com.oculus.vrpowermanager.prox_close"},
+          {" shell am broadcast -a com.oculus.vrpowermanager.automation_disable"}}},
+        {"guardian", {{sp + "guardian_pause 0"}, {sp + "guardian_pause 1"}}},
+        {"power",
+         {{" shell svc power stayon false"}, {" shell svc power stayon true"}, {" shell svc power stayon usb"},
+          {" shell svc power stayon ac"}, {" shell svc power stayon wireless"}}},
+        {"refresh", {{sp + "refreshrate 72"}, {sp + "refreshrate 90"}, {sp + "refreshrate 120"}}},
+        {"cpu", {{sp + "cpuLevel 0"}, {sp + "cpuLevel 1"}, {sp + "cpuLevel 2"}, {sp + "cpuLevel 3"}, {sp + "cpuLevel 4"}}},
+        {"gpu", {{sp + "gpuLevel 0"}, {sp + "gpuLevel 1"}, {sp + "gpuLevel 2"}, {sp + "gpuLevel 3"}, {sp + "gpuLevel 4"}}},
+        {"chromatic", {{sp + "forceChroma 0"}, {sp + "forceChroma 1"}}},
+        {"ratecap", {{sp + "fullRateCapture 1"}, {sp + "fullRateCapture 0"}}},
+        {"exper", {{sp + "experimentalEnabled 1"}, {sp + "experimentalEnabled 0"}}},
+        {"fovlevel", {{sp + "foveation.dynamic 1"}, {sp + "foveation.dynamic 0"}}},
+        {"dynamicfov",
+         {{sp + "foveation.dynamic 0", sp + "foveation.level 0"},
+          {sp + "foveation.dynamic 0", sp + "foveation.level 1"},
+          {sp + "foveation.dynamic 0", sp + "foveation.level 2"},
+          {sp + "foveation.dynamic 0", sp + "foveation.level 3"},
+          {sp + "foveation.dynamic 0", sp + "foveation.level 4"}}},
+        {"texture",
+         {{sp + "textureWidth 1536", sp + "textureHeight 1690"}, {sp + "textureWidth 1440", sp + "textureHeight 1584"}}},
+        {"recording",
+         {{sp + "capture.width 852", sp + "capture.height 480"},
+          {sp + "capture.width 1280", sp + "capture.height 720"},
+          {sp + "capture.width 1920", sp + "capture.height 1080"},
+          {sp + "capture.width 1024", sp + "capture.height 1024"}}},
+    };
+    for (auto it = table.begin(); it != table.end(); ++it) {
+        QTest::addRow("%s Choose", qPrintable(it.key())) << it.key() << 0 << QStringList();
+        for (int i = 0; i < it.value().size(); ++i)
+            QTest::addRow("%s %d", qPrintable(it.key()), i + 1) << it.key() << i + 1 << it.value().at(i);
+        QTest::addRow("%s past the items", qPrintable(it.key())) << it.key() << int(it.value().size() + 1) << QStringList();
+        QTest::addRow("%s no current item", qPrintable(it.key())) << it.key() << -1 << QStringList();
+    }
+}
+
+void TstQuest::boxIndexes()
+{
+    QFETCH(QString, key);
+    QFETCH(int, index);
+    QFETCH(QStringList, commands);
+    QCOMPARE(questCommands(withValues({{key, index}})), commands);
+}
+
+void TstQuest::textFields_data()
+{
+    QTest::addColumn<QJsonObject>("values");
+    QTest::addColumn<QStringList>("commands");
+
+    QTest::newRow("inward 0") << QJsonObject{{"fovin", "0"}} << QStringList{sp + "eyeFovInward  " + word("0")};
+    QTest::newRow("inward 00") << QJsonObject{{"fovin", "00"}} << QStringList();
+    QTest::newRow("inward abc") << QJsonObject{{"fovin", "abc"}} << QStringList();
+    QTest::newRow("inward empty") << QJsonObject{{"fovin", ""}} << QStringList();
+    QTest::newRow("inward -5") << QJsonObject{{"fovin", "-5"}} << QStringList{sp + "eyeFovInward  " + word("-5")};
+    QTest::newRow("blanks around digits") << QJsonObject{{"fovup", " 40 "}} << QStringList{sp + "eyeFovUp  " + word(" 40 ")};
+    QTest::newRow("shell characters are no number") << QJsonObject{{"fovdown", "5;reboot"}} << QStringList();
+    QTest::newRow("bitrate") << QJsonObject{{"custombitrate", "25000000"}}
+                             << QStringList{sp + "capture.bitrate " + word("25000000")};
+    QTest::newRow("texture width only falls back to the box")
+        << QJsonObject{{"customTextureWidth", "1800"}, {"texture", 1}}
+        << QStringList{sp + "textureWidth 1536", sp + "textureHeight 1690"};
+    QTest::newRow("texture both custom, box ignored")
+        << QJsonObject{{"customTextureWidth", "1800"}, {"customTextureHeight", "1900"}, {"texture", 2}}
+        << QStringList{sp + "textureWidth " + word("1800"), sp + "textureHeight " + word("1900")};
+    QTest::newRow("custom size 0 does not count")
+        << QJsonObject{{"customCaptureWidth", "0"}, {"customCaptureHeight", "720"}} << QStringList();
+    QTest::newRow("capture both custom, box ignored")
+        << QJsonObject{{"customCaptureWidth", "1600"}, {"customCaptureHeight", "900"}, {"recording", 3}}
+        << QStringList{sp + "capture.width " + word("1600"), sp + "capture.height " + word("900")};
+}
+
+void TstQuest::textFields()
+{
+    QFETCH(QJsonObject, values);
+    QFETCH(QStringList, commands);
+    QCOMPARE(questCommands(withValues(values)), commands);
+}
+
+void TstQuest::allCommandsInOrder()
+{
+    const QJsonObject all = withValues({{"fovin", "1"}, {"fovout", "2"}, {"fovup", "3"}, {"fovdown", "4"},
+                                        {"custombitrate", "5"}, {"texture", 1}, {"recording", 2}, {"proximity", 1},
+                                        {"guardian", 2}, {"power", 3}, {"refresh", 2}, {"cpu", 5}, {"gpu", 1},
+                                        {"chromatic", 1}, {"ratecap", 2}, {"exper", 1}, {"fovlevel", 1},
+                                        {"dynamicfov", 3}});
+    QCOMPARE(questCommands(all),
+             QStringList({sp + "eyeFovInward  " + word("1"), sp + "eyeFovOutward  " + word("2"), sp + "eyeFovUp  " + word("3"),
+                          sp + "eyeFovDown  " + word("4"), sp + "capture.bitrate " + word("5"), sp + "textureWidth 1536",
+                          sp + "textureHeight 1690", sp + "capture.width 1280", sp + "capture.height 720",
+                          " shell am broadcast -a com.oculus.vrpowermanager.prox_close", sp + "guardian_pause 1",
+                          " shell svc power stayon usb", sp + "refreshrate 90", sp + "cpuLevel 4", sp + "gpuLevel 0",
+                          sp + "forceChroma 0", sp + "fullRateCapture 0", sp + "experimentalEnabled 1",
+                          sp + "foveation.dynamic 1", sp + "foveation.dynamic 0", sp + "foveation.level 2"}));
+}
+
+void TstQuest::batteryTexts_data()
+{
+    QTest::addColumn<QString>("headsetReport");
+    QTest::addColumn<QString>("controllerReport");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("two controllers") << "  Battery: 85" << "Right: Battery: 57%\nLeft: Battery: 60%\nBattery: 10%"
+                                     << "Headset:85%  Controllers: L 60% R 57%";
+    QTest::newRow("one controller") << "Battery: 85\n" << "Battery:57%" << "Headset:85%  Controllers: L % R 57%";
+    QTest::newRow("no controller") << "Battery: 85" << "Battery: none" << "Headset:85%  Controllers: L % R %";
+    QTest::newRow("headset without colon") << "no battery here" << "" << "Headset:%  Controllers: L % R %";
+}
+
+void TstQuest::batteryTexts()
+{
+    QFETCH(QString, headsetReport);
+    QFETCH(QString, controllerReport);
+    QFETCH(QString, text);
+    QCOMPARE(questBatteryText(headsetReport, controllerReport), text);
+}
+
+void TstQuest::storedSettingsRead()
+{
+    const QJsonObject stored{{"power", "2"}, {"cpu", 3}, {"fovin", 7}, {"fovup", "12"}, {"unknown", 1}};
+    const QJsonObject settings = questSettings(stored);
+    QCOMPARE(settings.size(), 22);
+    QCOMPARE(settings.value("power"), QJsonValue(0));
+    QCOMPARE(settings.value("cpu"), QJsonValue(3));
+    QCOMPARE(settings.value("fovin"), QJsonValue(QString()));
+    QCOMPARE(settings.value("fovup"), QJsonValue("12"));
+    QVERIFY(!settings.contains("unknown"));
+    QCOMPARE(questDefaults().keys(), settings.keys());
+}
+
+void TstQuest::okAppliesLogsAndSaves()
+{
+    QuietEnv env;
+    MainWindow window;
+    connectDevice(window, headset);
+    answerAsQuest(env);
+    env.addRule(QStringLiteral("refreshrate"), QStringLiteral("set"));
+    env.clearAdbRuns();
+    const int logBefore = env.logLines().size();
+
+    SeenQuest seen;
+    ModalAnswerer answers;
+    answers.expect(fillAndPress(seen, QStringLiteral("okButton"),
+                                {{"refreshBox", 3}, {"fovin", "-5"}, {"resolutionBox", 3}}));
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    QMetaObject::invokeMethod(&window, "on_actionOculus_VR_triggered", Qt::DirectConnection);
+
+    QCOMPARE(seen.title, QStringLiteral("Quest Headset"));
+    QCOMPARE(seen.battery, QStringLiteral("Batteries: Headset:85%  Controllers: L 60% R 57%"));
+    QCOMPARE(seen.power, 0);
+    QCOMPARE(env.adbCommands(),
+             QStringList({prefix + " shell dumpsys CompanionService | grep Battery",
+                          prefix + " shell dumpsys OVRRemoteService | grep Battery",
+                          prefix + " shell setprop debug.oculus.eyeFovInward '-5'",
+                          prefix + " shell setprop debug.oculus.capture.width 1920",
+                          prefix + " shell setprop debug.oculus.capture.height 1080",
+                          prefix + " shell setprop debug.oculus.refreshrate 120"}));
+
+    QCOMPARE(answers.shown().size(), 2);
+    const ShownDialog done = answers.shown().at(1);
+    QCOMPARE(done.icon, QMessageBox::Information);
+    QCOMPARE(done.title, QString());
+    QCOMPARE(done.text, QStringLiteral("Values adjusted.\n\nThese changes are not persistent. Reboot headset to return "
+                                       "values to default."));
+
+    const QString adb = env.adbPath() + " " + prefix;
+    const QStringList log = env.logLines().mid(logBefore);
+    QCOMPARE(log.size(), 8);
+    QCOMPARE(log.at(0), adb + " shell setprop debug.oculus.eyeFovInward  \"'-5'\"");
+    QCOMPARE(log.at(6), adb + " shell setprop debug.oculus.refreshrate 120");
+    QCOMPARE(log.at(7), QStringLiteral("set"));
+
+    const QJsonObject saved = questFile(env);
+    QCOMPARE(saved.size(), 22);
+    QCOMPARE(saved.value("refresh"), QJsonValue(3));
+    QCOMPARE(saved.value("recording"), QJsonValue(3));
+    QCOMPARE(saved.value("fovin"), QJsonValue("-5"));
+}
+
+void TstQuest::okWithNothingChosen()
+{
+    QuietEnv env;
+    MainWindow window;
+    connectDevice(window, headset);
+    answerAsQuest(env);
+    env.clearAdbRuns();
+
+    SeenQuest seen;
+    ModalAnswerer answers;
+    answers.expect(fillAndPress(seen, QStringLiteral("okButton")));
+    QMetaObject::invokeMethod(&window, "on_actionOculus_VR_triggered", Qt::DirectConnection);
+
+    QCOMPARE(answers.shown().size(), 1);
+    QCOMPARE(env.adbCommands().size(), 2);
+    QCOMPARE(questFile(env), questDefaults());
+    // Indented, one member per line, keys in order.
+    const QString text = env.readFile(env.settingsDir() + QStringLiteral("quest.json"));
+    QVERIFY(text.startsWith(QLatin1String("{\n    \"chromatic\": 0,\n    \"cpu\": 0,\n    \"customCaptureHeight\": \"\",\n")));
+}
+
+void TstQuest::saveSendsNothing()
+{
+    QuietEnv env;
+    MainWindow window;
+    connectDevice(window, headset);
+    answerAsQuest(env);
+    // A stored file with an extra key and a mistyped one.
+    env.writeFile(env.settingsDir() + QStringLiteral("quest.json"),
+                  R"({"power": "2", "cpu": 4, "fovin": "30", "theme": "dark"})");
+    env.clearAdbRuns();
+    const QStringList logBefore = env.logLines();
+
+    SeenQuest seen;
+    ModalAnswerer answers;
+    answers.expect(fillAndPress(seen, QStringLiteral("saveButton"), {{"guardianBox", 2}, {"captureBitrate", "8000"}}));
+    QMetaObject::invokeMethod(&window, "on_actionOculus_VR_triggered", Qt::DirectConnection);
+
+    QCOMPARE(seen.power, 0);
+    QCOMPARE(seen.fovin, QStringLiteral("30"));
+    QCOMPARE(answers.shown().size(), 1);
+    QCOMPARE(env.adbCommands().size(), 2);
+    QCOMPARE(env.logLines(), logBefore);
+    QCOMPARE(questFile(env), withValues({{"guardian", 2}, {"custombitrate", "8000"}, {"cpu", 4}, {"fovin", "30"}}));
+}
+
+void TstQuest::cancelKeepsFile()
+{
+    QuietEnv env;
+    MainWindow window;
+    connectDevice(window, headset);
+    answerAsQuest(env);
+    const QByteArray stored = R"({"refresh": 2, "extra": true})";
+    env.writeFile(env.settingsDir() + QStringLiteral("quest.json"), stored);
+    env.clearAdbRuns();
+
+    SeenQuest seen;
+    ModalAnswerer answers;
+    answers.expect(fillAndPress(seen, QStringLiteral("cancelButton"), {{"powerBox", 2}}));
+    QMetaObject::invokeMethod(&window, "on_actionOculus_VR_triggered", Qt::DirectConnection);
+
+    QCOMPARE(answers.shown().size(), 1);
+    QCOMPARE(env.adbCommands().size(), 2);
+    QCOMPARE(env.readFile(env.settingsDir() + QStringLiteral("quest.json")).toUtf8(), stored);
+}
+
+void TstQuest::notAQuest_data()
+{
+    QTest::addColumn<bool>("proceed");
+    QTest::newRow("No") << false;
+    QTest::newRow("Yes") << true;
+}
+
+void TstQuest::notAQuest()
+{
+    QFETCH(bool, proceed);
+
+    QuietEnv env;
+    MainWindow window;
+    connectDevice(window, headset);
+    env.addRule(QStringLiteral("dumpsys CompanionService"), QStringLiteral("Can't find service: CompanionService\n"));
+    env.clearAdbRuns();
+
+    SeenQuest seen;
+    ModalAnswerer answers;
+    answers.expect(ModalAnswerer::press(proceed ? QMessageBox::Yes : QMessageBox::No));
+    if (proceed) {
+        answers.expect(fillAndPress(seen, QStringLiteral("okButton"), {{"experBox", 1}}));
+        answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    }
+    QMetaObject::invokeMethod(&window, "on_actionOculus_VR_triggered", Qt::DirectConnection);
+
+    const ShownDialog question = answers.shown().first();
+    QCOMPARE(question.icon, QMessageBox::Question);
+    QCOMPARE(question.title, QStringLiteral("Quest"));
+    QCOMPARE(question.text, QStringLiteral("Not a Quest device. Proceed?"));
+    QCOMPARE(question.buttons, QStringList({"Yes", "No"}));
+    QVERIFY(answers.errors().isEmpty());
+    if (!proceed) {
+        QCOMPARE(answers.shown().size(), 1);
+        QCOMPARE(env.adbCommands().size(), 1);
+        QVERIFY(!QFile::exists(env.settingsDir() + QStringLiteral("quest.json")));
+        return;
+    }
+    QCOMPARE(answers.shown().size(), 3);
+    QCOMPARE(seen.title, QStringLiteral("Unknown device"));
+    QCOMPARE(seen.battery, QStringLiteral("Battery levels not found"));
+    QCOMPARE(env.adbCommands().last(), prefix + " shell setprop debug.oculus.experimentalEnabled 1");
+    QCOMPARE(questFile(env).value("exper"), QJsonValue(1));
+}
+
+void TstQuest::dialogForm()
+{
+    oculusDialog dialog;
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Quest Settings"));
+    QCOMPARE(dialog.size(), QSize(581, 602));
+    QVERIFY(dialog.windowFlags().testFlag(Qt::WindowContextHelpButtonHint));
+    QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("title"))->text(), QStringLiteral("Quest Headset"));
+    QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("battery1Label"))->text(), QStringLiteral("battery1"));
+
+    auto *cancel = dialog.findChild<QPushButton *>(QStringLiteral("cancelButton"));
+    QVERIFY(cancel->isDefault());
+    QVERIFY(!cancel->autoDefault());
+    for (QLineEdit *field : dialog.findChildren<QLineEdit *>()) {
+        if (qobject_cast<QComboBox *>(field->parentWidget()))
+            continue;
+        QCOMPARE(field->focusPolicy(), Qt::ClickFocus);
+        QVERIFY(field->isClearButtonEnabled());
+        QVERIFY(field->text().isEmpty());
+    }
+    QCOMPARE(dialog.findChildren<QComboBox *>().size(), 13);
+    for (QComboBox *box : dialog.findChildren<QComboBox *>())
+        QCOMPARE(box->itemText(0), QStringLiteral("Choose"));
+
+    // Out of range leaves the box without a current item.
+    dialog.setPowerBox(9);
+    QCOMPARE(dialog.getPowerBox(), -1);
+    dialog.setFoveation2Box(5);
+    QCOMPARE(dialog.findChild<QComboBox *>(QStringLiteral("foveation2Box"))->currentText(), QStringLiteral("4"));
+}
+
+void TstQuest::enterAndCloseReject()
+{
+    oculusDialog dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    auto *field = dialog.findChild<QLineEdit *>(QStringLiteral("fovup"));
+    field->setFocus();
+    dialog.buttonChoice = 0;
+    QTest::keyClick(field, Qt::Key_Return);
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(dialog.buttonChoice, 2);
+
+    dialog.show();
+    auto *box = dialog.findChild<QComboBox *>(QStringLiteral("refreshBox"));
+    box->setFocus();
+    dialog.buttonChoice = 0;
+    QTest::keyClick(box, Qt::Key_Enter);
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(dialog.buttonChoice, 2);
+
+    dialog.show();
+    dialog.setResult(QDialog::Accepted);
+    QVERIFY(dialog.close());
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+}
+
+void TstQuest::nothingClippedInProgramLook()
+{
+    ProgramLook look;
+    oculusDialog dialog;
+    dialog.setBatteryText(QStringLiteral("Batteries: Headset:100%  Controllers: L 100% R 100%"));
+    dialog.show();
+    QCOMPARE(clippedWidgets(&dialog).join(QStringLiteral(", ")), QString());
+}
+
+QTEST_MAIN(TstQuest)
+#include "tst_quest.moc"

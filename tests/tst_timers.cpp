@@ -1,0 +1,205 @@
+// Sleep and screensaver timers: version-dependent settings, presets and Cancel.
+#include "deviceops/sleepDialog.h"
+#include "deviceops/timers.h"
+#include "deviceopschecks.h"
+#include "modalanswerer.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace {
+
+const TestDevice box{QStringLiteral("Shield"), QStringLiteral("192.168.1.50"), QStringLiteral("5555"), false, QString()};
+const QString prefix = QStringLiteral("-s 192.168.1.50:5555");
+
+struct SeenTimers {
+    QString title;
+    QString sleepText;
+    QString screenText;
+    QString device;
+    bool sleepOffChecked = false;
+    bool sleepOnChecked = false;
+};
+
+ModalAnswerer::Action readAndPress(SeenTimers &seen, const QString &button)
+{
+    return ModalAnswerer::run([&seen, button](QWidget *dialog) {
+        seen.title = dialog->windowTitle();
+        seen.sleepText = dialog->findChild<QLineEdit *>(QStringLiteral("sleepEdit"))->text();
+        seen.screenText = dialog->findChild<QLineEdit *>(QStringLiteral("screenEdit"))->text();
+        seen.device = dialog->findChild<QLabel *>(QStringLiteral("deviceLabel"))->text();
+        seen.sleepOffChecked = dialog->findChild<QRadioButton *>(QStringLiteral("sleepOff"))->isChecked();
+        seen.sleepOnChecked = dialog->findChild<QRadioButton *>(QStringLiteral("sleepOn"))->isChecked();
+        QMetaObject::invokeMethod(dialog->findChild<QPushButton *>(button), "click", Qt::QueuedConnection);
+    });
+}
+
+} // namespace
+
+class TstTimers : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void readAndWriteByVersion_data();
+    void readAndWriteByVersion();
+    void cancelWritesNothing();
+    void radioPresets_data();
+    void radioPresets();
+    void labelsCentred();
+    void nothingClippedInProgramLook();
+};
+
+void TstTimers::readAndWriteByVersion_data()
+{
+    QTest::addColumn<QString>("release");
+    QTest::addColumn<QString>("sleepOutput");
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<QString>("sleepValue");
+    QTest::addColumn<bool>("sleepOff");
+
+    QTest::newRow("10") << "10" << "1200000\r\n" << "secure sleep_timeout" << "1200000" << false;
+    QTest::newRow("10, sleep off") << "10" << "0\n" << "secure sleep_timeout" << "0" << true;
+    QTest::newRow("11, stay on 1") << "11" << "1\r\n" << "global stay_on_while_plugged_in" << "1" << true;
+    QTest::newRow("13, stay on 0") << "13" << "\n 0 \n" << "global stay_on_while_plugged_in" << "0" << false;
+    QTest::newRow("dotted release") << "7.1.2" << "0" << "secure sleep_timeout" << "0" << true;
+    QTest::newRow("no digits") << "9" << "null" << "secure sleep_timeout" << "" << false;
+}
+
+void TstTimers::readAndWriteByVersion()
+{
+    QFETCH(QString, release);
+    QFETCH(QString, sleepOutput);
+    QFETCH(QString, setting);
+    QFETCH(QString, sleepValue);
+    QFETCH(bool, sleepOff);
+
+    QuietEnv env;
+    MainWindow window;
+    connectDevice(window, box);
+    env.addRule(QStringLiteral("getprop ro.build.version.release"), release + "\n");
+    env.addRule(QStringLiteral("settings get ") + setting, sleepOutput);
+    env.addRule(QStringLiteral("settings get system screen_off_timeout"), QStringLiteral("600000\r\n"));
+    env.clearAdbRuns();
+    const QStringList logBefore = env.logLines();
+
+    SeenTimers seen;
+    ModalAnswerer answers;
+    answers.expect(readAndPress(seen, QStringLiteral("okButton")));
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    QMetaObject::invokeMethod(&window, "pushTimers_clicked", Qt::DirectConnection);
+
+    QCOMPARE(seen.title, QStringLiteral("Set timers"));
+    QCOMPARE(seen.device, QStringLiteral("Shield"));
+    QCOMPARE(seen.sleepText, sleepValue);
+    QCOMPARE(seen.screenText, QStringLiteral("600000"));
+    QCOMPARE(seen.sleepOffChecked, sleepOff);
+    QCOMPARE(seen.sleepOnChecked, !sleepOff);
+
+    // An empty field sends the write without a value, which the device refuses.
+    const QString written = sleepValue.isEmpty() ? QString() : " '" + sleepValue + "'";
+    QCOMPARE(env.adbCommands(), QStringList({prefix + " shell getprop ro.build.version.release",
+                                             prefix + " shell settings get " + setting,
+                                             prefix + " shell settings get system screen_off_timeout",
+                                             prefix + " shell settings put " + setting + written,
+                                             prefix + " shell settings put system screen_off_timeout '600000'"}));
+    QCOMPARE(answers.shown().size(), 2);
+    const ShownDialog done = answers.shown().at(1);
+    QCOMPARE(done.icon, QMessageBox::Information);
+    QCOMPARE(done.title, QString());
+    QCOMPARE(done.text, QStringLiteral("Sleep/Screensaver values adjusted"));
+    QCOMPARE(done.buttons, QStringList{"OK"});
+    QCOMPARE(env.logLines(), logBefore);
+}
+
+void TstTimers::cancelWritesNothing()
+{
+    QuietEnv env;
+    MainWindow window;
+    connectDevice(window, box);
+    env.addRule(QStringLiteral("getprop ro.build.version.release"), QStringLiteral("12\n"));
+    env.clearAdbRuns();
+
+    SeenTimers seen;
+    ModalAnswerer answers;
+    answers.expect(readAndPress(seen, QStringLiteral("cancelButton")));
+    QMetaObject::invokeMethod(&window, "pushTimers_clicked", Qt::DirectConnection);
+
+    QCOMPARE(answers.shown().size(), 1);
+    QVERIFY(adbCommandsWith(env, QStringLiteral("settings put")).isEmpty());
+    QCOMPARE(adbCommandsWith(env, QStringLiteral("settings get")).size(), 2);
+}
+
+void TstTimers::radioPresets_data()
+{
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<QString>("radio");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("value");
+
+    QTest::newRow("sleep on, 9") << "9" << "sleepOn" << "sleepEdit" << "1200000";
+    QTest::newRow("sleep off, 9") << "9" << "sleepOff" << "sleepEdit" << "0";
+    QTest::newRow("sleep on, 12") << "12" << "sleepOn" << "sleepEdit" << "0";
+    QTest::newRow("sleep off, 12") << "12" << "sleepOff" << "sleepEdit" << "1";
+    QTest::newRow("sleep on, dotted") << "0" << "sleepOn" << "sleepEdit" << "1200000";
+    QTest::newRow("screensaver off") << "12" << "screenOff" << "screenEdit" << "2147460000";
+    QTest::newRow("screensaver on") << "9" << "screenOn" << "screenEdit" << "300000";
+}
+
+void TstTimers::radioPresets()
+{
+    QFETCH(QString, version);
+    QFETCH(QString, radio);
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+
+    QuietEnv env;
+    sleepDialog dialog;
+    dialog.setSleepValue(QStringLiteral("Current: 55"));
+    dialog.setScreenValue(QStringLiteral("Current: 66"));
+    dialog.setAndroidVersion(version);
+    dialog.show();
+
+    auto *button = dialog.findChild<QRadioButton *>(radio);
+    QTest::mouseClick(button, Qt::LeftButton);
+
+    QCOMPARE(dialog.findChild<QLineEdit *>(field)->text(), value);
+    QVERIFY(button->isChecked());
+    const QString pair = radio.startsWith(QLatin1String("screen")) ? (radio == "screenOn" ? "screenOff" : "screenOn")
+                                                                  : (radio == "sleepOn" ? "sleepOff" : "sleepOn");
+    QVERIFY(!dialog.findChild<QRadioButton *>(pair)->isChecked());
+    QCOMPARE(field == "sleepEdit" ? dialog.getSleepValue() : dialog.getScreenValue(), value);
+}
+
+void TstTimers::labelsCentred()
+{
+    QuietEnv env;
+    sleepDialog dialog;
+    auto *title = dialog.findChild<QLabel *>(QStringLiteral("title"));
+    auto *device = dialog.findChild<QLabel *>(QStringLiteral("deviceLabel"));
+    QCOMPARE(title->y(), 10);
+    QCOMPARE(title->x(), (450 - title->width()) / 2);
+    QCOMPARE(device->y(), 30);
+
+    dialog.setDeviceName(QStringLiteral("Living room streaming box upstairs"));
+    QVERIFY(device->width() >= device->sizeHint().width());
+    QCOMPARE(device->x(), (450 - device->width()) / 2);
+    QCOMPARE(dialog.minimumSize(), QSize(450, 300));
+    QCOMPARE(dialog.maximumSize(), QSize(450, 300));
+    QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("androidLabel"))->geometry(), QRect(180, 490, 46, 16));
+    QCOMPARE(dialog.findChild<QLineEdit *>(QStringLiteral("sleepEdit"))->inputMask(), QStringLiteral("#9999999999"));
+}
+
+void TstTimers::nothingClippedInProgramLook()
+{
+    ProgramLook look;
+    sleepDialog dialog;
+    dialog.setDeviceName(QStringLiteral("Living room streaming box"));
+    dialog.show();
+    QCOMPARE(clippedWidgets(&dialog).join(QStringLiteral(", ")), QString());
+}
+
+QTEST_MAIN(TstTimers)
+#include "tst_timers.moc"

@@ -1,0 +1,506 @@
+// The XML editor: the text editor and its Find/Replace, the file list, and an
+// edit from the device listing to the backup and replace pushes.
+#include "kodi/editordialog.h"
+#include "kodi/listfileDialog.h"
+#include "tests/kodifilesfixture.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTextBrowser>
+
+using namespace kodifixture;
+
+namespace {
+
+const QString userdata = QStringLiteral("/sdcard/Android/data/org.xbmc.kodi/files/.kodi/userdata/");
+const QString sources = userdata + QStringLiteral("sources.xml");
+// Markup, a non-ASCII letter and a non-breaking space, all of which must come back unchanged.
+const QString original = QStringLiteral("<html><b>cache</b> Cache \u00e9\u00a0x</html>\n<video>cache</video>\n");
+const QString added = QStringLiteral("<!-- caf\u00e9 -->\n");
+const QString pulled = QStringLiteral("%1: 1 file pulled, 0 skipped. (62 bytes in 0.002s)\n").arg(sources);
+const QString pushedOk = QStringLiteral("1 file pushed, 0 skipped. (62 bytes in 0.003s)\n");
+const QString pushFailed = QStringLiteral("adb: error: failed to copy: Read-only file system\n");
+
+QPushButton *button(QWidget *dialog, const char *name)
+{
+    return dialog->findChild<QPushButton *>(QString::fromLatin1(name));
+}
+
+void clickLater(QWidget *dialog, const char *name)
+{
+    QMetaObject::invokeMethod(button(dialog, name), "click", Qt::QueuedConnection);
+}
+
+// The fake adb answers but writes nothing; this wrapper keeps a copy of every
+// file pushed, so that a test can compare the bytes that reached the device.
+void keepPushedFiles(const TestEnv &env)
+{
+    const QString adb = env.adbPath();
+    QVERIFY(QFile::rename(adb, adb + ".real"));
+    QFile wrapper(adb);
+    QVERIFY(wrapper.open(QIODevice::WriteOnly));
+    wrapper.write("#!/bin/sh\n"
+                  "if [ \"$3\" = push ] && [ -f \"$4\" ]; then\n"
+                  "  mkdir -p \"$FAKEADB_DIR/pushed\" && cp \"$4\" \"$FAKEADB_DIR/pushed/\"\n"
+                  "fi\n"
+                  "exec \"$0.real\" \"$@\"\n");
+    wrapper.close();
+    QVERIFY(wrapper.setPermissions(wrapper.permissions() | QFileDevice::ExeOwner));
+}
+
+QByteArray pushedBytes(const TestEnv &env, const QString &name)
+{
+    QFile file(env.fakeAdbDir() + "/pushed/" + name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<not pushed>");
+}
+
+// Everything the editor showed when it was answered.
+struct EditorSeen {
+    QString label;
+    QString text;
+    QWidget *parent = reinterpret_cast<QWidget *>(1);
+};
+
+struct ListSeen {
+    QString title;
+    QStringList items;
+    Qt::WindowModality modality = Qt::NonModal;
+    QWidget *parent = nullptr;
+};
+
+// Picks `row` of the file list (-1: none) and presses `name`.
+ModalAnswerer::Action answerList(int row, const char *name, ListSeen &seen)
+{
+    return ModalAnswerer::run([row, name, &seen](QWidget *dialog) {
+        auto *list = dialog->findChild<QListWidget *>(QStringLiteral("flistWidget"));
+        seen.title = dialog->windowTitle();
+        seen.modality = dialog->windowModality();
+        seen.parent = dialog->parentWidget();
+        for (int i = 0; i < list->count(); ++i)
+            seen.items << list->item(i)->text();
+        if (row >= 0)
+            list->setCurrentRow(row);
+        clickLater(dialog, name);
+    });
+}
+
+// Notes what the editor shows, lets `edit` work on its text area, then presses `name`.
+ModalAnswerer::Action answerEditor(EditorSeen &seen, const char *name,
+                                   std::function<void(QWidget *, QTextBrowser *)> edit = {})
+{
+    return ModalAnswerer::run([&seen, name, edit](QWidget *dialog) {
+        auto *browser = dialog->findChild<QTextBrowser *>(QStringLiteral("editorBrowser"));
+        seen.label = dialog->findChild<QLabel *>(QStringLiteral("editorfilename"))->text();
+        seen.text = qobject_cast<editorDialog *>(dialog)->getText();
+        seen.parent = dialog->parentWidget();
+        if (edit)
+            edit(dialog, browser);
+        clickLater(dialog, name);
+    });
+}
+
+void appendText(QWidget *, QTextBrowser *browser)
+{
+    browser->moveCursor(QTextCursor::End);
+    browser->insertPlainText(added);
+}
+
+struct Fixture : WindowFixture {
+    QString localCopy;
+    QString localBackup;
+    explicit Fixture(const QString &pullOutput = pulled)
+        : WindowFixture([](TestEnv &env) {
+              env.addRule(lit("busybox find"), userdata + "sources.xml\r\n" + userdata + "guisettings.xml\r\n");
+          })
+    {
+        localCopy = env.settingsDir() + "scripts/sources.xml";
+        localBackup = localCopy + ".bak";
+        FakeAdbRule pull;
+        pull.match = lit(" pull ");
+        pull.output = pullOutput;
+        pull.exitCode = pullOutput == pulled ? 0 : 1;
+        if (pull.exitCode == 0) {
+            pull.writeFilePath = localCopy;
+            pull.writeFileContent = original;
+        }
+        env.addRule(pull);
+        keepPushedFiles(env);
+    }
+    void run() { WindowFixture::run("on_actionEdit_XML_triggered"); }
+    QList<QStringList> runsWith(const QString &word) const { return kodifixture::runsWith(env, word); }
+};
+
+} // namespace
+
+class TstXmlEdit : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void editorForm();
+    void searchReplaces_data();
+    void searchReplaces();
+    void searchCancelledChangesNothing();
+    void copyPutsTheTextOnTheClipboard();
+    void listDoubleClickChooses();
+
+    void editFromListingToBothPushes();
+    void backingOut_data();
+    void backingOut();
+    void nothingSelected();
+    void noFilesFound_data();
+    void noFilesFound();
+    void failures_data();
+    void failures();
+    void localCopyNotWritable();
+};
+
+void TstXmlEdit::editorForm()
+{
+    TestEnv env;
+    editorDialog editor;
+    QCOMPARE(editor.windowTitle(), QStringLiteral("editor"));
+    QCOMPARE(editor.size(), QSize(580, 610));
+    QCOMPARE(editor.minimumSize(), QSize(300, 200));
+    QVERIFY(!(editor.windowFlags() & Qt::WindowContextHelpButtonHint));
+    QCOMPARE(editor.findChild<QLabel *>(QStringLiteral("editorfilename"))->text(), QStringLiteral("filename"));
+    QVERIFY(!editor.findChild<QTextBrowser *>(QStringLiteral("editorBrowser"))->isReadOnly());
+    editor.show();
+    QStringList order;
+    int lastX = -1;
+    for (const char *name : {"editquitButton", "copyButton", "searchButton", "saveButton"}) {
+        QPushButton *b = button(&editor, name);
+        QVERIFY(b->x() > lastX);
+        lastX = b->x();
+        order << b->text();
+    }
+    QCOMPARE(order, (QStringList{"Cancel", "Copy", "Search", "Save"}));
+
+    button(&editor, "saveButton")->click();
+    QCOMPARE(editor.result(), int(QDialog::Accepted));
+    editor.show();
+    button(&editor, "editquitButton")->click();
+    QCOMPARE(editor.result(), int(QDialog::Rejected));
+}
+
+void TstXmlEdit::searchReplaces_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("find");
+    QTest::addColumn<QString>("replace");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("every occurrence, case-sensitive")
+        << "cache Cache cache\n<cache/>" << "cache" << "buffer" << "buffer Cache buffer\n<buffer/>";
+    QTest::newRow("literal, no pattern") << "a.c abc a.c" << "a.c" << "x" << "x abc x";
+    QTest::newRow("empty find puts the text around every character") << "ab" << "" << "-" << "-a-b-";
+    QTest::newRow("both empty") << "ab" << "" << "" << "ab";
+    QTest::newRow("markup replaced as text") << "<b>bold</b>" << "<b>" << "<i>" << "<i>bold</b>";
+}
+
+void TstXmlEdit::searchReplaces()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, find);
+    QFETCH(QString, replace);
+    QFETCH(QString, expected);
+
+    TestEnv env;
+    editorDialog editor;
+    editor.setText(text);
+    auto *browser = editor.findChild<QTextBrowser *>(QStringLiteral("editorBrowser"));
+    browser->moveCursor(QTextCursor::End);
+
+    ModalAnswerer answers;
+    QWidget *parent = &editor;
+    answers.expect(ModalAnswerer::run([&](QWidget *dialog) {
+        parent = dialog->parentWidget();
+        dialog->findChild<QLineEdit *>(QStringLiteral("fstring"))->setText(find);
+        dialog->findChild<QLineEdit *>(QStringLiteral("rstring"))->setText(replace);
+        clickLater(dialog, "pushButton_2");
+    }));
+    button(&editor, "searchButton")->click();
+
+    QCOMPARE(answers.shown().size(), 1);
+    QCOMPARE(answers.shown().first().className, QStringLiteral("searchDialog"));
+    QCOMPARE(answers.shown().first().title, QStringLiteral("Find/Replace"));
+    QCOMPARE(parent, nullptr);
+    QCOMPARE(editor.getText(), expected);
+    QCOMPARE(browser->textCursor().position(), 0);
+}
+
+void TstXmlEdit::searchCancelledChangesNothing()
+{
+    TestEnv env;
+    editorDialog editor;
+    editor.setText(QStringLiteral("cache cache"));
+    auto *browser = editor.findChild<QTextBrowser *>(QStringLiteral("editorBrowser"));
+    QTextCursor cursor = browser->textCursor();
+    cursor.setPosition(3);
+    browser->setTextCursor(cursor);
+
+    ModalAnswerer answers;
+    answers.expect(ModalAnswerer::run([](QWidget *dialog) {
+        dialog->findChild<QLineEdit *>(QStringLiteral("fstring"))->setText(QStringLiteral("cache"));
+        dialog->findChild<QLineEdit *>(QStringLiteral("rstring"))->setText(QStringLiteral("x"));
+        clickLater(dialog, "scancelButton");
+    }));
+    button(&editor, "searchButton")->click();
+    QCOMPARE(answers.shown().size(), 1);
+    QCOMPARE(editor.getText(), QStringLiteral("cache cache"));
+    QCOMPARE(browser->textCursor().position(), 3);
+}
+
+void TstXmlEdit::copyPutsTheTextOnTheClipboard()
+{
+    TestEnv env;
+    editorDialog editor;
+    editor.setText(original);
+    editor.setFileName(QStringLiteral("sources.xml"));
+    editor.show();
+    QApplication::clipboard()->setText(QStringLiteral("earlier"));
+    button(&editor, "copyButton")->click();
+    QCOMPARE(QApplication::clipboard()->text(), original);
+    QCOMPARE(editor.getText(), original);
+    QCOMPARE(editor.findChild<QLabel *>(QStringLiteral("editorfilename"))->text(), QStringLiteral("sources.xml"));
+    QVERIFY(editor.isVisible());
+}
+
+void TstXmlEdit::listDoubleClickChooses()
+{
+    TestEnv env;
+    listfileDialog chooser;
+    QCOMPARE(chooser.windowTitle(), QStringLiteral("Dialog"));
+    QCOMPARE(chooser.size(), QSize(344, 299));
+    chooser.setFiles({QStringLiteral("b.xml"), QStringLiteral("a.xml")});
+    chooser.show();
+    auto *list = chooser.findChild<QListWidget *>(QStringLiteral("flistWidget"));
+    QCOMPARE(list->item(0)->text(), QStringLiteral("b.xml"));
+    QCOMPARE(chooser.getFile(), QString());
+    emit list->doubleClicked(list->model()->index(1, 0));
+    QCOMPARE(chooser.result(), int(QDialog::Accepted));
+    QCOMPARE(chooser.getFile(), QStringLiteral("a.xml"));
+}
+
+void TstXmlEdit::editFromListingToBothPushes()
+{
+    Fixture f;
+    f.env.addRule(lit(" push "), pushedOk);
+    // A backup left by an earlier failed edit must not reach the device.
+    f.env.writeFile(f.localBackup, "stale");
+
+    ModalAnswerer answers;
+    ListSeen list;
+    EditorSeen editor;
+    answers.expect(answerList(0, "selectButton", list));
+    answers.expect(answerEditor(editor, "saveButton", appendText));
+    answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+    f.run();
+
+    QCOMPARE(list.title, QStringLiteral("XML Files"));
+    QCOMPARE(list.items, (QStringList{sources, userdata + "guisettings.xml"}));
+    QCOMPARE(list.modality, Qt::WindowModal);
+    QCOMPARE(list.parent, f.window.data());
+    QCOMPARE(editor.label, QStringLiteral("sources.xml"));
+    QCOMPARE(editor.text, original);
+    QCOMPARE(editor.parent, nullptr);
+
+    const QList<ShownDialog> shown = answers.shown();
+    QCOMPARE(shown.size(), 3);
+    QCOMPARE(shown[2].title, QStringLiteral("Save"));
+    QCOMPARE(shown[2].text, "Save " + sources + "?");
+    QCOMPARE(shown[2].icon, QMessageBox::Question);
+    QCOMPARE(shown[2].buttons, (QStringList{"Yes", "No"}));
+
+    QCOMPARE(deviceWords(f.env, "busybox find"),
+             (QStringList{"/data/local/tmp/vantrel/busybox", "find", userdata, "-maxdepth", "1", "-name", "*.xml"}));
+    QCOMPARE(f.runsWith("pull"), QList<QStringList>{adbArgs({"pull", sources, f.localCopy})});
+    QCOMPARE(f.runsWith("push"), (QList<QStringList>{adbArgs({"push", f.localBackup, userdata}),
+                                                      adbArgs({"push", f.localCopy, userdata})}));
+    QCOMPARE(pushedBytes(f.env, "sources.xml.bak"), original.toUtf8());
+    QCOMPARE(pushedBytes(f.env, "sources.xml"), (original + added).toUtf8());
+    QVERIFY(!QFile::exists(f.localCopy));
+    QVERIFY(!QFile::exists(f.localBackup));
+}
+
+void TstXmlEdit::backingOut_data()
+{
+    QTest::addColumn<QString>("stage");
+    QTest::addColumn<bool>("copyStays");
+
+    QTest::newRow("list cancelled") << "list" << false;
+    QTest::newRow("editor cancelled") << "editor" << false;
+    QTest::newRow("No to Save") << "save" << true;
+}
+
+void TstXmlEdit::backingOut()
+{
+    QFETCH(QString, stage);
+    QFETCH(bool, copyStays);
+
+    Fixture f;
+    ModalAnswerer answers;
+    ListSeen list;
+    EditorSeen editor;
+    if (stage == QLatin1String("list")) {
+        answers.expect(answerList(0, "cancelButton", list));
+    } else {
+        answers.expect(answerList(0, "selectButton", list));
+        f.env.writeFile(f.localBackup, "earlier");
+        answers.expect(answerEditor(editor, stage == QLatin1String("editor") ? "editquitButton" : "saveButton", appendText));
+        if (stage == QLatin1String("save"))
+            answers.expect(ModalAnswerer::press(QMessageBox::No));
+    }
+    f.run();
+
+    QCOMPARE(answers.pending(), 0);
+    QCOMPARE(answers.shown().size(), stage == QLatin1String("save") ? 3 : stage == QLatin1String("editor") ? 2 : 1);
+    QVERIFY(f.runsWith("push").isEmpty());
+    QCOMPARE(f.runsWith("pull").size(), stage == QLatin1String("list") ? 0 : 1);
+    if (stage != QLatin1String("list")) {
+        QCOMPARE(editor.label, QStringLiteral("sources.xml"));
+        QCOMPARE(QFile::exists(f.localCopy), copyStays);
+        // The editor's Cancel clears both local files; after No they wait for the scripts folder to be emptied.
+        QCOMPARE(QFile::exists(f.localBackup), copyStays);
+    }
+}
+
+void TstXmlEdit::nothingSelected()
+{
+    Fixture f;
+    ModalAnswerer answers;
+    ListSeen list;
+    answers.expect(answerList(-1, "selectButton", list));
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    f.run();
+
+    QCOMPARE(answers.shown().size(), 2);
+    QCOMPARE(answers.shown()[1].text, QStringLiteral("No file selected"));
+    QCOMPARE(answers.shown()[1].title, QString());
+    QCOMPARE(answers.shown()[1].icon, QMessageBox::Critical);
+    QCOMPARE(f.newLog(), QStringList{"no file selected"});
+    QVERIFY(f.runsWith("pull").isEmpty());
+}
+
+void TstXmlEdit::noFilesFound_data()
+{
+    QTest::addColumn<QString>("findOutput");
+    QTest::addColumn<QStringList>("log");
+
+    QTest::newRow("empty folder") << QString() << QStringList{"", "no files found!"};
+    QTest::newRow("no userdata folder") << "find: " + userdata + ": No such file or directory\n"
+                                        << QStringList{"find: " + userdata + ": No such file or directory", "",
+                                                       "no files found!"};
+}
+
+void TstXmlEdit::noFilesFound()
+{
+    QFETCH(QString, findOutput);
+    QFETCH(QStringList, log);
+
+    WindowFixture f([&findOutput](TestEnv &env) { env.addRule(lit("busybox find"), findOutput, findOutput.isEmpty() ? 0 : 1); });
+    ModalAnswerer answers;
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    f.run("on_actionEdit_XML_triggered");
+
+    QCOMPARE(answers.shown().size(), 1);
+    QCOMPARE(answers.shown()[0].text, QStringLiteral("No files found"));
+    QCOMPARE(answers.shown()[0].title, QString());
+    QCOMPARE(answers.shown()[0].icon, QMessageBox::Critical);
+    QCOMPARE(f.newLog(), log);
+}
+
+void TstXmlEdit::failures_data()
+{
+    QTest::addColumn<QString>("stage");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QStringList>("log");
+    QTest::addColumn<int>("pushes");
+
+    const QString pullError = "adb: error: failed to stat remote object '" + sources + "': No such file or directory\n";
+    QTest::newRow("pull") << "pull" << "Edit failed " + pullError
+                          << QStringList{"edit failed", pullError.trimmed(), ""} << 0;
+    QTest::newRow("backup push") << "backup" << "Backup of sources.xmlfailed. Edit abandoned."
+                                 << QStringList{pushFailed.trimmed(), "", "Backup of sources.xmlfailed"} << 1;
+    QTest::newRow("replace push") << "replace" << "Problem replacing sources.xml. Edit abandoned."
+                                  << QStringList{pushedOk.trimmed(), "", pushFailed.trimmed(), "",
+                                                 "Problem replacing sources.xml. Edit abandoned."}
+                                  << 2;
+}
+
+void TstXmlEdit::failures()
+{
+    QFETCH(QString, stage);
+    QFETCH(QString, box);
+    QFETCH(QStringList, log);
+    QFETCH(int, pushes);
+
+    const bool pullFails = stage == QLatin1String("pull");
+    Fixture f(pullFails ? log.at(1) + "\n" : pulled);
+    if (stage == QLatin1String("replace")) {
+        FakeAdbRule backupPushed;
+        backupPushed.match = lit(" push ");
+        backupPushed.output = pushedOk;
+        backupPushed.times = 1;
+        f.env.addRule(backupPushed);
+    }
+    f.env.addRule(lit(" push "), pushFailed, 1);
+
+    ModalAnswerer answers;
+    ListSeen list;
+    EditorSeen editor;
+    answers.expect(answerList(0, "selectButton", list));
+    if (!pullFails) {
+        answers.expect(answerEditor(editor, "saveButton", appendText));
+        answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+    }
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    f.run();
+
+    QCOMPARE(answers.pending(), 0);
+    const ShownDialog last = answers.shown().last();
+    QCOMPARE(last.text, box);
+    QCOMPARE(last.title, QString());
+    QCOMPARE(last.icon, QMessageBox::Critical);
+    QCOMPARE(last.buttons, QStringList{"OK"});
+    QCOMPARE(f.newLog(), log);
+    QCOMPARE(f.runsWith("push").size(), pushes);
+    // After a failed push both local files stay for the user to look at.
+    QCOMPARE(QFile::exists(f.localCopy), !pullFails);
+    QCOMPARE(QFile::exists(f.localBackup), !pullFails);
+    if (!pullFails)
+        QCOMPARE(f.env.readFile(f.localCopy), original + added);
+}
+
+void TstXmlEdit::localCopyNotWritable()
+{
+    Fixture f;
+    f.env.addRule(lit(" push "), pushedOk);
+    ModalAnswerer answers;
+    ListSeen list;
+    EditorSeen editor;
+    answers.expect(answerList(0, "selectButton", list));
+    // The local copy turns into a folder while the editor is open.
+    answers.expect(answerEditor(editor, "saveButton", [&f](QWidget *, QTextBrowser *browser) {
+        appendText(nullptr, browser);
+        QFile::remove(f.localCopy);
+        QDir().mkpath(f.localCopy);
+    }));
+    answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    f.run();
+
+    QCOMPARE(answers.pending(), 0);
+    QCOMPARE(answers.shown().last().text, QStringLiteral("Problem replacing sources.xml. Edit abandoned."));
+    QCOMPARE(answers.shown().last().icon, QMessageBox::Critical);
+    // Pushing now would put the old file back and report nothing: the device stays untouched.
+    QVERIFY(f.runsWith("push").isEmpty());
+}
+
+QTEST_MAIN(TstXmlEdit)
+#include "tst_xmledit.moc"
