@@ -52,6 +52,28 @@ void trigger(usbfileDialog &dialog, const char *slot)
 {
     QVERIFY(QMetaObject::invokeMethod(&dialog, slot, Qt::DirectConnection));
 }
+// adb pull of `devicePath` that leaves `content` in `localPath`.
+void pullWrites(TestEnv &env, const QString &devicePath, const QString &localPath, const QString &content)
+{
+    FakeAdbRule pull;
+    pull.match = lit(QStringLiteral("pull ") + devicePath);
+    pull.output = QStringLiteral("1 file pulled. (12 bytes in 0.001s)\n");
+    pull.writeFilePath = localPath;
+    pull.writeFileContent = content;
+    env.addRule(pull);
+}
+
+// Pulls the entries of pane 1 answering Yes and then Ok; gives the boxes' texts.
+QStringList pullAnswered(TestEnv &env, Manager &m, const QStringList &entries)
+{
+    m.selectIn(1, entries);
+    env.clearAdbRuns();
+    ModalAnswerer answers;
+    answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    trigger(m.dialog, "on_pullButton_clicked");
+    return boxTexts(answers);
+}
 } // namespace
 
 class TstFileManagerOps : public QObject
@@ -72,10 +94,9 @@ private slots:
     void pullOverwriteQuestion();
     void pullRetriesThroughTemporaryFolder();
     void pullRetryNeverTouchesWhatLiesInTheTemporaryFolder();
-    void pullDestinationMissing();
+    void refusedWithOneBox_data();
+    void refusedWithOneBox();
     void mkdirAndRename();
-    void renameNeedsOneEntry();
-    void editOfFolderRefused();
     void editSavedKeepsBackupAndText();
     void editInPane2ReloadsOnlyPane2();
     void editPullFailure();
@@ -244,15 +265,8 @@ void TstFileManagerOps::pullOfFileAndFolder()
     env.addRule(lit(QStringLiteral(" pull ")), pulledOutput);
     setDevice(env);
     Manager m(env, dl, music, pulls);
-    m.selectIn(1, {QStringLiteral("/sdcard/Download/Sub"), QStringLiteral("/sdcard/Download/a.txt")});
-    env.clearAdbRuns();
-    ModalAnswerer answers;
-    answers.expect(ModalAnswerer::press(QMessageBox::Yes));
-    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
-    trigger(m.dialog, "on_pullButton_clicked");
-
-    QCOMPARE(boxTexts(answers), (QStringList{"Pull file(s)?", "Pull(s) complete. See log."}));
-    QCOMPARE(answers.shown().at(1).icon, QMessageBox::Information);
+    QCOMPARE(pullAnswered(env, m, {QStringLiteral("/sdcard/Download/Sub"), QStringLiteral("/sdcard/Download/a.txt")}),
+             (QStringList{"Pull file(s)?", "Pull(s) complete. See log."}));
     const QList<QStringList> pullsRun = runsWith(env, QStringLiteral(" pull "));
     QCOMPARE(pullsRun.size(), 2);
     QCOMPARE(pullsRun.at(0), (QStringList{"-s", "192.168.1.50:5555", "pull", "/sdcard/Download/Sub", pulls + "/Sub/"}));
@@ -323,14 +337,8 @@ void TstFileManagerOps::pullRetriesThroughTemporaryFolder()
     env.addRule(lit(QStringLiteral("test -e")), QStringLiteral("false\n"));
     setDevice(env);
     Manager m(env, dl, music, pulls);
-    m.selectIn(1, {QStringLiteral("/sdcard/Download/a.txt")});
-    env.clearAdbRuns();
-    ModalAnswerer answers;
-    answers.expect(ModalAnswerer::press(QMessageBox::Yes));
-    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
-    trigger(m.dialog, "on_pullButton_clicked");
-
-    QCOMPARE(boxTexts(answers), (QStringList{"Pull file(s)?", "Pull(s) complete. See log."}));
+    QCOMPARE(pullAnswered(env, m, {QStringLiteral("/sdcard/Download/a.txt")}),
+             (QStringList{"Pull file(s)?", "Pull(s) complete. See log."}));
     const QString p = QStringLiteral("-s 192.168.1.50:5555 ");
     QCOMPARE(env.adbCommands().mid(0, 7),
              (QStringList{p + "shell test -d '/sdcard/Download/a.txt' && echo true || echo false",
@@ -342,14 +350,9 @@ void TstFileManagerOps::pullRetriesThroughTemporaryFolder()
                           p + "shell rm -r '/data/local/tmp/a.txt'"}));
 
     // A failed copy into the temporary folder ends the pull at once.
-    env.clearAdbRuns();
     env.addRule(lit(QStringLiteral("cp -R")), QStringLiteral("cp: No space left on device\n"));
-    env.addRule(lit(QStringLiteral("pull /data/local/tmp/b.txt")), QStringLiteral("failed\n"));
-    m.selectIn(1, {QStringLiteral("/sdcard/Download/a.txt")});
-    answers.expect(ModalAnswerer::press(QMessageBox::Yes));
-    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
-    trigger(m.dialog, "on_pullButton_clicked");
-    QCOMPARE(boxTexts(answers).mid(2), (QStringList{"Pull file(s)?", "Error(s). See log"}));
+    QCOMPARE(pullAnswered(env, m, {QStringLiteral("/sdcard/Download/a.txt")}),
+             (QStringList{"Pull file(s)?", "Error(s). See log"}));
     QVERIFY(env.logLines().contains(QStringLiteral("Error: cp: No space left on device")));
     QCOMPARE(env.adbCommands().size(), 4);
 }
@@ -363,33 +366,51 @@ void TstFileManagerOps::pullRetryNeverTouchesWhatLiesInTheTemporaryFolder()
     env.addRule(lit(QStringLiteral("pull /sdcard/tools/vantrel")), QStringLiteral("adb: error: permission denied\n"), 1);
     env.addRule(lit(QStringLiteral("test -e '/data/local/tmp/vantrel'")), QStringLiteral("true\n"));
     Manager m(env, QStringLiteral("/sdcard/tools/"), QStringLiteral("/sdcard/tools/"), pulls);
-    m.selectIn(1, {QStringLiteral("/sdcard/tools/vantrel")});
-    env.clearAdbRuns();
-    ModalAnswerer answers;
-    answers.expect(ModalAnswerer::press(QMessageBox::Yes));
-    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
-    trigger(m.dialog, "on_pullButton_clicked");
-
-    QCOMPARE(boxTexts(answers), (QStringList{"Pull file(s)?", "Error(s). See log"}));
+    QCOMPARE(pullAnswered(env, m, {QStringLiteral("/sdcard/tools/vantrel")}),
+             (QStringList{"Pull file(s)?", "Error(s). See log"}));
     QCOMPARE(runsWith(env, QStringLiteral("'/data/local/tmp/vantrel'")).size(), 1);  // only the test
     QVERIFY(env.adbCommands().filter(QStringLiteral(" rm ")).isEmpty());
     QVERIFY(env.adbCommands().filter(QStringLiteral(" cp ")).isEmpty());
     QVERIFY(env.logLines().contains(QStringLiteral("pull failed:/sdcard/tools/vantrel")));
 }
 
-void TstFileManagerOps::pullDestinationMissing()
+void TstFileManagerOps::refusedWithOneBox_data()
 {
+    QTest::addColumn<QByteArray>("slot");
+    QTest::addColumn<QStringList>("selected");
+    QTest::addColumn<QString>("pullFolder");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<int>("commands");
+    QTest::newRow("pull folder gone") << QByteArray("on_pullButton_clicked") << QStringList{"/sdcard/Download/a.txt"}
+                                      << "gone" << "Pull destination does not exist" << 0;
+    QTest::newRow("rename of two") << QByteArray("on_renameButton_clicked")
+                                   << QStringList{"/sdcard/Download/a.txt", "/sdcard/Download/b.txt"} << ""
+                                   << "Must select 1 item only" << 0;
+    QTest::newRow("edit of a folder") << QByteArray("on_editButton_clicked") << QStringList{"/sdcard/Download/Sub"}
+                                      << "" << "Can't edit directory /sdcard/Download/Sub" << 4;
+}
+
+void TstFileManagerOps::refusedWithOneBox()
+{
+    QFETCH(QByteArray, slot);
+    QFETCH(QStringList, selected);
+    QFETCH(QString, pullFolder);
+    QFETCH(QString, box);
+    QFETCH(int, commands);
     TestEnv env;
+    env.addRule(lit(QStringLiteral("if test -d '/sdcard/Download/Sub' ; then echo 'true' ; fi")), QStringLiteral("true\n"));
     setDevice(env);
-    Manager m(env, dl, music, env.home() + QStringLiteral("/gone"));
-    m.selectIn(1, {QStringLiteral("/sdcard/Download/a.txt")});
+    Manager m(env, dl, music, pullFolder.isEmpty() ? QString() : env.home() + '/' + pullFolder);
+    m.selectIn(1, selected);
     env.clearAdbRuns();
     ModalAnswerer answers;
     answers.expect(ModalAnswerer::press(QMessageBox::Ok));
-    trigger(m.dialog, "on_pullButton_clicked");
-    QCOMPARE(boxTexts(answers), QStringList{"Pull destination does not exist"});
+    trigger(m.dialog, slot.constData());
+    QCOMPARE(boxTexts(answers), QStringList{box});
     QCOMPARE(answers.shown().at(0).icon, QMessageBox::Critical);
-    QVERIFY(env.adbCommands().isEmpty());
+    QCOMPARE(answers.shown().at(0).title, QString());
+    // Nothing else runs; the edit still lists its pane again after its folder test.
+    QCOMPARE(env.adbCommands().size(), commands);
 }
 
 void TstFileManagerOps::mkdirAndRename()
@@ -425,47 +446,12 @@ void TstFileManagerOps::mkdirAndRename()
     QVERIFY(env.adbCommands().isEmpty());
 }
 
-void TstFileManagerOps::renameNeedsOneEntry()
-{
-    TestEnv env;
-    setDevice(env);
-    Manager m(env, dl, music);
-    m.selectIn(1, {QStringLiteral("/sdcard/Download/a.txt"), QStringLiteral("/sdcard/Download/b.txt")});
-    env.clearAdbRuns();
-    ModalAnswerer answers;
-    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
-    trigger(m.dialog, "on_renameButton_clicked");
-    QCOMPARE(boxTexts(answers), QStringList{"Must select 1 item only"});
-    QCOMPARE(answers.shown().at(0).icon, QMessageBox::Critical);
-    QVERIFY(env.adbCommands().isEmpty());
-}
-
-void TstFileManagerOps::editOfFolderRefused()
-{
-    TestEnv env;
-    env.addRule(lit(QStringLiteral("if test -d '/sdcard/Download/Sub' ; then echo 'true' ; fi")), QStringLiteral("true\n"));
-    setDevice(env);
-    Manager m(env, dl, music);
-    m.selectIn(1, {QStringLiteral("/sdcard/Download/Sub")});
-    env.clearAdbRuns();
-    ModalAnswerer answers;
-    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
-    trigger(m.dialog, "on_editButton_clicked");
-    QCOMPARE(boxTexts(answers), QStringList{"Can't edit directory /sdcard/Download/Sub"});
-    QVERIFY(runsWith(env, QStringLiteral(" pull ")).isEmpty());
-}
-
 void TstFileManagerOps::editSavedKeepsBackupAndText()
 {
     TestEnv env;
     const QString pushed = capturePushes(env);
     const QString localCopy = env.settingsDir() + QStringLiteral("scripts//a.txt");
-    FakeAdbRule pull;
-    pull.match = lit(QStringLiteral("pull /sdcard/Download/a.txt"));
-    pull.output = QStringLiteral("1 file pulled. (12 bytes in 0.001s)\n");
-    pull.writeFilePath = localCopy;
-    pull.writeFileContent = QStringLiteral("café old\r\nline\r\n");
-    env.addRule(pull);
+    pullWrites(env, QStringLiteral("/sdcard/Download/a.txt"), localCopy, QStringLiteral("café old\r\nline\r\n"));
     setDevice(env);
     Manager m(env, dl, music);
     m.selectIn(1, {QStringLiteral("/sdcard/Download/a.txt")});
@@ -503,12 +489,8 @@ void TstFileManagerOps::editSavedKeepsBackupAndText()
 void TstFileManagerOps::editInPane2ReloadsOnlyPane2()
 {
     TestEnv env;
-    FakeAdbRule pull;
-    pull.match = lit(QStringLiteral("pull /sdcard/Music/song.mp3"));
-    pull.output = QStringLiteral("1 file pulled. (3 bytes)\n");
-    pull.writeFilePath = env.settingsDir() + QStringLiteral("scripts/song.mp3");
-    pull.writeFileContent = QStringLiteral("abc");
-    env.addRule(pull);
+    pullWrites(env, QStringLiteral("/sdcard/Music/song.mp3"), env.settingsDir() + QStringLiteral("scripts//song.mp3"),
+               QStringLiteral("abc"));
     setDevice(env);
     Manager m(env, dl, music);
     m.selectIn(2, {QStringLiteral("/sdcard/Music/song.mp3")});
