@@ -326,7 +326,20 @@ void usbfileDialog::editRemoteFile(const QString &path, const QString &folder)
     QFile::remove(localBackup);
     QFile::copy(localCopy, localBackup);
     writeLocalText(localCopy, editor.getText());
-    runProcess(adbCommand + QStringLiteral(" push ") + quoteArg(localCopy) + QLatin1Char(' ') + quoteArg(folder));
+    const QString saved =
+        runProcess(adbCommand + QStringLiteral(" push ") + quoteArg(localCopy) + QLatin1Char(' ') + quoteArg(folder));
+    if (!saved.contains(QLatin1String("bytes"))) {
+        // Keep the edited text: it exists nowhere else.
+        logfile(QStringLiteral("edit push failed: ") + path);
+        logfile(saved);
+        QMessageBox::critical(this, QString(),
+                              QStringLiteral("Saving ") + path + QStringLiteral(" failed. Your edited text is kept in ")
+                                  + localCopy + QStringLiteral(" until vantrel quits.\n") + saved,
+                              QMessageBox::Ok);
+        QFile::remove(localBackup);
+        reloadPanes();
+        return;
+    }
     runProcess(adbCommand + QStringLiteral(" push ") + quoteArg(localBackup) + QLatin1Char(' ') + quoteArg(folder));
     QFile::remove(localCopy);
     QFile::remove(localBackup);

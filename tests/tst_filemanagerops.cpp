@@ -99,6 +99,7 @@ private slots:
     void mkdirAndRename();
     void editSavedKeepsBackupAndText();
     void editInPane2ReloadsOnlyPane2();
+    void editPushFailureKeepsTheEdit();
     void editPullFailure();
     void newTextFile();
 };
@@ -452,6 +453,7 @@ void TstFileManagerOps::editSavedKeepsBackupAndText()
     const QString pushed = capturePushes(env);
     const QString localCopy = env.settingsDir() + QStringLiteral("scripts//a.txt");
     pullWrites(env, QStringLiteral("/sdcard/Download/a.txt"), localCopy, QStringLiteral("café old\r\nline\r\n"));
+    env.addRule(lit(QStringLiteral(" push ")), QStringLiteral("1 file pushed. (20 bytes in 0.001s)\n"));
     setDevice(env);
     Manager m(env, dl, music);
     m.selectIn(1, {QStringLiteral("/sdcard/Download/a.txt")});
@@ -506,6 +508,35 @@ void TstFileManagerOps::editInPane2ReloadsOnlyPane2()
     QCOMPARE(runsWith(env, QStringLiteral("-type d -maxdepth 1")).size(), 1);
     QVERIFY(!runsWith(env, findOf(music, "d")).isEmpty());
     QCOMPARE(folderOf(m.dialog, 1), dl);
+}
+
+void TstFileManagerOps::editPushFailureKeepsTheEdit()
+{
+    TestEnv env;
+    const QString localCopy = env.settingsDir() + QStringLiteral("scripts//a.txt");
+    pullWrites(env, QStringLiteral("/sdcard/Download/a.txt"), localCopy, QStringLiteral("old\n"));
+    env.addRule(lit(QStringLiteral(" push ")), QStringLiteral("adb: error: failed to copy: Read-only file system\n"), 1);
+    setDevice(env);
+    Manager m(env, dl, music);
+    m.selectIn(1, {QStringLiteral("/sdcard/Download/a.txt")});
+    env.clearAdbRuns();
+    ModalAnswerer answers;
+    answers.expect(ModalAnswerer::run([](QWidget *dialog) {
+        dialog->findChild<QTextEdit *>(QStringLiteral("editorBrowser"))->setPlainText(QStringLiteral("my edit\n"));
+        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+    }));
+    answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    trigger(m.dialog, "on_editButton_clicked");
+
+    QCOMPARE(answers.shown().size(), 3);
+    QCOMPARE(answers.shown().at(2).icon, QMessageBox::Critical);
+    QCOMPARE(answers.shown().at(2).text, QStringLiteral("Saving /sdcard/Download/a.txt failed. Your edited text is kept in ")
+                                             + localCopy
+                                             + QStringLiteral(" until vantrel quits.\nadb: error: failed to copy: "
+                                                              "Read-only file system\n"));
+    QCOMPARE(runsWith(env, QStringLiteral(" push ")).size(), 1); // the old content is not pushed over anything
+    QCOMPARE(env.readFile(localCopy), QStringLiteral("my edit\r\n")); // written as a Windows text file
 }
 
 void TstFileManagerOps::editPullFailure()
