@@ -19,6 +19,7 @@
 #include "deviceops/scpDialog.h"
 #include "deviceops/sleepDialog.h"
 #include "deviceops/uninstallDialog.h"
+#include "filemanager/usbfiledialog.h"
 #include "kodi/backupDialog.h"
 #include "kodi/cacheDialog.h"
 #include "kodi/dataDialog.h"
@@ -34,11 +35,6 @@
 #include "mainwindow/tcpipdialog.h"
 #include "mainwindow/vanlogDialog.h"
 #include "mainwindow/vanprefDialog.h"
-
-#if __has_include("filemanager/usbfiledialog.h")
-#include "filemanager/usbfiledialog.h"
-#define VANTREL_HAS_FILE_MANAGER 1
-#endif
 
 #include "devicerows.h"
 #include "modalanswerer.h"
@@ -434,7 +430,6 @@ void shootDialogs(MainWindow &window, TestEnv &env)
         shoot(&d, QStringLiteral("permission"));
     }
 
-#ifdef VANTREL_HAS_FILE_MANAGER
     env.addRule(QStringLiteral("busybox find '/sdcard/' -type d"),
                 QStringLiteral("/sdcard/\n/sdcard/Android\n/sdcard/Download\n/sdcard/Movies\n/sdcard/Pictures\n"));
     env.addRule(QStringLiteral("busybox find '/sdcard/' -type f"),
@@ -449,7 +444,6 @@ void shootDialogs(MainWindow &window, TestEnv &env)
         d.setPath2(QStringLiteral("/sdcard/"));
         shoot(&d, kodiEntries ? QStringLiteral("filemanager-kodi") : QStringLiteral("filemanager-plain"));
     }
-#endif
 
     // Dialogs that their action builds itself.
     window.loadDeviceTableX(window.deviceTable);
