@@ -13,6 +13,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QList>
 #include <QMessageBox>
 #include <QMetaObject>
@@ -135,4 +137,20 @@ inline QList<QStringList> inputEvents(const EmulatedDevice &device)
 inline QStringList shellCommandsSince(const EmulatedDevice &device, int from)
 {
     return device.shellCommands().mid(from);
+}
+
+// The requests of one service ("reboot", "tcpip", "connect", ...) the device
+// received, by their argument.
+inline QStringList serviceRequests(const EmulatedDevice &device, const QString &service)
+{
+    QStringList args;
+    QFile file(device.recordFile());
+    if (!file.open(QIODevice::ReadOnly))
+        return args;
+    while (!file.atEnd()) {
+        const QJsonObject record = QJsonDocument::fromJson(file.readLine()).object();
+        if (record.value(QStringLiteral("service")).toString() == service)
+            args << record.value(QStringLiteral("arg")).toString();
+    }
+    return args;
 }

@@ -37,20 +37,6 @@ QString deviceSetting(const EmulatedDevice &device, const QString &name)
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-// The services of one kind the device was asked for ("reboot", "connect", ...).
-int serviceCount(const EmulatedDevice &device, const QString &service)
-{
-    int count = 0;
-    QFile file(device.recordFile());
-    if (!file.open(QIODevice::ReadOnly))
-        return 0;
-    while (!file.atEnd()) {
-        if (QJsonDocument::fromJson(file.readLine()).object().value(QStringLiteral("service")).toString() == service)
-            ++count;
-    }
-    return count;
-}
-
 } // namespace
 
 class TstE2eDeviceOps : public QObject
@@ -168,7 +154,7 @@ void TstE2eDeviceOps::deviceOperations()
     }
 
     // Reboot, then Connect again: the device answers as before.
-    const int connects = serviceCount(device, QStringLiteral("connect"));
+    const int connects = serviceRequests(device, QStringLiteral("connect")).size();
     {
         ModalAnswerer answers;
         answers.expect(ModalAnswerer::press(QMessageBox::Yes));
@@ -179,7 +165,7 @@ void TstE2eDeviceOps::deviceOperations()
         QCOMPARE(shownBoxes(answers), QStringList{boxLine(QMessageBox::Question, QStringLiteral("Reboot Device"),
                                                           QStringLiteral("Reboot Device?"))});
     }
-    QCOMPARE(serviceCount(device, QStringLiteral("reboot")), 1);
+    QCOMPARE(serviceRequests(device, QStringLiteral("reboot")).size(), 1);
     QVERIFY(env.logLines().contains(QStringLiteral("rebooting device")));
     // Right after the reboot adb still lists the device (offline) and answers
     // "already connected"; Connect is pressed again until the device answers.
@@ -190,7 +176,7 @@ void TstE2eDeviceOps::deviceOperations()
                                  15000);
         QCOMPARE(shownBoxes(answers), QStringList());
     }
-    QVERIFY(serviceCount(device, QStringLiteral("connect")) > connects);
+    QVERIFY(serviceRequests(device, QStringLiteral("connect")).size() > connects);
 }
 
 QTEST_MAIN(TstE2eDeviceOps)

@@ -15,20 +15,6 @@
 
 namespace {
 
-QStringList requests(const EmulatedDevice &device, const QString &service)
-{
-    QStringList args;
-    QFile file(device.recordFile());
-    if (!file.open(QIODevice::ReadOnly))
-        return args;
-    while (!file.atEnd()) {
-        const QJsonObject record = QJsonDocument::fromJson(file.readLine()).object();
-        if (record.value(QStringLiteral("service")).toString() == service)
-            args << record.value(QStringLiteral("arg")).toString();
-    }
-    return args;
-}
-
 QString status(const MainWindow &window, const QString &description)
 {
     return window.deviceTable->item(rowOf(window, description), 2)->text();
@@ -69,7 +55,7 @@ void TstE2eOldAndWireless::connectionActions()
         QCOMPARE(answers.shown().first().title, QStringLiteral("ADB/TCPIP"));
         QCOMPARE(shownStatus, QStringLiteral("ADB/WIFI is enabled"));
     }
-    QCOMPARE(requests(device, QStringLiteral("tcpip")), QStringList{QString::number(device.port())});
+    QCOMPARE(serviceRequests(device, QStringLiteral("tcpip")), QStringList{QString::number(device.port())});
     QVERIFY(env.logLines().contains(QStringLiteral("restarting in TCP mode port: ") + QString::number(device.port())));
 
     // Disconnect asks, then the row reads "Disconnected"; Connect works again.
