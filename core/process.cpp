@@ -107,3 +107,16 @@ bool runProcessOk(const QString &cmd)
     const RunResult result = run(cmd);
     return result.started && result.exitCode == 0;
 }
+
+bool runSilentOk(const QString &cmd)
+{
+    const RunResult result = run(cmd);
+    return result.started && result.exitCode == 0 && decodeOutput(result.output).trimmed().isEmpty();
+}
+
+bool runFoundOk(const QString &cmd)
+{
+    const RunResult result = run(cmd);
+    return result.started && result.exitCode == 0
+        && !decodeOutput(result.output).contains(QLatin1String("No such file or directory"));
+}

@@ -32,3 +32,11 @@ QString runProcess(const QString &cmd);
 
 // Runs one command line; true when it started and exited with code 0.
 bool runProcessOk(const QString &cmd);
+
+// A device without shell_v2 answers every shell command with exit code 0 and
+// prints its errors instead; where a wrong "yes" could erase data or report a
+// failure as success, the judgement reads the output too.
+// True when the command exited with 0 and printed nothing.
+bool runSilentOk(const QString &cmd);
+// True when the command exited with 0 and reported no missing path.
+bool runFoundOk(const QString &cmd);

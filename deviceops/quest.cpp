@@ -215,7 +215,10 @@ QString questBatteryText(const QString &headsetReport, const QString &controller
 {
     // The level starts two characters after the colon, past its blank.
     const int colon = headsetReport.indexOf(QLatin1Char(':'));
-    const QString headset = colon < 0 ? QString() : headsetReport.mid(colon + 2).trimmed();
+    QString headset = colon < 0 ? QString() : headsetReport.mid(colon + 2).trimmed();
+    // Headsets that print the level with its percent sign would show it twice.
+    if (headset.endsWith(QLatin1Char('%')))
+        headset.chop(1);
 
     // Compiled once, on the first use.
     static const QRegularExpression questBatteryPattern(QStringLiteral("Battery:\\s*(\\d+)%"));

@@ -5,6 +5,7 @@
 #include "ui_uninstallDialog.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 
 namespace {
 
@@ -89,7 +90,10 @@ void uninstallDialog::makeFile()
 
 void uninstallDialog::loadBox()
 {
-    const QStringList lines = packageListOutput.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    // Old devices run the shell on a terminal and end each line in CR LF; a
+    // name that kept its CR would be no installed package.
+    static const QRegularExpression lineEnds(QStringLiteral("[\r\n]"));
+    const QStringList lines = packageListOutput.split(lineEnds, Qt::SkipEmptyParts);
     for (const QString &line : lines)
         ui->unlistWidget->addItem(line.mid(8)); // drop "package:"
 }

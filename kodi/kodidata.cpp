@@ -96,13 +96,13 @@ void MainWindow::mvdataButton_clicked()
     const MovePaths paths = movePaths(operation, isScoped(), volume, package);
     const QString sourceData = paths.source + QStringLiteral("/files/.kodi");
     const QString destinationData = paths.destination + QStringLiteral("/files/.kodi");
-    if (!runProcessOk(adb + QStringLiteral(" shell ls ") + vantrel::shellWord(sourceData))) {
+    if (!runFoundOk(adb + QStringLiteral(" shell ls ") + vantrel::shellWord(sourceData))) {
         QMessageBox::critical(this, QString(), QStringLiteral("Kodi's files not found at ") + paths.source,
                               QMessageBox::Ok);
         logfile(QStringLiteral("Data move: files not found at ") + paths.source);
         return;
     }
-    if (runProcessOk(adb + QStringLiteral(" shell ls ") + vantrel::shellWord(destinationData))) {
+    if (runFoundOk(adb + QStringLiteral(" shell ls ") + vantrel::shellWord(destinationData))) {
         if (QMessageBox::question(this, QString(), QStringLiteral("Kodi data already exists. Overwrite?"),
                                   QMessageBox::Yes | QMessageBox::No)
             != QMessageBox::Yes)
@@ -128,7 +128,7 @@ void MainWindow::mvdataButton_clicked()
         runProcessOk(adb + QStringLiteral(" shell rm ") + kodiRedirectFile);
     const QString redirect = redirectWriteCommand(adb, paths.destination);
     // Back in Kodi's own internal folder the redirect file stays removed.
-    if (!redirect.contains(QLatin1String("/sdcard/Android/data/org.xbmc.kodi")) && !runProcessOk(redirect))
+    if (!redirect.contains(QLatin1String("/sdcard/Android/data/org.xbmc.kodi")) && !runSilentOk(redirect))
         logfile(QStringLiteral("ERROR: ") + copyOutput);
 
     QString message = QStringLiteral("Data copy complete");
@@ -166,7 +166,7 @@ void MainWindow::on_actionCreate_kodi_data_triggered()
             return;
     }
     if (getandroid() > 10 && is_package(package)) {
-        if (!runProcessOk(adb + QStringLiteral(" shell appops set --uid ") + vantrel::shellWord(package)
+        if (!runSilentOk(adb + QStringLiteral(" shell appops set --uid ") + vantrel::shellWord(package)
                           + QStringLiteral(" MANAGE_EXTERNAL_STORAGE allow")))
             QMessageBox::critical(this, QString(), QStringLiteral("Error setting Kodi permissions"), QMessageBox::Ok);
     }

@@ -201,7 +201,7 @@ void MainWindow::on_actionSet_Kodi_permissions_triggered()
         return;
 
     const QString mode = dialog.isAllow() ? QStringLiteral("allow") : QStringLiteral("deny");
-    if (runProcessOk(getadb() + QStringLiteral(" shell appops set --uid ") + vantrel::shellWord(dialog.getPackage())
+    if (runSilentOk(getadb() + QStringLiteral(" shell appops set --uid ") + vantrel::shellWord(dialog.getPackage())
                      + QStringLiteral(" MANAGE_EXTERNAL_STORAGE ") + mode))
         QMessageBox::information(this, QString(), QStringLiteral("app permissions set"), QMessageBox::Ok);
     else

@@ -193,7 +193,8 @@ void TstApk::installAnsweredNo()
 void TstApk::uninstallListFilterAndKeepData()
 {
     TestEnv env;
-    env.addRule(QStringLiteral("\\| grep "), QStringLiteral("package:org.xbmc.kodi\n"));
+    // An old device's terminal ends the filtered lines in CR LF.
+    env.addRule(QStringLiteral("\\| grep "), QStringLiteral("package:org.xbmc.kodi\r\n"));
     env.addRule(QStringLiteral("packages 'com.example.app'$"), QStringLiteral("package:com.example.app\n"));
     env.addRule(QStringLiteral("shell pm list packages$"), fullList);
     env.addRule(QStringLiteral("pm uninstall"), QStringLiteral("Success"));

@@ -46,12 +46,13 @@ ModalAnswerer::Action chooseMove(int row, int operation, QStringList &entries)
 
 // The device side of a move that works: Kodi stopped, one volume, data at the
 // source, none at the destination until the copy, which lists userdata.
-void moveDevice(TestEnv &env, bool scoped, const QString &destinationData)
+// A device without shell_v2 reports the missing destination with exit code 0.
+void moveDevice(TestEnv &env, bool scoped, const QString &destinationData, int missingExitCode = 1)
 {
     FakeAdbRule before;
     before.match = lit("shell ls '" + destinationData + "'");
     before.output = "ls: " + destinationData + ": No such file or directory\n";
-    before.exitCode = 1;
+    before.exitCode = missingExitCode;
     before.times = 1;
     env.addRule(before);
     env.addRule(lit("shell ls '" + destinationData + "'"), QStringLiteral("addons\nmedia\nuserdata\n"));
@@ -203,17 +204,21 @@ void TstKodiData::moveBothWays_data()
     QTest::addColumn<QString>("destination");
     QTest::addColumn<QString>("eraseTarget");
     QTest::addColumn<bool>("redirectWritten");
+    QTest::addColumn<int>("missingExitCode");
 
     const QString internal = QStringLiteral("/sdcard/Android/data/org.xbmc.kodi");
     const QString internalScoped = QStringLiteral("/sdcard/kodi_data/org.xbmc.kodi");
     QTest::newRow("to volume, erased") << 1 << false << true << internal << volume + "/Android/data/org.xbmc.kodi"
-                                       << internal << true;
+                                       << internal << true << 1;
+    // No overwrite question and nothing erased before the copy.
+    QTest::newRow("to volume, shell exits 0") << 1 << false << true << internal << volume + "/Android/data/org.xbmc.kodi"
+                                              << internal << true << 0;
     QTest::newRow("back to internal, kept") << 2 << false << false << volume + "/Android/data/org.xbmc.kodi" << internal
-                                            << volume + "/Android/data/org.xbmc.kodi" << false;
+                                            << volume + "/Android/data/org.xbmc.kodi" << false << 1;
     QTest::newRow("to volume, scoped") << 1 << true << true << internalScoped << volume + "/kodi_data/org.xbmc.kodi"
-                                       << "/sdcard/kodi_data/" << true;
+                                       << "/sdcard/kodi_data/" << true << 1;
     QTest::newRow("back to internal, scoped") << 2 << true << true << volume + "/kodi_data/org.xbmc.kodi"
-                                              << internalScoped << volume + "/kodi_data/" << true;
+                                              << internalScoped << volume + "/kodi_data/" << true << 1;
 }
 
 void TstKodiData::moveBothWays()
@@ -225,11 +230,12 @@ void TstKodiData::moveBothWays()
     QFETCH(QString, destination);
     QFETCH(QString, eraseTarget);
     QFETCH(bool, redirectWritten);
+    QFETCH(int, missingExitCode);
 
     TestEnv env;
     MainWindow window;
     selectDevice(window);
-    moveDevice(env, scoped, destination + "/files/.kodi");
+    moveDevice(env, scoped, destination + "/files/.kodi", missingExitCode);
 
     ModalAnswerer answers;
     QStringList entries;
@@ -288,6 +294,9 @@ void TstKodiData::moveStopsBeforeTouchingData_data()
     QTest::newRow("source missing") << "source" << QStringList{"OK"}
                                     << "Kodi's files not found at /sdcard/Android/data/org.xbmc.kodi"
                                     << "Data move: files not found at /sdcard/Android/data/org.xbmc.kodi";
+    QTest::newRow("source missing, shell exits 0")
+        << "source, exit 0" << QStringList{"OK"} << "Kodi's files not found at /sdcard/Android/data/org.xbmc.kodi"
+        << "Data move: files not found at /sdcard/Android/data/org.xbmc.kodi";
     QTest::newRow("existing data kept") << "exists" << QStringList{"No"} << QString() << QString();
     QTest::newRow("copy failed") << "copy" << QStringList{"OK"} << "File copy failed. See log."
                                  << "Data move: copy failed: cp: No space left on device";
@@ -315,8 +324,9 @@ void TstKodiData::moveStopsBeforeTouchingData()
     }
     if (failure == "running, no volume")
         setVolumes(env, QStringLiteral("/storage\n/storage/emulated\n/storage/self\n"));
-    if (failure == "source")
-        env.addRule(lit("shell ls '/sdcard/Android/data/org.xbmc.kodi/files/.kodi'"), "No such file or directory\n", 1);
+    if (failure.startsWith("source"))
+        env.addRule(lit("shell ls '/sdcard/Android/data/org.xbmc.kodi/files/.kodi'"), "No such file or directory\n",
+                    failure == "source" ? 1 : 0);
     if (failure == "exists")
         env.addRule(lit("shell ls '" + destinationData + "'"), QStringLiteral("userdata\n"));
     if (failure.startsWith("copy")) {

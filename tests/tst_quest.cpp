@@ -210,6 +210,8 @@ void TstQuest::batteryTexts_data()
                                      << "Headset:85%  Controllers: L 60% R 57%";
     QTest::newRow("one controller") << "Battery: 85\n" << "Battery:57%" << "Headset:85%  Controllers: L % R 57%";
     QTest::newRow("no controller") << "Battery: 85" << "Battery: none" << "Headset:85%  Controllers: L % R %";
+    QTest::newRow("headset level with its percent sign")
+        << "  Headset Battery: 84%\n" << "" << "Headset:84%  Controllers: L % R %";
     QTest::newRow("headset without colon") << "no battery here" << "" << "Headset:%  Controllers: L % R %";
 }
 

@@ -1,0 +1,156 @@
+#pragma once
+// Steps shared by the end-to-end tests: a saved record, Connect through the
+// real adb client, the tools of the application folder, and readers of what
+// the emulated device received.
+
+#include "emulateddevice.h"
+#include "mainwindow/devicetable.h"
+#include "mainwindow/mainwindow.h"
+#include "modalanswerer.h"
+#include "testenv.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QList>
+#include <QMessageBox>
+#include <QMetaObject>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QVariant>
+
+// "icon|title|text" of every message box the user saw, in order.
+inline QStringList shownBoxes(const ModalAnswerer &answers)
+{
+    QStringList out;
+    for (const ShownDialog &d : answers.shown()) {
+        if (d.className == QLatin1String("QMessageBox"))
+            out << QString::number(int(d.icon)) + QLatin1Char('|') + d.title + QLatin1Char('|') + d.text;
+    }
+    return out;
+}
+
+inline QString boxLine(QMessageBox::Icon icon, const QString &title, const QString &text)
+{
+    return QString::number(int(icon)) + QLatin1Char('|') + title + QLatin1Char('|') + text;
+}
+
+inline int rowOf(const MainWindow &window, const QString &description)
+{
+    for (int r = 0; r < window.deviceTable->rowCount(); ++r) {
+        if (window.deviceTable->item(r, 0) && window.deviceTable->item(r, 0)->text() == description)
+            return r;
+    }
+    return -1;
+}
+
+// A network record for the device, written as the editor would, and the table reloaded.
+inline bool saveRecord(MainWindow &window, const EmulatedDevice &device, const QString &description,
+                       const QString &pullDir = QString())
+{
+    QSqlQuery insert;
+    insert.prepare(QStringLiteral("INSERT INTO device (description, daddr, port, isusb, data_root, xbmcpackage, "
+                                  "filepath, pulldir) VALUES (?, '127.0.0.1', ?, 0, '/sdcard/', 'org.xbmc.kodi', "
+                                  "'/files/.kodi', ?)"));
+    insert.addBindValue(description);
+    insert.addBindValue(QString::number(device.port()));
+    insert.addBindValue(pullDir);
+    if (!insert.exec())
+        return false;
+    window.loadDeviceTableX(window.deviceTable);
+    return rowOf(window, description) >= 0;
+}
+
+// Selects the row and presses Connect; true when the row then reads "Connected".
+inline bool connectRow(MainWindow &window, const QString &description)
+{
+    const int row = rowOf(window, description);
+    if (row < 0)
+        return false;
+    window.deviceTable->setCurrentCell(row, 0);
+    QMetaObject::invokeMethod(&window, "connButton_clicked", Qt::DirectConnection);
+    return window.deviceTable->item(row, 2)->text() == QLatin1String("Connected");
+}
+
+// Copies a tool of this machine into the application folder's adbfiles.
+inline bool bundleTool(const TestEnv &env, const QString &source, const QString &name)
+{
+    const QString target = env.appDir() + QStringLiteral("/adbfiles/") + name;
+    QFile::remove(target);
+    return QFile::copy(source, target)
+        && QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// The smallest APK the real aapt builds and reads: a manifest without resources.
+// The emulated package manager takes the package name from a "package=" line
+// in the file, so the APK carries one as an uncompressed asset.
+inline bool buildApk(const QString &work, const QString &package, const QString &apk)
+{
+    QDir().mkpath(work + QStringLiteral("/assets"));
+    QDir().mkpath(QFileInfo(apk).path());
+    QFile manifest(work + QStringLiteral("/AndroidManifest.xml"));
+    QFile asset(work + QStringLiteral("/assets/id.txt"));
+    if (!manifest.open(QIODevice::WriteOnly) || !asset.open(QIODevice::WriteOnly))
+        return false;
+    manifest.write("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<manifest package=\"" + package.toUtf8() + "\"/>\n");
+    asset.write("package=" + package.toUtf8() + "\n");
+    manifest.close();
+    asset.close();
+    return QProcess::execute(QStringLiteral("/usr/bin/aapt"),
+                             {QStringLiteral("package"), QStringLiteral("-0"), QStringLiteral("txt"),
+                              QStringLiteral("-M"), manifest.fileName(), QStringLiteral("-A"),
+                              work + QStringLiteral("/assets"), QStringLiteral("-F"), apk})
+        == 0;
+}
+
+// The device's state folder on this machine.
+inline QString deviceState(const EmulatedDevice &device, const QString &name)
+{
+    return device.deviceRoot() + QStringLiteral("/data/.emulator/") + name;
+}
+
+// The events of the device's input command: "input" and each argument as the
+// device received it, one list per event.
+inline QList<QStringList> inputEvents(const EmulatedDevice &device)
+{
+    QList<QStringList> events;
+    QFile file(deviceState(device, QStringLiteral("events")));
+    if (!file.open(QIODevice::ReadOnly))
+        return events;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        const QList<QByteArray> words = line.simplified().split(' ');
+        if (words.first().isEmpty())
+            continue;
+        QStringList event{QString::fromLatin1(words.first())};
+        for (int i = 1; i < words.size(); ++i)
+            event << QString::fromUtf8(QByteArray::fromHex(words[i].mid(1)));
+        events << event;
+    }
+    return events;
+}
+
+// The shell commands the device received after the first `from`.
+inline QStringList shellCommandsSince(const EmulatedDevice &device, int from)
+{
+    return device.shellCommands().mid(from);
+}
+
+// The requests of one service ("reboot", "tcpip", "connect", ...) the device
+// received, by their argument.
+inline QStringList serviceRequests(const EmulatedDevice &device, const QString &service)
+{
+    QStringList args;
+    QFile file(device.recordFile());
+    if (!file.open(QIODevice::ReadOnly))
+        return args;
+    while (!file.atEnd()) {
+        const QJsonObject record = QJsonDocument::fromJson(file.readLine()).object();
+        if (record.value(QStringLiteral("service")).toString() == service)
+            args << record.value(QStringLiteral("arg")).toString();
+    }
+    return args;
+}
