@@ -128,8 +128,15 @@ void MainWindow::mvdataButton_clicked()
         runProcessOk(adb + QStringLiteral(" shell rm ") + kodiRedirectFile);
     const QString redirect = redirectWriteCommand(adb, paths.destination);
     // Back in Kodi's own internal folder the redirect file stays removed.
-    if (!redirect.contains(QLatin1String("/sdcard/Android/data/org.xbmc.kodi")) && !runSilentOk(redirect))
+    if (!redirect.contains(QLatin1String("/sdcard/Android/data/org.xbmc.kodi")) && !runSilentOk(redirect)) {
         logfile(QStringLiteral("ERROR: ") + copyOutput);
+        // Kodi is not pointed at the copy: erasing the source now would leave it without data.
+        QMessageBox::critical(this, QString(),
+                              QStringLiteral("Kodi could not be pointed at ") + paths.destination
+                                  + QStringLiteral(". The data stays at ") + paths.source + QStringLiteral(". See log."),
+                              QMessageBox::Ok);
+        return;
+    }
 
     QString message = QStringLiteral("Data copy complete");
     if (QMessageBox::question(this, QString(), QStringLiteral("Erase ") + paths.eraseTarget + QLatin1Char('?'),

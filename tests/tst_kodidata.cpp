@@ -90,6 +90,7 @@ private slots:
     void moveBothWays();
     void moveStopsBeforeTouchingData_data();
     void moveStopsBeforeTouchingData();
+    void moveKeepsTheSourceWhenKodiCannotBePointedAtTheCopy();
     void moveOverExistingData();
 
     void create_data();
@@ -377,6 +378,28 @@ void TstKodiData::moveStopsBeforeTouchingData()
         if (!failure.startsWith("copy") || (changing != QLatin1String(" mkdir ") && changing != QLatin1String(" cp ")))
             QVERIFY2(commandsWith(env, changing).isEmpty(), qPrintable(changing));
     }
+}
+
+void TstKodiData::moveKeepsTheSourceWhenKodiCannotBePointedAtTheCopy()
+{
+    TestEnv env;
+    MainWindow window;
+    selectDevice(window);
+    const QString destination = volume + "/Android/data/org.xbmc.kodi";
+    moveDevice(env, false, destination + "/files/.kodi");
+    env.addRule(lit(" echo xbmc.data="), QStringLiteral("sh: can't create /sdcard/xbmc_env.properties: Read-only file system\n"));
+
+    ModalAnswerer answers;
+    QStringList entries;
+    answers.expect(chooseMove(0, 1, entries));
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    run(window, "mvdataButton_clicked");
+
+    QCOMPARE(answers.shown().size(), 2);
+    QCOMPARE(answers.shown()[1].icon, QMessageBox::Critical);
+    QCOMPARE(answers.shown()[1].text, "Kodi could not be pointed at " + destination
+                                          + ". The data stays at /sdcard/Android/data/org.xbmc.kodi. See log.");
+    QVERIFY(commandsWith(env, " rm -r ").isEmpty());
 }
 
 void TstKodiData::moveOverExistingData()
