@@ -1,10 +1,71 @@
-// Opening the file manager. (not built yet)
+// Opening the file manager from the main window, and keeping its geometry.
 #include "mainwindow/mainwindow.h"
+
+#include "core/config.h"
+#include "core/logfile.h"
+#include "core/process.h"
+#include "filemanager/usbfiledialog.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QSettings>
+#include <QStackedWidget>
+
+namespace {
+const QString geometryKey = QStringLiteral("fmdialogGeometry");
+const QString settingsOrganisation = QStringLiteral("morvik");
+const QString settingsApplication = QStringLiteral("vantrel");
+} // namespace
 
 void MainWindow::fmButton_clicked()
 {
+    QString description;
+    if (!validateDeviceSelection(description))
+        return;
+    const DeviceRecord record = loadDeviceRecord(description);
+    const QString download = configString(settingsDir, QStringLiteral("download"));
+    busybox_permissions();
+    const QString id = deviceId(record);
+
+    auto *dialog = new usbfileDialog(viewStack && viewStack->currentIndex() == 0, this);
+    fileManager = dialog;
+    dialog->setModal(false);
+    dialog->setKodiDataPath(locateKodiDataDir(getadb(), record, KodiFallback::Record));
+
+    const QString adhoc = adhocEdit ? adhocEdit->text() : QString();
+    if (!adhoc.isEmpty()) {
+        // adb then addresses its only connected device.
+        dialog->setDeviceTitle(adhoc);
+        dialog->setAdbCommand(adbPath());
+    } else {
+        dialog->setAdbCommand(adbPath() + QStringLiteral(" -s ") + id);
+        dialog->setDeviceTitle(record.description);
+    }
+
+    QString pullFolder = record.pulldir.isEmpty() ? download : record.pulldir;
+    if (pullFolder.isEmpty() || !QFileInfo(pullFolder).isDir()) {
+        logfile(QStringLiteral("Pull path: ") + pullFolder + QStringLiteral(" not found"));
+        logfile(QStringLiteral("Defaulting to home directory: ") + QDir::homePath());
+        pullFolder = QDir::homePath();
+    }
+
+    dialog->setPath1(QStringLiteral("/sdcard/"));
+    dialog->setPath2(QStringLiteral("/sdcard/"));
+    dialog->setPullFolder(pullFolder);
+    connect(dialog, &QDialog::finished, this, &MainWindow::handleFilemanagerFinished);
+
+    const QByteArray geometry =
+        QSettings(settingsOrganisation, settingsApplication).value(geometryKey).toByteArray();
+    if (!geometry.isEmpty())
+        dialog->restoreGeometry(geometry);
+    dialog->show();
 }
 
 void MainWindow::handleFilemanagerFinished()
 {
+    if (!fileManager)
+        return;
+    QSettings settings(settingsOrganisation, settingsApplication);
+    settings.setValue(geometryKey, fileManager->saveGeometry());
 }

@@ -18,6 +18,7 @@ if [[ ! -x "$adbfiles/busybox" ]]; then
     as_root apt-get update -qq
   fi
   work=$(mktemp -d)
+  chmod 777 "$work" # apt downloads as its own user
   trap 'rm -rf "$work"' EXIT
   ( cd "$work" && apt-get download -qq busybox-static:armhf )
   dpkg-deb -x "$work"/busybox-static_*_armhf.deb "$work/root"

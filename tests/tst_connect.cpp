@@ -3,6 +3,7 @@
 #include "mainwindow/devicetable.h"
 #include "mainwindow/mainwindow.h"
 
+#include "devicerows.h"
 #include "modalanswerer.h"
 #include "testenv.h"
 
@@ -18,18 +19,6 @@ namespace {
 
 const QString kListing = QStringLiteral("List of devices attached\nSERIAL123\tdevice\n\n");
 
-QString addDevice(const QString &description, const QString &address, const QString &port, bool usb)
-{
-    QSqlQuery query;
-    query.prepare(QStringLiteral("INSERT INTO device (description, daddr, port, isusb) VALUES (?, ?, ?, ?)"));
-    query.addBindValue(description);
-    query.addBindValue(address);
-    query.addBindValue(port);
-    query.addBindValue(usb ? 1 : 0);
-    if (!query.exec())
-        qFatal("cannot add a device row");
-    return query.lastInsertId().toString();
-}
 
 int rowOf(const MainWindow &window, const QString &description)
 {
@@ -155,8 +144,8 @@ void TstConnect::connectJudgesAdbsAnswer()
     env.addRule(QStringLiteral("^connect "), answer);
     env.addRule(QStringLiteral("getprop ro.build.version.release"), QStringLiteral("9\n"));
     MainWindow window;
-    addDevice(QStringLiteral("Living room"), QStringLiteral("10.0.0.5"), port, false);
-    addDevice(QStringLiteral("Other"), QStringLiteral("10.0.0.6"), QString(), false);
+    addDeviceRow(QStringLiteral("Living room"), QStringLiteral("10.0.0.5"), port, false);
+    addDeviceRow(QStringLiteral("Other"), QStringLiteral("10.0.0.6"), QString(), false);
     window.loadDeviceTableX(window.deviceTable);
     selectRow(window, QStringLiteral("Living room"));
     env.clearAdbRuns();
@@ -218,7 +207,7 @@ void TstConnect::hangingConnectIsKilledAfterFiveSeconds()
     hang.hang = true;
     env.addRule(hang);
     MainWindow window;
-    addDevice(QStringLiteral("Far away"), QStringLiteral("10.9.9.9"), QString(), false);
+    addDeviceRow(QStringLiteral("Far away"), QStringLiteral("10.9.9.9"), QString(), false);
     window.loadDeviceTableX(window.deviceTable);
     selectRow(window, QStringLiteral("Far away"));
 
@@ -247,7 +236,7 @@ void TstConnect::adbThatCannotStartLeavesNA()
 {
     TestEnv env;
     MainWindow window;
-    addDevice(QStringLiteral("Living room"), QStringLiteral("10.0.0.5"), QString(), false);
+    addDeviceRow(QStringLiteral("Living room"), QStringLiteral("10.0.0.5"), QString(), false);
     window.loadDeviceTableX(window.deviceTable);
     selectRow(window, QStringLiteral("Living room"));
     QVERIFY(QFile::remove(env.adbPath()));
@@ -289,9 +278,9 @@ void TstConnect::connectRefusals()
     TestEnv env;
     env.addRule(QStringLiteral("^devices$"), kListing);
     MainWindow window;
-    addDevice(QStringLiteral("Phone"), QStringLiteral("SERIAL123"), QString(), true);
-    addDevice(QStringLiteral("Named"), QStringLiteral("localhost"), QString(), false);
-    addDevice(QStringLiteral("With port"), QStringLiteral("10.0.0.5:5555"), QString(), false);
+    addDeviceRow(QStringLiteral("Phone"), QStringLiteral("SERIAL123"), QString(), true);
+    addDeviceRow(QStringLiteral("Named"), QStringLiteral("localhost"), QString(), false);
+    addDeviceRow(QStringLiteral("With port"), QStringLiteral("10.0.0.5:5555"), QString(), false);
     window.loadDeviceTableX(window.deviceTable);
     if (!select.isEmpty())
         selectRow(window, select);
@@ -357,9 +346,9 @@ void TstConnect::adhocFormsOfAddressAndPort()
     TestEnv env;
     env.addRule(QStringLiteral("^connect "), QStringLiteral("connected to ") + address + QLatin1Char(':') + port);
     MainWindow window;
-    addDevice(QStringLiteral("Saved"), QStringLiteral("10.0.0.5"), QString(), false);
+    addDeviceRow(QStringLiteral("Saved"), QStringLiteral("10.0.0.5"), QString(), false);
     // An earlier ad hoc record is replaced.
-    addDevice(QStringLiteral("Ad hoc"), QStringLiteral("10.1.1.1"), QStringLiteral("5555"), false);
+    addDeviceRow(QStringLiteral("Ad hoc"), QStringLiteral("10.1.1.1"), QStringLiteral("5555"), false);
     const QString oldId = adhocRows().first().id;
     window.loadDeviceTableX(window.deviceTable);
     selectRow(window, QStringLiteral("Saved"));
@@ -406,7 +395,7 @@ void TstConnect::adhocInvalidPortThenCurrentRow()
     TestEnv env;
     env.addRule(QStringLiteral("^connect "), QStringLiteral("connected to 10.0.0.5:5555"));
     MainWindow window;
-    addDevice(QStringLiteral("Saved"), QStringLiteral("10.0.0.5"), QString(), false);
+    addDeviceRow(QStringLiteral("Saved"), QStringLiteral("10.0.0.5"), QString(), false);
     window.loadDeviceTableX(window.deviceTable);
     if (rowSelected)
         selectRow(window, QStringLiteral("Saved"));
@@ -443,8 +432,8 @@ void TstConnect::oddDescriptionsAndAddressesAreFoundExactly()
     env.addRule(QStringLiteral("^connect "), QStringLiteral("connected to 10.0.0.7:5555"));
     MainWindow window;
     const QString odd = QStringLiteral("Tom's \"TV\"; DROP TABLE device; --ü");
-    addDevice(QStringLiteral("Tom's"), QStringLiteral("10.0.0.8"), QString(), false);
-    addDevice(odd, QStringLiteral("10.0.0.7"), QString(), false);
+    addDeviceRow(QStringLiteral("Tom's"), QStringLiteral("10.0.0.8"), QString(), false);
+    addDeviceRow(odd, QStringLiteral("10.0.0.7"), QString(), false);
     window.loadDeviceTableX(window.deviceTable);
     selectRow(window, odd);
     env.clearAdbRuns();
@@ -473,7 +462,7 @@ void TstConnect::statusLandsOnTheRowAfterAReloadDuringConnect()
     slow.delayMs = 600;
     env.addRule(slow);
     MainWindow window;
-    addDevice(QStringLiteral("Living room"), QStringLiteral("10.0.0.5"), QString(), false);
+    addDeviceRow(QStringLiteral("Living room"), QStringLiteral("10.0.0.5"), QString(), false);
     window.loadDeviceTableX(window.deviceTable);
     selectRow(window, QStringLiteral("Living room"));
 
@@ -498,7 +487,7 @@ void TstConnect::disconnectSendsTheAddressAlone()
     TestEnv env;
     env.addRule(QStringLiteral("^disconnect "), QStringLiteral("disconnected 10.0.0.5\n"));
     MainWindow window;
-    addDevice(QStringLiteral("Living room"), QStringLiteral("10.0.0.5"), QStringLiteral("5556"), false);
+    addDeviceRow(QStringLiteral("Living room"), QStringLiteral("10.0.0.5"), QStringLiteral("5556"), false);
     window.loadDeviceTableX(window.deviceTable);
     markConnected(window, QStringLiteral("Living room"));
     selectRow(window, QStringLiteral("Living room"));
@@ -543,8 +532,8 @@ void TstConnect::disconnectRefusals()
     TestEnv env;
     env.addRule(QStringLiteral("^devices$"), kListing);
     MainWindow window;
-    addDevice(QStringLiteral("Phone"), QStringLiteral("SERIAL123"), QString(), true);
-    addDevice(QStringLiteral("Kitchen"), QStringLiteral("10.0.0.6"), QString(), false);
+    addDeviceRow(QStringLiteral("Phone"), QStringLiteral("SERIAL123"), QString(), true);
+    addDeviceRow(QStringLiteral("Kitchen"), QStringLiteral("10.0.0.6"), QString(), false);
     window.loadDeviceTableX(window.deviceTable);
     QCOMPARE(statusOf(window, QStringLiteral("Phone")), QStringLiteral("Connected"));
     if (!select.isEmpty())
@@ -575,9 +564,9 @@ void TstConnect::stopAdbWithUsbAndNetworkRows()
     TestEnv env;
     env.addRule(QStringLiteral("^devices$"), kListing);
     MainWindow window;
-    addDevice(QStringLiteral("Phone"), QStringLiteral("SERIAL123"), QString(), true);
-    addDevice(QStringLiteral("Living room"), QStringLiteral("10.0.0.5"), QString(), false);
-    addDevice(QStringLiteral("Kitchen"), QStringLiteral("10.0.0.6"), QString(), false);
+    addDeviceRow(QStringLiteral("Phone"), QStringLiteral("SERIAL123"), QString(), true);
+    addDeviceRow(QStringLiteral("Living room"), QStringLiteral("10.0.0.5"), QString(), false);
+    addDeviceRow(QStringLiteral("Kitchen"), QStringLiteral("10.0.0.6"), QString(), false);
     window.loadDeviceTableX(window.deviceTable);
     markConnected(window, QStringLiteral("Living room"));
     window.deviceTable->item(rowOf(window, QStringLiteral("Kitchen")), 2)->setText(QStringLiteral("NA"));
@@ -626,7 +615,7 @@ void TstConnect::wirelessAdbdOnUsbRecord()
     env.addRule(QStringLiteral(" tcpip "), QStringLiteral("restarting in TCP mode port: 5555\n"));
     MainWindow window;
     // The stored port of a USB record is ignored only when empty.
-    addDevice(QStringLiteral("Phone"), QStringLiteral("SERIAL123"), QString(), true);
+    addDeviceRow(QStringLiteral("Phone"), QStringLiteral("SERIAL123"), QString(), true);
     window.loadDeviceTableX(window.deviceTable);
     selectRow(window, QStringLiteral("Phone"));
     env.clearAdbRuns();
@@ -664,8 +653,8 @@ void TstConnect::clearAndReload()
     QCOMPARE(window.adhocEdit->text(), QString());
     QVERIFY(adhocRows().isEmpty());
 
-    addDevice(QStringLiteral("Living room"), QStringLiteral("10.0.0.5"), QString(), false);
-    addDevice(QStringLiteral("Kitchen"), QStringLiteral("10.0.0.6"), QString(), false);
+    addDeviceRow(QStringLiteral("Living room"), QStringLiteral("10.0.0.5"), QString(), false);
+    addDeviceRow(QStringLiteral("Kitchen"), QStringLiteral("10.0.0.6"), QString(), false);
     window.loadDeviceTableX(window.deviceTable);
     markConnected(window, QStringLiteral("Living room"));
     invoke(window, "on_actionReload_devices_triggered");

@@ -5,6 +5,7 @@
 #include "mainwindow/devicetable.h"
 #include "mainwindow/mainwindow.h"
 
+#include "devicerows.h"
 #include "modalanswerer.h"
 #include "shellcheck.h"
 #include "testenv.h"
@@ -22,15 +23,7 @@ namespace {
 
 int addDevice(const QString &description, const QString &address, const QString &port, bool usb)
 {
-    QSqlQuery query;
-    query.prepare(QStringLiteral("INSERT INTO device (description, daddr, port, isusb) VALUES (?, ?, ?, ?)"));
-    query.addBindValue(description);
-    query.addBindValue(address);
-    query.addBindValue(port);
-    query.addBindValue(usb ? 1 : 0);
-    if (!query.exec())
-        return -1;
-    return query.lastInsertId().toInt();
+    return addDeviceRow(description, address, port, usb).toInt();
 }
 
 void selectDescription(MainWindow &window, const QString &description)

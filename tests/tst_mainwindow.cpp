@@ -2,6 +2,7 @@
 #include "mainwindow/devicetable.h"
 #include "mainwindow/mainwindow.h"
 
+#include "devicerows.h"
 #include "modalanswerer.h"
 #include "testenv.h"
 
@@ -51,12 +52,7 @@ QStringList connectedSlots(QObject *sender, const QString &signal)
 
 int addDevice(const QString &description, const QString &address, bool usb)
 {
-    QSqlQuery query;
-    query.prepare(QStringLiteral("INSERT INTO device (description, daddr, isusb) VALUES (?, ?, ?)"));
-    query.addBindValue(description);
-    query.addBindValue(address);
-    query.addBindValue(usb ? 1 : 0);
-    return query.exec() ? query.lastInsertId().toInt() : -1;
+    return addDeviceRow(description, address, QString(), usb).toInt();
 }
 
 QString statusOf(MainWindow &window, const QString &description)

@@ -4,6 +4,7 @@
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/records.h"
 
+#include "devicerows.h"
 #include "modalanswerer.h"
 #include "testenv.h"
 
@@ -26,20 +27,6 @@ namespace {
 const QString kListing =
     QStringLiteral("List of devices attached\nSERIAL123\tdevice\n192.168.1.5:5555\tdevice\n\n");
 
-QString addDevice(const QVariantMap &columns)
-{
-    QSqlQuery query;
-    QStringList names = columns.keys();
-    QStringList marks;
-    for (int i = 0; i < names.size(); ++i)
-        marks << QStringLiteral("?");
-    query.prepare(QStringLiteral("INSERT INTO device (%1) VALUES (%2)").arg(names.join(','), marks.join(',')));
-    for (const QString &name : names)
-        query.addBindValue(columns.value(name));
-    if (!query.exec())
-        qFatal("cannot add a device row");
-    return query.lastInsertId().toString();
-}
 
 // Every stored column of the row, NULL as "null", in a fixed order.
 QString storedRow(const QString &id)
@@ -254,7 +241,7 @@ void TstRecords::connectedDeviceList()
     TestEnv env;
     env.addRule(QStringLiteral("^devices$"), listing);
     MainWindow window;
-    addDevice({{QStringLiteral("description"), QStringLiteral("Kept")}});
+    addDeviceRow({{QStringLiteral("description"), QStringLiteral("Kept")}});
 
     // Cancel: nothing written, the table refilled.
     EditorSeen seen;
@@ -304,7 +291,7 @@ void TstRecords::editShowsAndSavesTheRecord()
     TestEnv env;
     MainWindow window;
     const QString description = QStringLiteral("Phone; 'old'");
-    const QString id = addDevice({{QStringLiteral("description"), description},
+    const QString id = addDeviceRow({{QStringLiteral("description"), description},
                                   {QStringLiteral("daddr"), usb ? QStringLiteral("SERIAL123") : QStringLiteral("10.0.0.5")},
                                   {QStringLiteral("port"), QStringLiteral("5556")},
                                   {QStringLiteral("isusb"), usb ? 1 : 0},
@@ -315,7 +302,7 @@ void TstRecords::editShowsAndSavesTheRecord()
                                   {QStringLiteral("disableroot"), 1},
                                   {QStringLiteral("filepath"), QStringLiteral("/files/.spmc")},
                                   {QStringLiteral("flag5"), QStringLiteral("--turn-screen-off")}});
-    const QString other = addDevice({{QStringLiteral("description"), QStringLiteral("Other")},
+    const QString other = addDeviceRow({{QStringLiteral("description"), QStringLiteral("Other")},
                                      {QStringLiteral("daddr"), QStringLiteral("10.0.0.6")}});
     const QString otherBefore = storedRow(other);
     window.loadDeviceTableX(window.deviceTable);
@@ -373,7 +360,7 @@ void TstRecords::actionsWithoutSelection()
 
     TestEnv env;
     MainWindow window;
-    addDevice({{QStringLiteral("description"), QStringLiteral("Box")}});
+    addDeviceRow({{QStringLiteral("description"), QStringLiteral("Box")}});
     window.loadDeviceTableX(window.deviceTable);
     env.clearAdbRuns();
 
@@ -414,9 +401,9 @@ void TstRecords::refusedWrites()
 
     TestEnv env;
     MainWindow window;
-    const QString box1 = addDevice({{QStringLiteral("description"), QStringLiteral("Box")},
+    const QString box1 = addDeviceRow({{QStringLiteral("description"), QStringLiteral("Box")},
                                     {QStringLiteral("daddr"), QStringLiteral("10.0.0.5")}});
-    const QString other = addDevice({{QStringLiteral("description"), QStringLiteral("Other")},
+    const QString other = addDeviceRow({{QStringLiteral("description"), QStringLiteral("Other")},
                                      {QStringLiteral("daddr"), QStringLiteral("10.0.0.6")}});
     const QString before = storedRow(box1) + QLatin1Char('/') + storedRow(other);
     window.loadDeviceTableX(window.deviceTable);
@@ -474,10 +461,10 @@ void TstRecords::deleteDisconnectsWhateverTheAddress()
     env.addRule(QStringLiteral("^disconnect "), QStringLiteral("error: no such device '") + shown + "'\n", 1);
     MainWindow window;
     const QString description = QStringLiteral("Tom's \"TV\"; ü");
-    addDevice({{QStringLiteral("description"), description},
+    addDeviceRow({{QStringLiteral("description"), description},
                {QStringLiteral("daddr"), address},
                {QStringLiteral("isusb"), usb ? 1 : 0}});
-    addDevice({{QStringLiteral("description"), QStringLiteral("Tom's")}, {QStringLiteral("daddr"), QStringLiteral("10.0.0.6")}});
+    addDeviceRow({{QStringLiteral("description"), QStringLiteral("Tom's")}, {QStringLiteral("daddr"), QStringLiteral("10.0.0.6")}});
     window.loadDeviceTableX(window.deviceTable);
     window.deviceTable->setCurrentCell(rowOf(window, description), 0);
     env.clearAdbRuns();
@@ -506,7 +493,7 @@ void TstRecords::deleteAnsweredNo()
 {
     TestEnv env;
     MainWindow window;
-    addDevice({{QStringLiteral("description"), QStringLiteral("Box")}});
+    addDeviceRow({{QStringLiteral("description"), QStringLiteral("Box")}});
     window.loadDeviceTableX(window.deviceTable);
     window.deviceTable->setCurrentCell(0, 0);
     env.clearAdbRuns();
@@ -525,8 +512,8 @@ void TstRecords::eraseThenNew()
 {
     TestEnv env;
     MainWindow window;
-    addDevice({{QStringLiteral("description"), QStringLiteral("Box")}});
-    addDevice({{QStringLiteral("description"), QStringLiteral("Ad hoc")}, {QStringLiteral("daddr"), QStringLiteral("10.0.0.9")}});
+    addDeviceRow({{QStringLiteral("description"), QStringLiteral("Box")}});
+    addDeviceRow({{QStringLiteral("description"), QStringLiteral("Ad hoc")}, {QStringLiteral("daddr"), QStringLiteral("10.0.0.9")}});
     window.loadDeviceTableX(window.deviceTable);
 
     ModalAnswerer answers;

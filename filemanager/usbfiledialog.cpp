@@ -1,0 +1,387 @@
+// The file manager dialog: its panes, listing and navigation, and the drops.
+#include "filemanager/usbfiledialog.h"
+#include "ui_usbfileDialog.h"
+
+#include "core/logfile.h"
+#include "core/platform.h"
+#include "core/process.h"
+#include "core/quoting.h"
+#include "filemanager/fmshared.h"
+
+#include <QLoggingCategory>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTimer>
+
+#include <algorithm>
+
+Q_LOGGING_CATEGORY(fileManagerLog, "vantrel.filemanager", QtInfoMsg)
+
+// Pane 2 is active until the user clicks into a pane; one flag for every open file manager.
+bool activePane = false;
+QString fmScriptsDir;
+
+namespace {
+const QString fmShell = QStringLiteral(" shell ");
+const QString busyboxFind = QStringLiteral("/data/local/tmp/vantrel/busybox find ");
+const QString upEntry = QStringLiteral("..");
+const QString sdcardFolder = QStringLiteral("/sdcard/");
+
+bool hiddenFromPane(const QString &entry)
+{
+    static const QStringList noise = {QStringLiteral("Permission"), QStringLiteral("denied"),
+                                      QStringLiteral("emulated"), QStringLiteral(":")};
+    return entry.isEmpty()
+           || std::any_of(noise.begin(), noise.end(), [&](const QString &word) { return entry.contains(word); });
+}
+
+// Lines of find's output, sorted by character codes (upper case first).
+QStringList sortedLines(const QString &output)
+{
+    static const QRegularExpression lineBreaks(QStringLiteral("[\r\n]"));
+    QStringList lines = output.split(lineBreaks, Qt::SkipEmptyParts);
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+} // namespace
+
+QString folderPart(const QString &path)
+{
+    return path.left(path.lastIndexOf(QLatin1Char('/'))) + QLatin1Char('/');
+}
+
+QString baseName(const QString &path)
+{
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+usbfileDialog::usbfileDialog(bool kodiEntries, QWidget *parent)
+    : QDialog(parent)
+    , ui(new Ui::usbfileDialog)
+{
+    ui->setupUi(this);
+    current_directory1 = sdcardFolder;
+    current_directory2 = sdcardFolder;
+    ui->usblistWidget1->setProperty("currentDirectory", current_directory1);
+    ui->usblistWidget2->setProperty("currentDirectory", current_directory2);
+
+    for (CustomListWidget *list : {ui->usblistWidget1, ui->usblistWidget2}) {
+        list->setDragEnabled(true);
+        list->setAcceptDrops(true);
+        list->setDragDropMode(QAbstractItemView::DragDrop);
+    }
+
+    fmScriptsDir = vantrel::settingsFolder() + QStringLiteral("scripts/");
+
+    ui->kodiDirs->clear();
+    ui->kodiDirs->addItems({QStringLiteral("sdcard"), QStringLiteral("storage"), QStringLiteral("data/local/tmp")});
+    if (kodiEntries)
+        ui->kodiDirs->addItems({QStringLiteral("kodi"), QStringLiteral("userdata"), QStringLiteral("addons")});
+
+    ui->usbprogressBar->hide();
+    ui->usbprogressBar->setValue(0);
+
+    connect(ui->usblistWidget1, &QListWidget::itemClicked, this, &usbfileDialog::assignWindow1);
+    connect(ui->usblistWidget2, &QListWidget::itemClicked, this, &usbfileDialog::assignWindow2);
+    for (CustomListWidget *list : {ui->usblistWidget1, ui->usblistWidget2}) {
+        connect(list, &CustomListWidget::filesDropped, this, &usbfileDialog::handleFilesDropped);
+        connect(list, &CustomListWidget::externalFilesDropped, this, &usbfileDialog::onExternalFilesDropped);
+    }
+    connect(ui->usblistWidget1, &CustomListWidget::focusRequested, this, &usbfileDialog::assignWindow1);
+    connect(ui->usblistWidget2, &CustomListWidget::focusRequested, this, &usbfileDialog::assignWindow2);
+}
+
+usbfileDialog::~usbfileDialog()
+{
+    delete ui;
+}
+
+void usbfileDialog::setAdbCommand(const QString &command)
+{
+    adbCommand = command;
+}
+
+void usbfileDialog::setKodiDataPath(const QString &path)
+{
+    kodiDataPath = path;
+}
+
+void usbfileDialog::setPullFolder(const QString &folder)
+{
+    pullFolder = folder;
+}
+
+void usbfileDialog::setDeviceTitle(const QString &title)
+{
+    setWindowTitle(title);
+}
+
+bool usbfileDialog::pane1Active()
+{
+    return activePane;
+}
+
+QString usbfileDialog::shellCommand(const QString &deviceCommand) const
+{
+    return adbCommand + fmShell + deviceCommand;
+}
+
+QString usbfileDialog::fix_directory(QString dirname)
+{
+    if (!dirname.startsWith(QLatin1Char('/')))
+        dirname.prepend(QLatin1Char('/'));
+    if (!dirname.endsWith(QLatin1Char('/')))
+        dirname.append(QLatin1Char('/'));
+    return dirname;
+}
+
+bool usbfileDialog::is_directory(QString fdirectory)
+{
+    const QString output =
+        runProcess(shellCommand(busyboxFind + vantrel::shellWord(fdirectory) + QStringLiteral(" -type d -maxdepth 0")));
+    return !output.contains(QLatin1String("No such file or directory"));
+}
+
+void usbfileDialog::listFolder(CustomListWidget *list, QString &currentDirectory, const QString &path)
+{
+    currentDirectory = fix_directory(path);
+    list->setProperty("currentDirectory", currentDirectory);
+    qCDebug(fileManagerLog) << "listing" << path << "as" << list->property("currentDirectory").toString();
+
+    QStringList entries;
+    for (const QString &type : {QStringLiteral(" -type d -maxdepth 1"), QStringLiteral(" -type l -maxdepth 1"),
+                                QStringLiteral(" -type f -maxdepth 1")})
+        entries += sortedLines(runProcess(shellCommand(busyboxFind + vantrel::shellWord(path) + type)));
+    // find prints the folder itself first among the folders.
+    if (!entries.isEmpty())
+        entries.removeFirst();
+
+    list->setUpdatesEnabled(false);
+    list->clear();
+    for (const QString &entry : qAsConst(entries)) {
+        if (hiddenFromPane(entry))
+            continue;
+        auto *item = new QListWidgetItem(entry);
+        item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsDragEnabled);
+        list->addItem(item);
+        qCDebug(fileManagerLog) << "entry" << entry << item->flags();
+    }
+    auto *up = new QListWidgetItem(upEntry);
+    up->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    list->insertItem(0, up);
+    list->setUpdatesEnabled(true);
+    qCDebug(fileManagerLog) << "entries shown" << list->count();
+}
+
+void usbfileDialog::setPath1(QString path)
+{
+    listFolder(ui->usblistWidget1, current_directory1, path);
+}
+
+void usbfileDialog::setPath2(QString path)
+{
+    listFolder(ui->usblistWidget2, current_directory2, path);
+}
+
+void usbfileDialog::reloadPanes()
+{
+    setPath1(current_directory1);
+    setPath2(current_directory2);
+}
+
+void usbfileDialog::on_goButton_clicked()
+{
+    const bool kodiFound = is_directory(kodiDataPath);
+    const QString kodi = kodiFound ? kodiDataPath : sdcardFolder;
+    const QString userdata = kodiFound ? kodiDataPath + QStringLiteral("/userdata") : sdcardFolder;
+    const QString addons = kodiFound ? kodiDataPath + QStringLiteral("/addons") : sdcardFolder;
+
+    QString target = ui->customdir->text();
+    if (target.isEmpty()) {
+        switch (ui->kodiDirs->currentIndex()) {
+        case 1: target = QStringLiteral("/storage/"); break;
+        case 2: target = QStringLiteral("/data/local/tmp/"); break;
+        case 3: target = kodi; break;
+        case 4: target = userdata; break;
+        case 5: target = addons; break;
+        default: target = sdcardFolder; break;
+        }
+    }
+
+    if (is_directory(target)) {
+        if (ui->usblistWidget2->hasFocus())
+            setPath2(target);
+        else
+            setPath1(target);
+    } else {
+        QMessageBox::critical(this, QString(), target + QStringLiteral(" :Directory not found."), QMessageBox::Ok);
+    }
+}
+
+void usbfileDialog::on_customdir_returnPressed()
+{
+    on_goButton_clicked();
+}
+
+void usbfileDialog::on_clearButton_clicked()
+{
+    ui->customdir->clear();
+}
+
+void usbfileDialog::on_resetButton_clicked()
+{
+    setPath1(sdcardFolder);
+    setPath2(sdcardFolder);
+    ui->customdir->clear();
+}
+
+void usbfileDialog::openEntry(CustomListWidget *list, QString &currentDirectory, const QModelIndex &index)
+{
+    const QString text = index.data(Qt::DisplayRole).toString();
+    if (text == upEntry) {
+        QString parent = currentDirectory;
+        if (parent.endsWith(QLatin1Char('/')))
+            parent.chop(1);
+        parent = parent.left(qMax(0, parent.lastIndexOf(QLatin1Char('/'))));
+        listFolder(list, currentDirectory, fix_directory(parent));
+        return;
+    }
+    const QString answer = runProcess(
+        shellCommand(QStringLiteral(" [ -d ") + vantrel::shellWord(text) + QStringLiteral(" ] && echo 'true'")));
+    if (answer.contains(QLatin1String("true")))
+        listFolder(list, currentDirectory, fix_directory(text));
+    else
+        on_pullButton_clicked();
+}
+
+void usbfileDialog::on_usblistWidget1_doubleClicked(QModelIndex index)
+{
+    openEntry(ui->usblistWidget1, current_directory1, index);
+}
+
+void usbfileDialog::on_usblistWidget2_doubleClicked(QModelIndex index)
+{
+    openEntry(ui->usblistWidget2, current_directory2, index);
+}
+
+void usbfileDialog::assignWindow1()
+{
+    activePane = true;
+}
+
+void usbfileDialog::assignWindow2()
+{
+    activePane = false;
+}
+
+QString usbfileDialog::runWithProgress(QString command)
+{
+    ui->usbprogressBar->show();
+    ui->usbprogressBar->setValue(0);
+    auto *ticker = new QTimer(this);
+    connect(ticker, &QTimer::timeout, this, &usbfileDialog::usbTimerEvent);
+    ticker->start(2000);
+
+    const QString output = runProcess(command);
+
+    ticker->stop();
+    delete ticker;
+    ui->usbprogressBar->hide();
+    ui->usbprogressBar->setValue(0);
+    return output;
+}
+
+void usbfileDialog::usbTimerEvent()
+{
+    if (ui->usbprogressBar->value() > 99) {
+        ui->usbprogressBar->reset();
+        ui->usbprogressBar->setValue(1);
+    } else {
+        ui->usbprogressBar->setValue(ui->usbprogressBar->value() + 1);
+    }
+}
+
+CustomListWidget *usbfileDialog::activeList() const
+{
+    return activePane ? ui->usblistWidget1 : ui->usblistWidget2;
+}
+
+QString &usbfileDialog::activeDirectory()
+{
+    return activePane ? current_directory1 : current_directory2;
+}
+
+void usbfileDialog::handleFilesDropped(QStringList fileNames, QString targetDir)
+{
+    const bool toPane1 = targetDir == current_directory1;
+    activePane = toPane1;
+    fileNames.removeAll(upEntry);
+    if (fileNames.isEmpty())
+        return;
+
+    // Only entries of the other pane are copied or moved: a drop onto the pane
+    // the entries came from (or of entries that pane no longer shows) would
+    // copy a folder onto itself or name a source the other pane does not show.
+    CustomListWidget *source = toPane1 ? ui->usblistWidget2 : ui->usblistWidget1;
+    QString &sourceDirectory = toPane1 ? current_directory2 : current_directory1;
+    const QString sourceFolder = folderPart(fileNames.first());
+    if (sourceFolder == targetDir || sourceFolder != fix_directory(sourceDirectory)) {
+        qCDebug(fileManagerLog) << "drop of" << fileNames << "onto their own pane ignored";
+        return;
+    }
+
+    (toPane1 ? current_directory1 : current_directory2) = targetDir;
+    sourceDirectory = sourceFolder;
+    source->clearSelection();
+    for (int row = 0; row < source->count(); ++row) {
+        QListWidgetItem *item = source->item(row);
+        if (fileNames.contains(item->text()))
+            item->setSelected(true);
+    }
+    do_xcopy();
+}
+
+void usbfileDialog::do_xcopy()
+{
+    CustomListWidget *source = activePane ? ui->usblistWidget2 : ui->usblistWidget1;
+    const QString target = activePane ? current_directory1 : current_directory2;
+    QStringList items;
+    for (const QListWidgetItem *item : source->selectedItems()) {
+        if (item->text() != upEntry)
+            items << item->text();
+    }
+    if (items.isEmpty())
+        return;
+
+    QMessageBox choice(this);
+    choice.setWindowTitle(QString());
+    choice.setIcon(QMessageBox::NoIcon);
+    choice.setText(QStringLiteral("Choose operation for ") + QString::number(items.count())
+                   + QStringLiteral(" item(s):"));
+    QPushButton *moveButton = choice.addButton(QStringLiteral("Move"), QMessageBox::ActionRole);
+    QPushButton *copyButton = choice.addButton(QStringLiteral("Copy"), QMessageBox::ActionRole);
+    QPushButton *cancelButton = choice.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    choice.setEscapeButton(cancelButton);
+    choice.exec();
+    const bool move = choice.clickedButton() == moveButton;
+    if (!move && choice.clickedButton() != copyButton)
+        return;
+
+    transferItems(items, target, move, false);
+}
+
+void usbfileDialog::onExternalFilesDropped(QStringList filePaths, QString targetDir)
+{
+    if (sender() == ui->usblistWidget1) {
+        current_directory1 = targetDir;
+        activePane = true;
+    } else if (sender() == ui->usblistWidget2) {
+        current_directory2 = targetDir;
+        activePane = false;
+    } else {
+        return;
+    }
+    if (!filePaths.isEmpty())
+        userpush(filePaths);
+}

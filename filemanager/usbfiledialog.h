@@ -1,0 +1,81 @@
+#pragma once
+// The two-pane file manager of one device. It does not block the main window;
+// every device command runs through the runners, which keep processing events.
+
+#include <QDialog>
+#include <QModelIndex>
+#include <QString>
+#include <QStringList>
+
+namespace Ui {
+class usbfileDialog;
+}
+class CustomListWidget;
+
+class usbfileDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit usbfileDialog(bool kodiEntries, QWidget *parent = nullptr);
+    ~usbfileDialog() override;
+
+    void setAdbCommand(const QString &command);
+    void setKodiDataPath(const QString &path);
+    void setPullFolder(const QString &folder);
+    void setDeviceTitle(const QString &title);
+
+    void setPath1(QString path);
+    void setPath2(QString path);
+    QString runWithProgress(QString command);
+
+    void copyOrMove(bool move);
+    void editRemoteFile(const QString &path, const QString &folder);
+    void newTextFile();
+    void do_xcopy();
+
+    // True while pane 1 is the active pane of every open file manager.
+    static bool pane1Active();
+
+public slots:
+    void on_usblistWidget1_doubleClicked(QModelIndex index);
+    void on_usblistWidget2_doubleClicked(QModelIndex index);
+    void on_pullButton_clicked();
+    void on_copyButton_clicked();
+    void on_delButton_clicked();
+    void on_editButton_clicked();
+    void on_moveButton_clicked();
+    void on_resetButton_clicked();
+    void on_goButton_clicked();
+    void on_clearButton_clicked();
+    void on_mkdirButton_clicked();
+    void on_renameButton_clicked();
+    void on_customdir_returnPressed();
+    void assignWindow1();
+    void assignWindow2();
+    void usbTimerEvent();
+    void handleFilesDropped(QStringList fileNames, QString targetDir);
+
+private slots:
+    QString fix_directory(QString dirname);
+    bool is_directory(QString fdirectory);
+    void userpush(QStringList filenames);
+    void onExternalFilesDropped(QStringList filePaths, QString targetDir);
+
+private:
+    CustomListWidget *activeList() const;
+    QString &activeDirectory();
+    bool collectSelection(QStringList &paths) const;
+    void listFolder(CustomListWidget *list, QString &currentDirectory, const QString &path);
+    void openEntry(CustomListWidget *list, QString &currentDirectory, const QModelIndex &index);
+    void reloadPanes();
+    void transferItems(const QStringList &items, const QString &targetFolder, bool move, bool logEmptyOutput);
+    QString shellCommand(const QString &deviceCommand) const;
+
+    Ui::usbfileDialog *ui;
+    QString adbCommand;
+    QString kodiDataPath;
+    QString pullFolder;
+    QString current_directory1;
+    QString current_directory2;
+};

@@ -1,0 +1,396 @@
+// The file manager's operations: delete, copy, move, pull, new folder, rename,
+// editing, new text files and the push of files dropped from the desktop.
+#include "filemanager/usbfiledialog.h"
+#include "ui_usbfileDialog.h"
+
+#include "core/logfile.h"
+#include "core/platform.h"
+#include "core/process.h"
+#include "core/quoting.h"
+#include "filemanager/fmshared.h"
+#include "kodi/editordialog.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QMessageBox>
+
+using vantrel::quoteArg;
+using vantrel::shellWord;
+
+namespace {
+const QString separatorLine = QStringLiteral("----------");
+const QString deviceTmp = QStringLiteral("/data/local/tmp/");
+
+QString readLocalText(QFile &file)
+{
+    return decodeOutput(file.readAll());
+}
+
+// UTF-8 with the line ends a text-mode file of the build's kind has.
+bool writeLocalText(const QString &path, QString text)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    if (vantrel::lineEnd() != QLatin1String("\n"))
+        text.replace(QLatin1Char('\n'), vantrel::lineEnd());
+    return file.write(text.toUtf8()) >= 0;
+}
+
+QString askText(QWidget *parent, const QString &label, bool *ok)
+{
+    return QInputDialog::getText(parent, QString(), label, QLineEdit::Normal, QString(), ok);
+}
+
+bool askSave(QWidget *parent, const QString &what)
+{
+    return QMessageBox::question(parent, QStringLiteral("Save"), QStringLiteral("Save ") + what + QLatin1Char('?'),
+                                 QMessageBox::Yes | QMessageBox::No)
+           != QMessageBox::No;
+}
+} // namespace
+
+bool usbfileDialog::collectSelection(QStringList &paths) const
+{
+    paths.clear();
+    for (const QListWidgetItem *item : activeList()->selectedItems()) {
+        if (item->text() == QLatin1String(".."))
+            return false;
+        paths << item->text();
+    }
+    return true;
+}
+
+void usbfileDialog::on_delButton_clicked()
+{
+    QStringList paths;
+    if (!collectSelection(paths))
+        return;
+    if (!paths.isEmpty())
+        activeDirectory() = folderPart(paths.first());
+    if (QMessageBox::question(this, QString(), QStringLiteral("Delete files(s)?"), QMessageBox::Yes | QMessageBox::No)
+        == QMessageBox::No)
+        return;
+
+    logfile(QStringLiteral("Delete Files"));
+    logfile(separatorLine);
+    bool anyFailed = false;
+    for (const QString &path : qAsConst(paths)) {
+        const QString output = runWithProgress(shellCommand(QStringLiteral(" rm -r  ") + shellWord(path)));
+        logfile(output);
+        if (output.contains(QLatin1String("exist"))) {
+            logfile(QStringLiteral("Deletion failed"));
+            QMessageBox::critical(this, QString(), path + QStringLiteral(":deletion failed"), QMessageBox::Ok);
+            anyFailed = true;
+        } else {
+            logfile(path + QStringLiteral(":deletion succeeded"));
+        }
+    }
+    reloadPanes();
+    if (anyFailed)
+        QMessageBox::critical(this, QString(), QStringLiteral("Delete(s) failed. See log."), QMessageBox::Ok);
+}
+
+void usbfileDialog::on_copyButton_clicked()
+{
+    copyOrMove(false);
+}
+
+void usbfileDialog::on_moveButton_clicked()
+{
+    copyOrMove(true);
+}
+
+void usbfileDialog::copyOrMove(bool move)
+{
+    QStringList paths;
+    if (!collectSelection(paths) || paths.isEmpty())
+        return;
+    const QString target = activePane ? current_directory2 : current_directory1;
+    activeDirectory() = folderPart(paths.first());
+    const QString verb = move ? QStringLiteral("Move") : QStringLiteral("Copy");
+    if (QMessageBox::question(this, QString(), verb + QStringLiteral(" item(s)?"), QMessageBox::Yes | QMessageBox::No)
+        == QMessageBox::No)
+        return;
+    transferItems(paths, target, move, true);
+}
+
+// The device prints nothing when cp or mv succeed, so any output is a failure.
+void usbfileDialog::transferItems(const QStringList &items, const QString &targetFolder, bool move,
+                                  bool logEmptyOutput)
+{
+    const QString verb = move ? QStringLiteral("Move") : QStringLiteral("Copy");
+    logfile(verb + QStringLiteral(" files"));
+    logfile(separatorLine);
+    bool anyFailed = false;
+    for (const QString &item : items) {
+        const QString command = shellCommand((move ? QStringLiteral(" mv ") : QStringLiteral(" cp -R "))
+                                             + shellWord(item) + QLatin1Char(' ') + shellWord(targetFolder));
+        logfile(command);
+        const QString output = runWithProgress(command);
+        if (!output.isEmpty()) {
+            logfile(output);
+            logfile(verb + QStringLiteral(" failed"));
+            QMessageBox::critical(this, QString(), item + QLatin1Char(' ') + verb + QStringLiteral(" failed"),
+                                  QMessageBox::Ok);
+            anyFailed = true;
+        } else {
+            if (logEmptyOutput)
+                logfile(output);
+            logfile(item + QLatin1Char(' ') + verb + QStringLiteral(" succeeded"));
+        }
+    }
+    if (anyFailed)
+        QMessageBox::critical(this, QString(), verb + QStringLiteral("(s) failed. See log."), QMessageBox::Ok);
+    reloadPanes();
+}
+
+void usbfileDialog::on_pullButton_clicked()
+{
+    if (pullFolder.isEmpty() || !QFileInfo(pullFolder).isDir()) {
+        QMessageBox::critical(this, QString(), QStringLiteral("Pull destination does not exist"), QMessageBox::Ok);
+        return;
+    }
+    if (QMessageBox::question(this, QString(), QStringLiteral("Pull file(s)?"), QMessageBox::Yes | QMessageBox::No)
+        == QMessageBox::No)
+        return;
+    QStringList paths;
+    if (!collectSelection(paths) || paths.isEmpty())
+        return;
+
+    logfile(QStringLiteral("Pull Files"));
+    logfile(separatorLine);
+    int errors = 0;
+    bool notOverwritten = false;
+    for (const QString &path : qAsConst(paths)) {
+        const QString base = baseName(path);
+        const QString localPath = pullFolder + QLatin1Char('/') + base;
+        if (QFileInfo::exists(localPath) || QFileInfo(localPath).isSymLink()) {
+            const auto answer = QMessageBox::question(
+                this, QString(), QStringLiteral("File %1 already exists. Overwrite?").arg(base),
+                QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+            if (answer == QMessageBox::Cancel)
+                return;
+            if (answer == QMessageBox::No) {
+                logfile(localPath + QStringLiteral(" not overwritten."));
+                notOverwritten = true;
+                continue;
+            }
+        }
+
+        const bool isFolder =
+            runWithProgress(shellCommand(QStringLiteral(" test -d ") + shellWord(path)
+                                         + QStringLiteral(" && echo true || echo false")))
+                .contains(QLatin1String("true"));
+        const QString destination = isFolder ? pullFolder + fix_directory(QLatin1Char('/') + base) : pullFolder;
+        const QString pullCommand = adbCommand + QStringLiteral(" pull ") + quoteArg(path) + QLatin1Char(' ')
+                                    + quoteArg(destination);
+        const QString pulled = runWithProgress(pullCommand);
+        if (pulled.contains(QLatin1String("pulled"))) {
+            logfile(QStringLiteral("Destination: ") + pullFolder + QLatin1Char('\n') + path);
+            continue;
+        }
+
+        // Retry from a readable copy in the device's temporary folder. Whatever
+        // already lies there under the same name (the program's own tool folder,
+        // a file of the user) would be overwritten and then removed: no retry then.
+        const QString tmpPath = deviceTmp + base;
+        const bool occupied = runProcess(shellCommand(QStringLiteral(" test -e ") + shellWord(tmpPath)
+                                                      + QStringLiteral(" -o -L ") + shellWord(tmpPath)
+                                                      + QStringLiteral(" && echo true || echo false")))
+                                  .contains(QLatin1String("true"));
+        if (occupied) {
+            logfile(QStringLiteral("pull failed:") + path);
+            logfile(pullCommand);
+            logfile(pulled);
+            ++errors;
+            continue;
+        }
+        const QString copied =
+            runWithProgress(shellCommand(QStringLiteral(" cp -R ") + shellWord(path) + QStringLiteral(" /data/local/tmp")));
+        if (!copied.isEmpty()) {
+            logfile(QStringLiteral("Error: ") + copied);
+            QMessageBox::critical(this, QString(), QStringLiteral("Error(s). See log"), QMessageBox::Ok);
+            return;
+        }
+        runProcess(shellCommand(QStringLiteral(" chmod -R 755 ") + shellWord(tmpPath)));
+        const QString retryCommand = adbCommand + QStringLiteral(" pull ") + quoteArg(tmpPath) + QLatin1Char(' ')
+                                     + quoteArg(destination);
+        const QString retried = runWithProgress(retryCommand);
+        if (!retried.contains(QLatin1String("pulled"))) {
+            logfile(QStringLiteral("pull failed:") + path);
+            logfile(retryCommand);
+            logfile(retried);
+            ++errors;
+        }
+        runProcess(shellCommand(QStringLiteral(" rm -r ") + shellWord(tmpPath)));
+    }
+
+    if (errors > 0)
+        QMessageBox::critical(this, QString(), QStringLiteral("Error(s). See log"), QMessageBox::Ok);
+    else if (notOverwritten)
+        QMessageBox::information(this, QString(),
+                                 QStringLiteral("Pull(s) complete. Some files were not overwritten. See log."),
+                                 QMessageBox::Ok);
+    else
+        QMessageBox::information(this, QString(), QStringLiteral("Pull(s) complete. See log."), QMessageBox::Ok);
+    ui->usblistWidget1->clearSelection();
+    ui->usblistWidget2->clearSelection();
+    reloadPanes();
+}
+
+void usbfileDialog::on_mkdirButton_clicked()
+{
+    bool ok = false;
+    const QString name = askText(this, QStringLiteral("New Directory"), &ok);
+    if (name.isEmpty())
+        return;
+    runProcess(shellCommand(QStringLiteral(" mkdir -p ") + shellWord(activeDirectory() + name)));
+    reloadPanes();
+}
+
+void usbfileDialog::on_renameButton_clicked()
+{
+    QStringList paths;
+    if (!collectSelection(paths))
+        return;
+    if (paths.count() != 1) {
+        QMessageBox::critical(this, QString(), QStringLiteral("Must select 1 item only"), QMessageBox::Ok);
+        return;
+    }
+    bool ok = false;
+    const QString name = askText(this, QStringLiteral("New name"), &ok);
+    if (name.isEmpty())
+        return;
+    const QString command = shellCommand(QStringLiteral(" mv ") + shellWord(paths.first()) + QLatin1Char(' ')
+                                         + shellWord(activeDirectory() + name));
+    logfile(command);
+    logfile(runProcess(command));
+    reloadPanes();
+}
+
+void usbfileDialog::on_editButton_clicked()
+{
+    if (activeList()->selectedItems().count() != 1)
+        return;
+    QStringList paths;
+    if (!collectSelection(paths))
+        return;
+    const bool pane1 = activePane;
+    editRemoteFile(paths.first(), activeDirectory());
+    if (pane1)
+        setPath1(current_directory1);
+    else
+        setPath2(current_directory2);
+}
+
+void usbfileDialog::editRemoteFile(const QString &path, const QString &folder)
+{
+    const QString folderTest = runProcess(
+        shellCommand(QStringLiteral("if test -d ") + shellWord(path) + QStringLiteral(" ; then echo 'true' ; fi")));
+    if (folderTest.contains(QLatin1String("true"))) {
+        QMessageBox::critical(this, QString(), QStringLiteral("Can't edit directory ") + path, QMessageBox::Ok);
+        return;
+    }
+
+    const QString base = baseName(path);
+    const QString localCopy = fmScriptsDir + QLatin1Char('/') + base;
+    const QString localBackup = localCopy + QStringLiteral(".bak");
+    const QString pulled =
+        runProcess(adbCommand + QStringLiteral(" pull ") + quoteArg(path) + QLatin1Char(' ') + quoteArg(localCopy));
+    if (!pulled.contains(QLatin1String("bytes"))) {
+        logfile(QStringLiteral("edit failed"));
+        logfile(pulled);
+        QMessageBox::critical(this, QString(), QStringLiteral("Exit failed ") + pulled, QMessageBox::Ok);
+        return;
+    }
+
+    QFile file(localCopy);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return;
+    const QString text = readLocalText(file);
+    file.close();
+
+    editorDialog editor;
+    editor.setText(text);
+    editor.setFileName(base);
+    if (editor.exec() != QDialog::Accepted) {
+        reloadPanes();
+        return;
+    }
+    if (!askSave(this, path))
+        return;
+
+    QFile::remove(localBackup);
+    QFile::copy(localCopy, localBackup);
+    writeLocalText(localCopy, editor.getText());
+    const QString saved =
+        runProcess(adbCommand + QStringLiteral(" push ") + quoteArg(localCopy) + QLatin1Char(' ') + quoteArg(folder));
+    if (!saved.contains(QLatin1String("bytes"))) {
+        // Keep the edited text: it exists nowhere else.
+        logfile(QStringLiteral("edit push failed: ") + path);
+        logfile(saved);
+        QMessageBox::critical(this, QString(),
+                              QStringLiteral("Saving ") + path + QStringLiteral(" failed. Your edited text is kept in ")
+                                  + localCopy + QStringLiteral(" until vantrel quits.\n") + saved,
+                              QMessageBox::Ok);
+        QFile::remove(localBackup);
+        reloadPanes();
+        return;
+    }
+    runProcess(adbCommand + QStringLiteral(" push ") + quoteArg(localBackup) + QLatin1Char(' ') + quoteArg(folder));
+    QFile::remove(localCopy);
+    QFile::remove(localBackup);
+    reloadPanes();
+}
+
+void usbfileDialog::newTextFile()
+{
+    const QString folder = activeDirectory();
+    bool ok = false;
+    const QString name = askText(this, QStringLiteral("Filename"), &ok);
+    if (!ok || name.isEmpty())
+        return;
+    const QString localCopy = fmScriptsDir + name;
+
+    editorDialog editor;
+    editor.setText(QString());
+    editor.setFileName(name);
+    if (editor.exec() != QDialog::Accepted) {
+        reloadPanes();
+        return;
+    }
+    if (!askSave(this, name))
+        return;
+    if (!writeLocalText(localCopy, editor.getText()))
+        return;
+    runProcess(adbCommand + QStringLiteral(" push ") + quoteArg(localCopy) + QLatin1Char(' ') + quoteArg(folder));
+    if (QFile::exists(localCopy))
+        QFile::remove(localCopy);
+    reloadPanes();
+}
+
+void usbfileDialog::userpush(QStringList filenames)
+{
+    logfile(QStringLiteral("userpush started"));
+    if (filenames.isEmpty())
+        return;
+    const QString targetFolder = activeDirectory();
+    bool anyFailed = false;
+    for (const QString &local : qAsConst(filenames)) {
+        const QFileInfo info(local);
+        const QString deviceTarget = (targetFolder + info.fileName()).trimmed();
+        const QString command = adbCommand + QStringLiteral(" push ") + quoteArg(info.absoluteFilePath())
+                                + QStringLiteral("  ") + quoteArg(deviceTarget);
+        const QString output = runWithProgress(command);
+        logfile(command);
+        logfile(output);
+        if (!output.contains(QLatin1String("bytes")))
+            anyFailed = true;
+    }
+    reloadPanes();
+    if (anyFailed)
+        QMessageBox::critical(this, QString(), QStringLiteral("File(s) not pushed. See log."), QMessageBox::Ok);
+}

@@ -1,0 +1,400 @@
+// Opening the file manager, listing folders into its panes, and navigation.
+#include "tests/tst_filemanagerfixture.h"
+
+#include "core/config.h"
+
+#include <QDir>
+#include <QJsonObject>
+#include <QSettings>
+#include <QStackedWidget>
+#include <QTimer>
+
+using namespace fmfixture;
+using kodifixture::selectDevice;
+
+class TstFileManager : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void opening_data();
+    void opening();
+    void geometryKeptAcrossOpenings();
+    void listingOrderAndFilters();
+    void folderForm_data();
+    void folderForm();
+    void upEntry_data();
+    void upEntry();
+    void doubleClickOpensFolderOrPullsFile();
+    void go_data();
+    void go();
+    void goFollowsTheFocusedPane();
+    void homeAndClear();
+    void progressTicker();
+
+private:
+    usbfileDialog *open(TestEnv &env, MainWindow &window);
+};
+
+usbfileDialog *TstFileManager::open(TestEnv &env, MainWindow &window)
+{
+    kodifixture::setNoRedirect(env);
+    kodifixture::setScoped(env, false);
+    setFolder(env, QStringLiteral("/sdcard/"), {QStringLiteral("/sdcard/Download")}, {},
+              {QStringLiteral("/sdcard/notes.txt")});
+    QMetaObject::invokeMethod(&window, "fmButton_clicked", Qt::DirectConnection);
+    return window.fileManager;
+}
+
+void TstFileManager::opening_data()
+{
+    QTest::addColumn<QString>("pulldir");  // "HOME/..." is below the test's home
+    QTest::addColumn<QString>("download");
+    QTest::addColumn<QString>("adhoc");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("expectedPull");
+    QTest::addColumn<bool>("defaulted");
+
+    QTest::newRow("record's pull folder, Kodi page")
+        << "HOME/pulls" << "HOME/downloads" << "" << 0 << "HOME/pulls" << false;
+    QTest::newRow("download value, other page") << "" << "HOME/downloads" << "" << 1 << "HOME/downloads" << false;
+    QTest::newRow("missing folder falls back to home") << "HOME/gone" << "" << "" << 1 << "HOME" << true;
+    QTest::newRow("no folder at all") << "" << "" << "" << 1 << "HOME" << true;
+    QTest::newRow("ad hoc address") << "HOME/pulls" << "" << "10.0.0.9:5555" << 1 << "HOME/pulls" << false;
+}
+
+void TstFileManager::opening()
+{
+    QFETCH(QString, pulldir);
+    QFETCH(QString, download);
+    QFETCH(QString, adhoc);
+    QFETCH(int, page);
+    QFETCH(QString, expectedPull);
+    QFETCH(bool, defaulted);
+
+    TestEnv env;
+    const auto resolve = [&](QString path) { return path.replace(QStringLiteral("HOME"), env.home()); };
+    QDir().mkpath(env.home() + QStringLiteral("/pulls"));
+    QDir().mkpath(env.home() + QStringLiteral("/downloads"));
+    quietConfig(env, {{QStringLiteral("download"), resolve(download)}});
+    MainWindow window;
+    selectDevice(window);
+    QSqlQuery query;
+    query.prepare(QStringLiteral("UPDATE device SET pulldir = :dir"));
+    query.bindValue(QStringLiteral(":dir"), resolve(pulldir));
+    QVERIFY(query.exec());
+    window.adhocEdit->setText(adhoc);
+    window.viewStack->setCurrentIndex(page);
+    env.clearAdbRuns();
+
+    usbfileDialog *dialog = open(env, window);
+    QVERIFY(dialog);
+    QVERIFY(dialog->isVisible());
+    QVERIFY(!dialog->isModal());
+    QCOMPARE(dialog->parentWidget(), &window);
+    QCOMPARE(dialog->windowTitle(), adhoc.isEmpty() ? QStringLiteral("Living room") : adhoc);
+    const auto *dirs = dialog->findChild<QComboBox *>(QStringLiteral("kodiDirs"));
+    QStringList entries;
+    for (int i = 0; i < dirs->count(); ++i)
+        entries << dirs->itemText(i);
+    QStringList expectedEntries = {"sdcard", "storage", "data/local/tmp"};
+    if (page == 0)
+        expectedEntries << QStringList{"kodi", "userdata", "addons"};
+    QCOMPARE(entries, expectedEntries);
+
+    // Busybox is made executable through the selected row; the panes list /sdcard/.
+    QVERIFY(env.adbCommands().first().startsWith(QStringLiteral("-s 192.168.1.50:5555 shell chmod")));
+    const QList<QStringList> listings = runsWith(env, QStringLiteral("busybox find '/sdcard/'"));
+    QCOMPARE(listings.size(), 6);
+    for (const QStringList &run : listings)
+        QCOMPARE(run.first() == QLatin1String("-s"), adhoc.isEmpty());
+    QCOMPARE(texts(pane(*dialog, 1)), (QStringList{"..", "/sdcard/Download", "/sdcard/notes.txt"}));
+    QCOMPARE(texts(pane(*dialog, 2)), texts(pane(*dialog, 1)));
+
+    const QString pullDefault = QStringLiteral("Pull path: ") + resolve(pulldir.isEmpty() ? download : pulldir)
+                                + QStringLiteral(" not found");
+    QCOMPARE(env.logLines().contains(pullDefault), defaulted);
+    QCOMPARE(env.logLines().contains(QStringLiteral("Defaulting to home directory: ") + env.home()), defaulted);
+
+    // The pull folder shows in the destination of a pull.
+    ModalAnswerer answers;
+    answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    env.addRule(lit(QStringLiteral("pull /sdcard/notes.txt")), QStringLiteral("1 file pulled\n"));
+    select(pane(*dialog, 2), {QStringLiteral("/sdcard/notes.txt")});
+    QMetaObject::invokeMethod(dialog, "assignWindow2", Qt::DirectConnection);
+    QMetaObject::invokeMethod(dialog, "on_pullButton_clicked", Qt::DirectConnection);
+    QCOMPARE(runsWith(env, QStringLiteral("pull /sdcard/notes.txt")).value(0).last(), resolve(expectedPull));
+    QCOMPARE(runsWith(env, QStringLiteral("pull /sdcard/notes.txt")).value(0).first() == QLatin1String("-s"),
+             adhoc.isEmpty());
+}
+
+void TstFileManager::geometryKeptAcrossOpenings()
+{
+    TestEnv env;
+    quietConfig(env);
+    MainWindow window;
+    selectDevice(window);
+    usbfileDialog *first = open(env, window);
+    first->setGeometry(140, 120, 700, 480);
+    const QRect placed = first->geometry();
+    first->close();
+    QVERIFY(!QSettings(QStringLiteral("morvik"), QStringLiteral("vantrel"))
+                 .value(QStringLiteral("fmdialogGeometry"))
+                 .toByteArray()
+                 .isEmpty());
+
+    usbfileDialog *second = open(env, window);
+    QVERIFY(second != first);
+    QCOMPARE(second->geometry(), placed);
+}
+
+void TstFileManager::listingOrderAndFilters()
+{
+    TestEnv env;
+    const QString d = QStringLiteral("/sdcard/Download/");
+    // find's own lines in device order; the pane sorts each group by character codes.
+    setFolder(env, d,
+              {"/sdcard/Download/music", "/sdcard/Download/Zeta", "/sdcard/Download/alpha",
+               "find: /sdcard/Download/secret: Permission denied", "/sdcard/Download/Movies"},
+              {"/sdcard/Download/link", "/sdcard/Download/Link"},
+              {"/sdcard/Download/b.txt", "/sdcard/Download/a:b.txt", "/sdcard/Download/A.txt",
+               "/sdcard/Download/emulated.img", "/sdcard/Download/a..b", "/sdcard/Download/denied.log"});
+    Manager m(env, d, QStringLiteral("/sdcard/Download"));
+    const QStringList expected = {"..",
+                                  "/sdcard/Download/Movies", "/sdcard/Download/Zeta", "/sdcard/Download/alpha",
+                                  "/sdcard/Download/music",
+                                  "/sdcard/Download/Link", "/sdcard/Download/link",
+                                  "/sdcard/Download/A.txt", "/sdcard/Download/a..b", "/sdcard/Download/b.txt"};
+    QCOMPARE(texts(m.list(1)), expected);
+    QCOMPARE(m.list(1)->item(0)->flags(), Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    QCOMPARE(m.list(1)->item(1)->flags(), Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsDragEnabled);
+    QCOMPARE(folderOf(m.dialog, 1), d);
+
+    // The path goes to find as it was given; only the folder form has the slash.
+    const QStringList commands = env.adbCommands();
+    QCOMPARE(commands.mid(3), (QStringList{
+        "-s 192.168.1.50:5555 shell /data/local/tmp/vantrel/busybox find '/sdcard/Download' -type d -maxdepth 1",
+        "-s 192.168.1.50:5555 shell /data/local/tmp/vantrel/busybox find '/sdcard/Download' -type l -maxdepth 1",
+        "-s 192.168.1.50:5555 shell /data/local/tmp/vantrel/busybox find '/sdcard/Download' -type f -maxdepth 1"}));
+    QCOMPARE(texts(m.list(2)), QStringList{".."});
+    QCOMPARE(folderOf(m.dialog, 2), d);
+}
+
+void TstFileManager::folderForm_data()
+{
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("bare name") << "sdcard" << "/sdcard/";
+    QTest::newRow("empty") << "" << "/";
+    QTest::newRow("already a folder") << "/sdcard/Music/" << "/sdcard/Music/";
+    QTest::newRow("no trailing slash") << "/storage" << "/storage/";
+}
+
+void TstFileManager::folderForm()
+{
+    QFETCH(QString, given);
+    QFETCH(QString, expected);
+    usbfileDialog dialog(false, nullptr);
+    QString result;
+    QVERIFY(QMetaObject::invokeMethod(&dialog, "fix_directory", Qt::DirectConnection, Q_RETURN_ARG(QString, result),
+                                      Q_ARG(QString, given)));
+    QCOMPARE(result, expected);
+}
+
+void TstFileManager::upEntry_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("parent");
+    QTest::newRow("Download") << "/sdcard/Download/" << "/sdcard/";
+    QTest::newRow("typed without slash") << "/sdcard/Download" << "/sdcard/";
+    QTest::newRow("root stays") << "/" << "/";
+    QTest::newRow("sdcard") << "/sdcard/" << "/";
+}
+
+void TstFileManager::upEntry()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, parent);
+    TestEnv env;
+    setFolder(env, parent, {parent + QStringLiteral("Download")});
+    Manager m(env, QStringLiteral("/sdcard/"), QStringLiteral("/sdcard/"));
+    auto *edit = m.dialog.findChild<QLineEdit *>(QStringLiteral("customdir"));
+    edit->setText(typed);
+    QMetaObject::invokeMethod(&m.dialog, "on_customdir_returnPressed", Qt::DirectConnection);
+    QCOMPARE(folderOf(m.dialog, 1), typed.endsWith('/') ? typed : typed + '/');
+
+    env.clearAdbRuns();
+    emit m.list(1)->doubleClicked(m.list(1)->model()->index(0, 0));
+    QCOMPARE(folderOf(m.dialog, 1), parent);
+    QCOMPARE(env.adbCommands().value(0), QStringLiteral("-s 192.168.1.50:5555 shell ") + QStringLiteral(
+                                             "/data/local/tmp/vantrel/busybox find ") + vantrel::singleQuoted(parent)
+                                             + QStringLiteral(" -type d -maxdepth 1"));
+    QCOMPARE(texts(m.list(1)), (QStringList{"..", parent + QStringLiteral("Download")}));
+    QCOMPARE(folderOf(m.dialog, 2), QStringLiteral("/sdcard/"));
+}
+
+void TstFileManager::doubleClickOpensFolderOrPullsFile()
+{
+    TestEnv env;
+    setFolder(env, QStringLiteral("/sdcard/"), {"/sdcard/a..b"}, {}, {"/sdcard/x.txt"});
+    env.addRule(lit(QStringLiteral("[ -d '/sdcard/a..b' ]")), QStringLiteral("true\n"));
+    setFolder(env, QStringLiteral("/sdcard/a..b/"), {"/sdcard/a..b/in"});
+    Manager m(env, QStringLiteral("/sdcard/"), QStringLiteral("/sdcard/"));
+
+    emit m.list(1)->doubleClicked(m.list(1)->model()->index(1, 0));
+    QCOMPARE(env.adbCommands().value(6), QStringLiteral("-s 192.168.1.50:5555 shell [ -d '/sdcard/a..b' ] && echo 'true'"));
+    QCOMPARE(folderOf(m.dialog, 1), QStringLiteral("/sdcard/a..b/"));
+    QCOMPARE(texts(m.list(1)), (QStringList{"..", "/sdcard/a..b/in"}));
+
+    // A file is pulled: the double click's first press made its pane active.
+    ModalAnswerer answers;
+    answers.expect(ModalAnswerer::press(QMessageBox::No));
+    m.selectIn(2, {QStringLiteral("/sdcard/x.txt")});
+    emit m.list(2)->doubleClicked(m.list(2)->model()->index(2, 0));
+    QCOMPARE(answers.shown().size(), 1);
+    QCOMPARE(answers.shown().at(0).text, QStringLiteral("Pull file(s)?"));
+    QCOMPARE(folderOf(m.dialog, 2), QStringLiteral("/sdcard/"));
+}
+
+void TstFileManager::go_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<bool>("kodiPresent");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<bool>("folder");
+
+    const QString kodi = QStringLiteral("/sdcard/Android/data/org.xbmc.kodi/files/.kodi");
+    QTest::newRow("storage chosen") << "" << 1 << true << "/storage/" << true << true;
+    QTest::newRow("tmp chosen") << "" << 2 << true << "/data/local/tmp/" << true << true;
+    QTest::newRow("kodi chosen") << "" << 3 << true << kodi << true << true;
+    QTest::newRow("userdata chosen") << "" << 4 << true << kodi + "/userdata" << true << true;
+    QTest::newRow("addons without Kodi") << "" << 5 << false << "/sdcard/" << true << true;
+    QTest::newRow("userdata without Kodi") << "" << 4 << false << "/sdcard/" << true << true;
+    QTest::newRow("typed wins") << "/sdcard/Music" << 1 << true << "/sdcard/Music" << true << true;
+    QTest::newRow("missing folder") << "/nosuchdir" << 0 << true << "/nosuchdir" << false << false;
+    QTest::newRow("a file") << "/sdcard/notes.txt" << 0 << true << "/sdcard/notes.txt" << true << false;
+}
+
+void TstFileManager::go()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, index);
+    QFETCH(bool, kodiPresent);
+    QFETCH(QString, target);
+    QFETCH(bool, exists);
+    QFETCH(bool, folder);
+
+    TestEnv env;
+    const QString kodi = QStringLiteral("/sdcard/Android/data/org.xbmc.kodi/files/.kodi");
+    const QString missing = QStringLiteral("find: %1: No such file or directory\n");
+    if (!kodiPresent)
+        env.addRule(lit(QStringLiteral("find '") + kodi + QStringLiteral("' -type d -maxdepth 0")), missing.arg(kodi));
+    if (!exists)
+        env.addRule(lit(QStringLiteral("find '") + target + QStringLiteral("' -type d -maxdepth 0")),
+                    missing.arg(target));
+    if (folder)
+        setFolder(env, target, {target + QStringLiteral("/inside")});
+    usbfileDialog dialog(true, nullptr);
+    dialog.setAdbCommand(devicePrefix(env));
+    dialog.setKodiDataPath(kodi);
+    dialog.findChild<QLineEdit *>(QStringLiteral("customdir"))->setText(typed);
+    dialog.findChild<QComboBox *>(QStringLiteral("kodiDirs"))->setCurrentIndex(index);
+
+    ModalAnswerer answers;
+    if (!exists)
+        answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    QMetaObject::invokeMethod(&dialog, "on_goButton_clicked", Qt::DirectConnection);
+
+    QCOMPARE(env.adbCommands().value(0),
+             QStringLiteral("-s 192.168.1.50:5555 shell /data/local/tmp/vantrel/busybox find '") + kodi
+                 + QStringLiteral("' -type d -maxdepth 0"));
+    if (!exists) {
+        QCOMPARE(answers.shown().size(), 1);
+        QCOMPARE(answers.shown().at(0).text, QStringLiteral("/nosuchdir :Directory not found."));
+        QCOMPARE(answers.shown().at(0).icon, QMessageBox::Critical);
+        QCOMPARE(answers.shown().at(0).title, QString());
+        QCOMPARE(answers.shown().at(0).buttons, QStringList{"OK"});
+        QCOMPARE(folderOf(dialog, 1), QStringLiteral("/sdcard/"));
+        QCOMPARE(env.adbCommands().size(), 2);
+        return;
+    }
+    QVERIFY(answers.shown().isEmpty());
+    QCOMPARE(folderOf(dialog, 1), target.endsWith('/') ? target : target + '/');
+    QCOMPARE(folderOf(dialog, 2), QStringLiteral("/sdcard/"));
+    QCOMPARE(texts(dialog.findChild<CustomListWidget *>(QStringLiteral("usblistWidget1"))),
+             folder ? (QStringList{"..", target + QStringLiteral("/inside")}) : QStringList{".."});
+}
+
+void TstFileManager::goFollowsTheFocusedPane()
+{
+    TestEnv env;
+    setFolder(env, QStringLiteral("/storage/"), {QStringLiteral("/storage/ABCD")});
+    Manager m(env, QStringLiteral("/sdcard/"), QStringLiteral("/sdcard/"));
+    m.dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&m.dialog));
+    m.list(2)->setFocus();
+    QVERIFY(m.list(2)->hasFocus());
+    m.dialog.findChild<QComboBox *>(QStringLiteral("kodiDirs"))->setCurrentIndex(1);
+    QTest::mouseClick(m.dialog.findChild<QPushButton *>(QStringLiteral("goButton")), Qt::LeftButton);
+    QCOMPARE(folderOf(m.dialog, 2), QStringLiteral("/storage/"));
+    QCOMPARE(folderOf(m.dialog, 1), QStringLiteral("/sdcard/"));
+    QVERIFY(m.list(2)->hasFocus());
+}
+
+void TstFileManager::homeAndClear()
+{
+    TestEnv env;
+    setFolder(env, QStringLiteral("/sdcard/"), {QStringLiteral("/sdcard/Music")});
+    Manager m(env, QStringLiteral("/storage/"), QStringLiteral("/data/local/tmp/"));
+    auto *edit = m.dialog.findChild<QLineEdit *>(QStringLiteral("customdir"));
+    edit->setText(QStringLiteral("/x"));
+    QMetaObject::invokeMethod(&m.dialog, "on_clearButton_clicked", Qt::DirectConnection);
+    QCOMPARE(edit->text(), QString());
+
+    edit->setText(QStringLiteral("/x"));
+    m.activate(2);
+    auto *menu = m.list(2)->findChild<QMenu *>();
+    QVERIFY(menu);
+    for (QAction *action : menu->actions()) {
+        if (action->text() == QLatin1String("Home"))
+            action->trigger();
+    }
+    QCOMPARE(folderOf(m.dialog, 1), QStringLiteral("/sdcard/"));
+    QCOMPARE(folderOf(m.dialog, 2), QStringLiteral("/sdcard/"));
+    QCOMPARE(texts(m.list(2)), (QStringList{"..", "/sdcard/Music"}));
+    QCOMPARE(edit->text(), QString());
+}
+
+void TstFileManager::progressTicker()
+{
+    TestEnv env;
+    FakeAdbRule slow;
+    slow.match = lit(QStringLiteral("shell sleepy"));
+    slow.delayMs = 2300;
+    env.addRule(slow);
+    usbfileDialog dialog(false, nullptr);
+    auto *bar = dialog.findChild<QProgressBar *>(QStringLiteral("usbprogressBar"));
+    QVERIFY(bar->isHidden());
+
+    bool shownWhileRunning = false;
+    int valueAfterATick = -1;
+    QTimer::singleShot(500, [&] { shownWhileRunning = !bar->isHidden(); });
+    QTimer::singleShot(2150, [&] { valueAfterATick = bar->value(); });
+    dialog.runWithProgress(devicePrefix(env) + QStringLiteral(" shell sleepy"));
+    QVERIFY(shownWhileRunning);
+    QCOMPARE(valueAfterATick, 1);
+    QVERIFY(bar->isHidden());
+    QCOMPARE(bar->value(), 0);
+
+    bar->setValue(100);
+    QMetaObject::invokeMethod(&dialog, "usbTimerEvent", Qt::DirectConnection);
+    QCOMPARE(bar->value(), 1);
+    QMetaObject::invokeMethod(&dialog, "usbTimerEvent", Qt::DirectConnection);
+    QCOMPARE(bar->value(), 2);
+}
+
+QTEST_MAIN(TstFileManager)
+#include "tst_filemanager.moc"

@@ -1,0 +1,122 @@
+#pragma once
+// A file manager on a fake device, the folder answers of its finds, and readers
+// for what its panes show. Shared by the file manager's test programs.
+
+#include "filemanager/customlistwidget.h"
+#include "filemanager/usbfiledialog.h"
+#include "tests/kodifixture.h"
+
+#include "core/quoting.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QProgressBar>
+
+namespace fmfixture {
+
+using kodifixture::lit;
+
+// A configuration without the update check at start, with `extra` keys.
+inline void quietConfig(const TestEnv &env, QJsonObject extra = {})
+{
+    extra.insert(QStringLiteral("checkversion"), false);
+    env.writeFile(env.settingsDir() + QStringLiteral("vantrel.json"), QJsonDocument(extra).toJson());
+}
+
+inline QString devicePrefix(const TestEnv &env)
+{
+    return kodifixture::prefix(env);
+}
+
+// The find of one type that the listing of `path` runs.
+inline QString findOf(const QString &path, const char *type)
+{
+    return QStringLiteral("busybox find ") + vantrel::singleQuoted(path) + QStringLiteral(" -type ")
+           + QLatin1String(type) + QStringLiteral(" -maxdepth 1");
+}
+
+// What busybox find prints for `path`: the folder itself among the folders.
+inline void setFolder(TestEnv &env, const QString &path, const QStringList &folders,
+                      const QStringList &links = {}, const QStringList &files = {})
+{
+    QString own = path;
+    if (own.size() > 1 && own.endsWith('/'))
+        own.chop(1);
+    env.addRule(lit(findOf(path, "d")), (QStringList{own} + folders).join('\n') + '\n');
+    env.addRule(lit(findOf(path, "l")), links.isEmpty() ? QString() : links.join('\n') + '\n');
+    env.addRule(lit(findOf(path, "f")), files.isEmpty() ? QString() : files.join('\n') + '\n');
+}
+
+inline CustomListWidget *pane(usbfileDialog &dialog, int number)
+{
+    return dialog.findChild<CustomListWidget *>(number == 1 ? QStringLiteral("usblistWidget1")
+                                                            : QStringLiteral("usblistWidget2"));
+}
+
+inline QStringList texts(const QListWidget *list)
+{
+    QStringList result;
+    for (int row = 0; row < list->count(); ++row)
+        result << list->item(row)->text();
+    return result;
+}
+
+inline QString folderOf(usbfileDialog &dialog, int number)
+{
+    return pane(dialog, number)->property("currentDirectory").toString();
+}
+
+inline void select(QListWidget *list, const QStringList &names)
+{
+    list->clearSelection();
+    for (int row = 0; row < list->count(); ++row) {
+        if (names.contains(list->item(row)->text()))
+            list->item(row)->setSelected(true);
+    }
+}
+
+// A file manager for the fake device, not shown, with both panes listed.
+struct Manager {
+    Manager(TestEnv &env, const QString &folder1, const QString &folder2, const QString &pullFolder = QString())
+        : dialog(false, nullptr)
+    {
+        // What the main window makes at start: the log and the edit copies live there.
+        QDir().mkpath(env.settingsDir() + QStringLiteral("scripts"));
+        dialog.setAdbCommand(devicePrefix(env));
+        dialog.setPullFolder(pullFolder.isEmpty() ? env.home() : pullFolder);
+        dialog.setPath1(folder1);
+        dialog.setPath2(folder2);
+    }
+    CustomListWidget *list(int number) { return pane(dialog, number); }
+    // Makes a pane active the way a click on one of its entries does.
+    void activate(int number)
+    {
+        QMetaObject::invokeMethod(&dialog, number == 1 ? "assignWindow1" : "assignWindow2", Qt::DirectConnection);
+    }
+    void selectIn(int number, const QStringList &names)
+    {
+        activate(number);
+        select(list(number), names);
+    }
+    usbfileDialog dialog;
+};
+
+// The runs whose arguments joined by blanks contain `piece`.
+inline QList<QStringList> runsWith(const TestEnv &env, const QString &piece)
+{
+    QList<QStringList> found;
+    for (const QStringList &run : env.adbRuns()) {
+        if (run.join(' ').contains(piece))
+            found << run;
+    }
+    return found;
+}
+
+} // namespace fmfixture

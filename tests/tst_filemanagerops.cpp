@@ -1,0 +1,589 @@
+// The file manager's operations: delete, copy, move, pull, new folder, rename,
+// editing and new text files, judged by their commands, boxes and log lines.
+#include "tests/tst_filemanagerfixture.h"
+
+#include "kodi/editordialog.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QTextEdit>
+
+using namespace fmfixture;
+
+namespace {
+const QString dl = QStringLiteral("/sdcard/Download/");
+const QString music = QStringLiteral("/sdcard/Music/");
+const QString pulledOutput = QStringLiteral("/sdcard/Download/a.txt: 1 file pulled, 0 skipped. (12 bytes in 0.001s)\n");
+
+// Pane 1 shows /sdcard/Download/ (a folder, two files), pane 2 /sdcard/Music/.
+void setDevice(TestEnv &env)
+{
+    setFolder(env, dl, {"/sdcard/Download/Sub"}, {}, {"/sdcard/Download/a.txt", "/sdcard/Download/b.txt"});
+    setFolder(env, music, {}, {}, {"/sdcard/Music/song.mp3"});
+}
+
+QStringList boxTexts(const ModalAnswerer &answers)
+{
+    QStringList result;
+    for (const ShownDialog &shown : answers.shown())
+        result << shown.text;
+    return result;
+}
+
+// Lets the adb stand-in keep a copy of every file given to push, so a test
+// can read what reached the device after the program removed its local files.
+QString capturePushes(const TestEnv &env)
+{
+    const QString capture = env.home() + QStringLiteral("/pushed");
+    QDir().mkpath(capture);
+    const QString real = env.adbPath() + QStringLiteral(".real");
+    QFile::rename(env.adbPath(), real);
+    QFile script(env.adbPath());
+    script.open(QIODevice::WriteOnly);
+    script.write(QStringLiteral("#!/bin/sh\nif [ \"$3\" = push ]; then cp \"$4\" \"%1/$(basename \"$4\")\"; fi\n"
+                                "exec \"%2\" \"$@\"\n").arg(capture, real).toUtf8());
+    script.close();
+    script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return capture;
+}
+
+void trigger(usbfileDialog &dialog, const char *slot)
+{
+    QVERIFY(QMetaObject::invokeMethod(&dialog, slot, Qt::DirectConnection));
+}
+// adb pull of `devicePath` that leaves `content` in `localPath`.
+void pullWrites(TestEnv &env, const QString &devicePath, const QString &localPath, const QString &content)
+{
+    FakeAdbRule pull;
+    pull.match = lit(QStringLiteral("pull ") + devicePath);
+    pull.output = QStringLiteral("1 file pulled. (12 bytes in 0.001s)\n");
+    pull.writeFilePath = localPath;
+    pull.writeFileContent = content;
+    env.addRule(pull);
+}
+
+// Pulls the entries of pane 1 answering Yes and then Ok; gives the boxes' texts.
+QStringList pullAnswered(TestEnv &env, Manager &m, const QStringList &entries)
+{
+    m.selectIn(1, entries);
+    env.clearAdbRuns();
+    ModalAnswerer answers;
+    answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    trigger(m.dialog, "on_pullButton_clicked");
+    return boxTexts(answers);
+}
+} // namespace
+
+class TstFileManagerOps : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void upEntryStopsEveryOperation_data();
+    void upEntryStopsEveryOperation();
+    void deleteJudgedByExist_data();
+    void deleteJudgedByExist();
+    void deleteWithNothingSelectedStillAsks();
+    void copyAndMove_data();
+    void copyAndMove();
+    void copyWithNothingSelectedDoesNothing();
+    void pullOfFileAndFolder();
+    void pullOverwriteQuestion_data();
+    void pullOverwriteQuestion();
+    void pullRetriesThroughTemporaryFolder();
+    void pullRetryNeverTouchesWhatLiesInTheTemporaryFolder();
+    void refusedWithOneBox_data();
+    void refusedWithOneBox();
+    void mkdirAndRename();
+    void editSavedKeepsBackupAndText();
+    void editInPane2ReloadsOnlyPane2();
+    void editPushFailureKeepsTheEdit();
+    void editPullFailure();
+    void newTextFile();
+};
+
+void TstFileManagerOps::upEntryStopsEveryOperation_data()
+{
+    QTest::addColumn<QByteArray>("slot");
+    QTest::addColumn<QStringList>("asked");
+    QTest::newRow("delete") << QByteArray("on_delButton_clicked") << QStringList();
+    QTest::newRow("copy") << QByteArray("on_copyButton_clicked") << QStringList();
+    QTest::newRow("move") << QByteArray("on_moveButton_clicked") << QStringList();
+    QTest::newRow("rename") << QByteArray("on_renameButton_clicked") << QStringList();
+    QTest::newRow("edit") << QByteArray("on_editButton_clicked") << QStringList();
+    QTest::newRow("pull asks first") << QByteArray("on_pullButton_clicked") << QStringList{"Pull file(s)?"};
+}
+
+void TstFileManagerOps::upEntryStopsEveryOperation()
+{
+    QFETCH(QByteArray, slot);
+    QFETCH(QStringList, asked);
+    TestEnv env;
+    setDevice(env);
+    Manager m(env, dl, music);
+    m.selectIn(1, {QStringLiteral(".."), QStringLiteral("/sdcard/Download/a.txt")});
+    if (slot == "on_editButton_clicked")
+        m.selectIn(1, {QStringLiteral("..")});
+    env.clearAdbRuns();
+    ModalAnswerer answers;
+    for (int i = 0; i < asked.size(); ++i)
+        answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+    trigger(m.dialog, slot.constData());
+    QCOMPARE(boxTexts(answers), asked);
+    QVERIFY(!answers.sawUnexpected());
+    QCOMPARE(env.adbCommands(), QStringList());
+    QCOMPARE(env.logLines().filter(QStringLiteral("----------")), QStringList());
+}
+
+void TstFileManagerOps::deleteJudgedByExist_data()
+{
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<bool>("failed");
+    QTest::newRow("silent") << "" << false;
+    QTest::newRow("does not exist") << "rm: /sdcard/Download/a.txt: does not exist\n" << true;
+    QTest::newRow("other complaint counts as success") << "rm: Permission denied\n" << false;
+}
+
+void TstFileManagerOps::deleteJudgedByExist()
+{
+    QFETCH(QString, output);
+    QFETCH(bool, failed);
+    TestEnv env;
+    env.addRule(lit(QStringLiteral("shell rm -r '/sdcard/Download/a.txt'")), output);
+    setDevice(env);
+    Manager m(env, dl, music);
+    m.selectIn(1, {QStringLiteral("/sdcard/Download/a.txt"), QStringLiteral("/sdcard/Download/b.txt")});
+    env.clearAdbRuns();
+    ModalAnswerer answers;
+    answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+    if (failed) {
+        answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+        answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    }
+    trigger(m.dialog, "on_delButton_clicked");
+
+    QStringList expectedBoxes = {"Delete files(s)?"};
+    if (failed)
+        expectedBoxes << "/sdcard/Download/a.txt:deletion failed" << "Delete(s) failed. See log.";
+    QCOMPARE(boxTexts(answers), expectedBoxes);
+    QCOMPARE(answers.shown().at(0).buttons, (QStringList{"&Yes", "&No"}).replaceInStrings("&", ""));
+    QCOMPARE(env.adbCommands().mid(0, 2),
+             (QStringList{"-s 192.168.1.50:5555 shell rm -r '/sdcard/Download/a.txt'",
+                          "-s 192.168.1.50:5555 shell rm -r '/sdcard/Download/b.txt'"}));
+    QCOMPARE(env.adbCommands().size(), 8);  // then both panes reloaded
+    const QStringList log = env.logLines();
+    const int start = log.indexOf(QStringLiteral("Delete Files"));
+    QVERIFY(start >= 0);
+    QCOMPARE(log.at(start + 1), QStringLiteral("----------"));
+    QCOMPARE(log.contains(QStringLiteral("Deletion failed")), failed);
+    QCOMPARE(log.contains(QStringLiteral("/sdcard/Download/a.txt:deletion succeeded")), !failed);
+    QVERIFY(log.contains(QStringLiteral("/sdcard/Download/b.txt:deletion succeeded")));
+}
+
+void TstFileManagerOps::deleteWithNothingSelectedStillAsks()
+{
+    TestEnv env;
+    setDevice(env);
+    Manager m(env, dl, music);
+    m.activate(2);
+    env.clearAdbRuns();
+    ModalAnswerer answers;
+    answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+    trigger(m.dialog, "on_delButton_clicked");
+    QCOMPARE(boxTexts(answers), QStringList{"Delete files(s)?"});
+    QCOMPARE(env.logLines().mid(env.logLines().indexOf("Delete Files"), 2), (QStringList{"Delete Files", "----------"}));
+    QCOMPARE(env.adbCommands().size(), 6);
+    QVERIFY(env.adbCommands().filter(QStringLiteral(" rm ")).isEmpty());
+}
+
+void TstFileManagerOps::copyAndMove_data()
+{
+    QTest::addColumn<QByteArray>("slot");
+    QTest::addColumn<QString>("verb");
+    QTest::addColumn<QString>("command");
+    QTest::newRow("copy") << QByteArray("on_copyButton_clicked") << "Copy" << "cp -R";
+    QTest::newRow("move") << QByteArray("on_moveButton_clicked") << "Move" << "mv";
+}
+
+void TstFileManagerOps::copyAndMove()
+{
+    QFETCH(QByteArray, slot);
+    QFETCH(QString, verb);
+    QFETCH(QString, command);
+    TestEnv env;
+    // Even a warning is a failure: cp and mv print nothing when they succeed.
+    env.addRule(lit(command + QStringLiteral(" '/sdcard/Download/a.txt'")), QStringLiteral("warning: odd\n"));
+    setDevice(env);
+    Manager m(env, dl, music);
+    m.selectIn(1, {QStringLiteral("/sdcard/Download/a.txt"), QStringLiteral("/sdcard/Download/Sub")});
+    env.clearAdbRuns();
+    ModalAnswerer answers;
+    answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    trigger(m.dialog, slot.constData());
+
+    QCOMPARE(boxTexts(answers), (QStringList{verb + " item(s)?", "/sdcard/Download/a.txt " + verb + " failed",
+                                             verb + "(s) failed. See log."}));
+    QCOMPARE(answers.shown().at(1).icon, QMessageBox::Critical);
+    const QString shell = QStringLiteral("-s 192.168.1.50:5555 shell ") + command;
+    QCOMPARE(env.adbCommands().mid(0, 2), (QStringList{shell + " '/sdcard/Download/Sub' '/sdcard/Music/'",
+                                                       shell + " '/sdcard/Download/a.txt' '/sdcard/Music/'"}));
+    QCOMPARE(env.adbCommands().size(), 8);
+    const QStringList log = env.logLines();
+    const int start = log.indexOf(verb + " files");
+    QVERIFY(start >= 0);
+    const QString line = devicePrefix(env) + QStringLiteral(" shell  ") + command;
+    QCOMPARE(log.mid(start, 9),
+             (QStringList{verb + " files", "----------", line + " \"'/sdcard/Download/Sub'\" \"'/sdcard/Music/'\"", "",
+                          "/sdcard/Download/Sub " + verb + " succeeded",
+                          line + " \"'/sdcard/Download/a.txt'\" \"'/sdcard/Music/'\"", "warning: odd", "",
+                          verb + " failed"}));
+}
+
+void TstFileManagerOps::copyWithNothingSelectedDoesNothing()
+{
+    TestEnv env;
+    setDevice(env);
+    Manager m(env, dl, music);
+    m.activate(1);
+    env.clearAdbRuns();
+    ModalAnswerer answers;
+    trigger(m.dialog, "on_copyButton_clicked");
+    QVERIFY(answers.shown().isEmpty());
+    QVERIFY(env.adbCommands().isEmpty());
+}
+
+void TstFileManagerOps::pullOfFileAndFolder()
+{
+    TestEnv env;
+    const QString pulls = env.home() + QStringLiteral("/Downloads");
+    QDir().mkpath(pulls);
+    env.addRule(lit(QStringLiteral("test -d '/sdcard/Download/Sub'")), QStringLiteral("true\n"));
+    env.addRule(lit(QStringLiteral("test -d")), QStringLiteral("false\n"));
+    env.addRule(lit(QStringLiteral(" pull ")), pulledOutput);
+    setDevice(env);
+    Manager m(env, dl, music, pulls);
+    QCOMPARE(pullAnswered(env, m, {QStringLiteral("/sdcard/Download/Sub"), QStringLiteral("/sdcard/Download/a.txt")}),
+             (QStringList{"Pull file(s)?", "Pull(s) complete. See log."}));
+    const QList<QStringList> pullsRun = runsWith(env, QStringLiteral(" pull "));
+    QCOMPARE(pullsRun.size(), 2);
+    QCOMPARE(pullsRun.at(0), (QStringList{"-s", "192.168.1.50:5555", "pull", "/sdcard/Download/Sub", pulls + "/Sub/"}));
+    QCOMPARE(pullsRun.at(1), (QStringList{"-s", "192.168.1.50:5555", "pull", "/sdcard/Download/a.txt", pulls}));
+    QCOMPARE(env.adbCommands().at(0),
+             QStringLiteral("-s 192.168.1.50:5555 shell test -d '/sdcard/Download/Sub' && echo true || echo false"));
+    QVERIFY(env.logText().contains("Pull Files\n----------\nDestination: " + pulls + "\n/sdcard/Download/Sub\n"));
+    QVERIFY(m.list(1)->selectedItems().isEmpty());
+    QCOMPARE(env.adbCommands().size(), 4 + 6);
+}
+
+void TstFileManagerOps::pullOverwriteQuestion_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QStringList>("boxes");
+    QTest::addColumn<QStringList>("pulled");
+    QTest::addColumn<bool>("reloaded");
+    const QString exists = QStringLiteral("File a.txt already exists. Overwrite?");
+    QTest::newRow("yes") << int(QMessageBox::Yes) << QStringList{"Pull file(s)?", exists, "Pull(s) complete. See log."}
+                         << QStringList{"/sdcard/Download/a.txt", "/sdcard/Download/b.txt"} << true;
+    QTest::newRow("no") << int(QMessageBox::No)
+                        << QStringList{"Pull file(s)?", exists,
+                                       "Pull(s) complete. Some files were not overwritten. See log."}
+                        << QStringList{"/sdcard/Download/b.txt"} << true;
+    QTest::newRow("cancel") << int(QMessageBox::Cancel) << QStringList{"Pull file(s)?", exists} << QStringList()
+                            << false;
+}
+
+void TstFileManagerOps::pullOverwriteQuestion()
+{
+    QFETCH(int, answer);
+    QFETCH(QStringList, boxes);
+    QFETCH(QStringList, pulled);
+    QFETCH(bool, reloaded);
+    TestEnv env;
+    const QString pulls = env.home() + QStringLiteral("/Downloads");
+    env.writeFile(pulls + QStringLiteral("/a.txt"), "mine");
+    env.addRule(lit(QStringLiteral(" pull ")), pulledOutput);
+    setDevice(env);
+    Manager m(env, dl, music, pulls);
+    m.selectIn(1, {QStringLiteral("/sdcard/Download/a.txt"), QStringLiteral("/sdcard/Download/b.txt")});
+    env.clearAdbRuns();
+    ModalAnswerer answers;
+    answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+    answers.expect(ModalAnswerer::press(QMessageBox::StandardButton(answer)));
+    if (reloaded)
+        answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    trigger(m.dialog, "on_pullButton_clicked");
+
+    QCOMPARE(boxTexts(answers), boxes);
+    QCOMPARE(answers.shown().at(1).buttons, (QStringList{"Yes", "No", "Cancel"}));
+    QStringList pulledPaths;
+    for (const QStringList &run : runsWith(env, QStringLiteral(" pull ")))
+        pulledPaths << run.at(3);
+    QCOMPARE(pulledPaths, pulled);
+    QCOMPARE(env.logLines().contains(pulls + "/a.txt not overwritten."), answer == QMessageBox::No);
+    QCOMPARE(!runsWith(env, QStringLiteral("-type d -maxdepth 1")).isEmpty(), reloaded);
+    QCOMPARE(env.readFile(pulls + QStringLiteral("/a.txt")), QStringLiteral("mine"));
+}
+
+void TstFileManagerOps::pullRetriesThroughTemporaryFolder()
+{
+    TestEnv env;
+    const QString pulls = env.home() + QStringLiteral("/Downloads");
+    QDir().mkpath(pulls);
+    env.addRule(lit(QStringLiteral("pull /sdcard/Download/a.txt")), QStringLiteral("adb: error: remote object does not exist\n"), 1);
+    env.addRule(lit(QStringLiteral("pull /data/local/tmp/a.txt")), pulledOutput);
+    env.addRule(lit(QStringLiteral("test -e")), QStringLiteral("false\n"));
+    setDevice(env);
+    Manager m(env, dl, music, pulls);
+    QCOMPARE(pullAnswered(env, m, {QStringLiteral("/sdcard/Download/a.txt")}),
+             (QStringList{"Pull file(s)?", "Pull(s) complete. See log."}));
+    const QString p = QStringLiteral("-s 192.168.1.50:5555 ");
+    QCOMPARE(env.adbCommands().mid(0, 7),
+             (QStringList{p + "shell test -d '/sdcard/Download/a.txt' && echo true || echo false",
+                          p + "pull /sdcard/Download/a.txt " + pulls,
+                          p + "shell test -e '/data/local/tmp/a.txt' -o -L '/data/local/tmp/a.txt' && echo true || echo false",
+                          p + "shell cp -R '/sdcard/Download/a.txt' /data/local/tmp",
+                          p + "shell chmod -R 755 '/data/local/tmp/a.txt'",
+                          p + "pull /data/local/tmp/a.txt " + pulls,
+                          p + "shell rm -r '/data/local/tmp/a.txt'"}));
+
+    // A failed copy into the temporary folder ends the pull at once.
+    env.addRule(lit(QStringLiteral("cp -R")), QStringLiteral("cp: No space left on device\n"));
+    QCOMPARE(pullAnswered(env, m, {QStringLiteral("/sdcard/Download/a.txt")}),
+             (QStringList{"Pull file(s)?", "Error(s). See log"}));
+    QVERIFY(env.logLines().contains(QStringLiteral("Error: cp: No space left on device")));
+    QCOMPARE(env.adbCommands().size(), 4);
+}
+
+void TstFileManagerOps::pullRetryNeverTouchesWhatLiesInTheTemporaryFolder()
+{
+    TestEnv env;
+    const QString pulls = env.home() + QStringLiteral("/Downloads");
+    QDir().mkpath(pulls);
+    setFolder(env, QStringLiteral("/sdcard/tools/"), {}, {}, {"/sdcard/tools/vantrel"});
+    env.addRule(lit(QStringLiteral("pull /sdcard/tools/vantrel")), QStringLiteral("adb: error: permission denied\n"), 1);
+    env.addRule(lit(QStringLiteral("test -e '/data/local/tmp/vantrel'")), QStringLiteral("true\n"));
+    Manager m(env, QStringLiteral("/sdcard/tools/"), QStringLiteral("/sdcard/tools/"), pulls);
+    QCOMPARE(pullAnswered(env, m, {QStringLiteral("/sdcard/tools/vantrel")}),
+             (QStringList{"Pull file(s)?", "Error(s). See log"}));
+    QCOMPARE(runsWith(env, QStringLiteral("'/data/local/tmp/vantrel'")).size(), 1);  // only the test
+    QVERIFY(env.adbCommands().filter(QStringLiteral(" rm ")).isEmpty());
+    QVERIFY(env.adbCommands().filter(QStringLiteral(" cp ")).isEmpty());
+    QVERIFY(env.logLines().contains(QStringLiteral("pull failed:/sdcard/tools/vantrel")));
+}
+
+void TstFileManagerOps::refusedWithOneBox_data()
+{
+    QTest::addColumn<QByteArray>("slot");
+    QTest::addColumn<QStringList>("selected");
+    QTest::addColumn<QString>("pullFolder");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<int>("commands");
+    QTest::newRow("pull folder gone") << QByteArray("on_pullButton_clicked") << QStringList{"/sdcard/Download/a.txt"}
+                                      << "gone" << "Pull destination does not exist" << 0;
+    QTest::newRow("rename of two") << QByteArray("on_renameButton_clicked")
+                                   << QStringList{"/sdcard/Download/a.txt", "/sdcard/Download/b.txt"} << ""
+                                   << "Must select 1 item only" << 0;
+    QTest::newRow("edit of a folder") << QByteArray("on_editButton_clicked") << QStringList{"/sdcard/Download/Sub"}
+                                      << "" << "Can't edit directory /sdcard/Download/Sub" << 4;
+}
+
+void TstFileManagerOps::refusedWithOneBox()
+{
+    QFETCH(QByteArray, slot);
+    QFETCH(QStringList, selected);
+    QFETCH(QString, pullFolder);
+    QFETCH(QString, box);
+    QFETCH(int, commands);
+    TestEnv env;
+    env.addRule(lit(QStringLiteral("if test -d '/sdcard/Download/Sub' ; then echo 'true' ; fi")), QStringLiteral("true\n"));
+    setDevice(env);
+    Manager m(env, dl, music, pullFolder.isEmpty() ? QString() : env.home() + '/' + pullFolder);
+    m.selectIn(1, selected);
+    env.clearAdbRuns();
+    ModalAnswerer answers;
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    trigger(m.dialog, slot.constData());
+    QCOMPARE(boxTexts(answers), QStringList{box});
+    QCOMPARE(answers.shown().at(0).icon, QMessageBox::Critical);
+    QCOMPARE(answers.shown().at(0).title, QString());
+    // Nothing else runs; the edit still lists its pane again after its folder test.
+    QCOMPARE(env.adbCommands().size(), commands);
+}
+
+void TstFileManagerOps::mkdirAndRename()
+{
+    TestEnv env;
+    setDevice(env);
+    Manager m(env, dl, music);
+    m.activate(2);
+    env.clearAdbRuns();
+    ModalAnswerer answers;
+    answers.expect(ModalAnswerer::inputText(QStringLiteral("New One")));
+    trigger(m.dialog, "on_mkdirButton_clicked");
+    QCOMPARE(answers.shown().at(0).className, QStringLiteral("QInputDialog"));
+    QCOMPARE(answers.shown().at(0).text, QStringLiteral("New Directory"));
+    QCOMPARE(answers.shown().at(0).title, QString());
+    QCOMPARE(env.adbCommands().at(0), QStringLiteral("-s 192.168.1.50:5555 shell mkdir -p '/sdcard/Music/New One'"));
+    QCOMPARE(env.adbCommands().size(), 7);
+
+    env.clearAdbRuns();
+    m.selectIn(1, {QStringLiteral("/sdcard/Download/a.txt")});
+    answers.expect(ModalAnswerer::inputText(QStringLiteral("c.txt")));
+    trigger(m.dialog, "on_renameButton_clicked");
+    QCOMPARE(answers.shown().at(1).text, QStringLiteral("New name"));
+    QCOMPARE(env.adbCommands().at(0),
+             QStringLiteral("-s 192.168.1.50:5555 shell mv '/sdcard/Download/a.txt' '/sdcard/Download/c.txt'"));
+    QVERIFY(env.logLines().contains(devicePrefix(env)
+                                    + " shell  mv \"'/sdcard/Download/a.txt'\" \"'/sdcard/Download/c.txt'\""));
+
+    // An empty name does nothing.
+    env.clearAdbRuns();
+    answers.expect(ModalAnswerer::inputText(QString()));
+    trigger(m.dialog, "on_renameButton_clicked");
+    QVERIFY(env.adbCommands().isEmpty());
+}
+
+void TstFileManagerOps::editSavedKeepsBackupAndText()
+{
+    TestEnv env;
+    const QString pushed = capturePushes(env);
+    const QString localCopy = env.settingsDir() + QStringLiteral("scripts//a.txt");
+    pullWrites(env, QStringLiteral("/sdcard/Download/a.txt"), localCopy, QStringLiteral("café old\r\nline\r\n"));
+    env.addRule(lit(QStringLiteral(" push ")), QStringLiteral("1 file pushed. (20 bytes in 0.001s)\n"));
+    setDevice(env);
+    Manager m(env, dl, music);
+    m.selectIn(1, {QStringLiteral("/sdcard/Download/a.txt")});
+    env.clearAdbRuns();
+
+    QString shownText;
+    QString shownName;
+    ModalAnswerer answers;
+    answers.expect(ModalAnswerer::run([&](QWidget *dialog) {
+        auto *text = dialog->findChild<QTextEdit *>(QStringLiteral("editorBrowser"));
+        shownText = text->toPlainText();
+        shownName = dialog->findChild<QLabel *>(QStringLiteral("editorfilename"))->text();
+        text->setPlainText(QStringLiteral("café new\nline 2\n"));
+        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+    }));
+    answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+    trigger(m.dialog, "on_editButton_clicked");
+
+    QCOMPARE(shownText, QStringLiteral("café old\nline\n"));
+    QCOMPARE(shownName, QStringLiteral("a.txt"));
+    QCOMPARE(answers.shown().at(1).title, QStringLiteral("Save"));
+    QCOMPARE(answers.shown().at(1).text, QStringLiteral("Save /sdcard/Download/a.txt?"));
+    const QList<QStringList> pushes = runsWith(env, QStringLiteral(" push "));
+    QCOMPARE(pushes.size(), 2);
+    QCOMPARE(pushes.at(0).mid(2), (QStringList{"push", localCopy, dl}));
+    QCOMPARE(pushes.at(1).mid(2), (QStringList{"push", localCopy + ".bak", dl}));
+    QCOMPARE(env.readFile(pushed + QStringLiteral("/a.txt")), QStringLiteral("café new\r\nline 2\r\n"));
+    QCOMPARE(env.readFile(pushed + QStringLiteral("/a.txt.bak")), QStringLiteral("café old\r\nline\r\n"));
+    QVERIFY(!QFile::exists(localCopy));
+    QVERIFY(!QFile::exists(localCopy + ".bak"));
+    // Both panes after the save, then the pane of the edit once more.
+    QCOMPARE(runsWith(env, QStringLiteral("-type d -maxdepth 1")).size(), 3);
+}
+
+void TstFileManagerOps::editInPane2ReloadsOnlyPane2()
+{
+    TestEnv env;
+    pullWrites(env, QStringLiteral("/sdcard/Music/song.mp3"), env.settingsDir() + QStringLiteral("scripts//song.mp3"),
+               QStringLiteral("abc"));
+    setDevice(env);
+    Manager m(env, dl, music);
+    m.selectIn(2, {QStringLiteral("/sdcard/Music/song.mp3")});
+    env.clearAdbRuns();
+    ModalAnswerer answers;
+    answers.expect(ModalAnswerer::run([](QWidget *dialog) {
+        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+    }));
+    answers.expect(ModalAnswerer::press(QMessageBox::No));
+    trigger(m.dialog, "on_editButton_clicked");
+    // No to "Save": nothing pushed; only the pane of the edit is listed again.
+    QVERIFY(runsWith(env, QStringLiteral(" push ")).isEmpty());
+    QCOMPARE(runsWith(env, QStringLiteral("-type d -maxdepth 1")).size(), 1);
+    QVERIFY(!runsWith(env, findOf(music, "d")).isEmpty());
+    QCOMPARE(folderOf(m.dialog, 1), dl);
+}
+
+void TstFileManagerOps::editPushFailureKeepsTheEdit()
+{
+    TestEnv env;
+    const QString localCopy = env.settingsDir() + QStringLiteral("scripts//a.txt");
+    pullWrites(env, QStringLiteral("/sdcard/Download/a.txt"), localCopy, QStringLiteral("old\n"));
+    env.addRule(lit(QStringLiteral(" push ")), QStringLiteral("adb: error: failed to copy: Read-only file system\n"), 1);
+    setDevice(env);
+    Manager m(env, dl, music);
+    m.selectIn(1, {QStringLiteral("/sdcard/Download/a.txt")});
+    env.clearAdbRuns();
+    ModalAnswerer answers;
+    answers.expect(ModalAnswerer::run([](QWidget *dialog) {
+        dialog->findChild<QTextEdit *>(QStringLiteral("editorBrowser"))->setPlainText(QStringLiteral("my edit\n"));
+        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+    }));
+    answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    trigger(m.dialog, "on_editButton_clicked");
+
+    QCOMPARE(answers.shown().size(), 3);
+    QCOMPARE(answers.shown().at(2).icon, QMessageBox::Critical);
+    QCOMPARE(answers.shown().at(2).text, QStringLiteral("Saving /sdcard/Download/a.txt failed. Your edited text is kept in ")
+                                             + localCopy
+                                             + QStringLiteral(" until vantrel quits.\nadb: error: failed to copy: "
+                                                              "Read-only file system\n"));
+    QCOMPARE(runsWith(env, QStringLiteral(" push ")).size(), 1); // the old content is not pushed over anything
+    QCOMPARE(env.readFile(localCopy), QStringLiteral("my edit\r\n")); // written as a Windows text file
+}
+
+void TstFileManagerOps::editPullFailure()
+{
+    TestEnv env;
+    env.addRule(lit(QStringLiteral(" pull ")), QStringLiteral("adb: error: failed to stat remote object\n"), 1);
+    setDevice(env);
+    Manager m(env, dl, music);
+    m.selectIn(1, {QStringLiteral("/sdcard/Download/a.txt")});
+    ModalAnswerer answers;
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    trigger(m.dialog, "on_editButton_clicked");
+    QCOMPARE(boxTexts(answers), QStringList{"Exit failed adb: error: failed to stat remote object\n"});
+    const QStringList log = env.logLines();
+    QCOMPARE(log.mid(log.indexOf("edit failed"), 2),
+             (QStringList{"edit failed", "adb: error: failed to stat remote object"}));
+}
+
+void TstFileManagerOps::newTextFile()
+{
+    TestEnv env;
+    const QString pushed = capturePushes(env);
+    setDevice(env);
+    Manager m(env, dl, music);
+    m.activate(1);
+    env.clearAdbRuns();
+    ModalAnswerer answers;
+    answers.expect(ModalAnswerer::inputText(QStringLiteral("notes.txt")));
+    answers.expect(ModalAnswerer::run([](QWidget *dialog) {
+        dialog->findChild<QTextEdit *>(QStringLiteral("editorBrowser"))->setPlainText(QStringLiteral("één\n"));
+        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+    }));
+    answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+    m.dialog.newTextFile();
+    QCOMPARE(answers.shown().at(0).text, QStringLiteral("Filename"));
+    QCOMPARE(answers.shown().at(2).text, QStringLiteral("Save notes.txt?"));
+    const QString local = env.settingsDir() + QStringLiteral("scripts/notes.txt");
+    QCOMPARE(runsWith(env, QStringLiteral(" push ")).value(0).mid(2), (QStringList{"push", local, dl}));
+    QCOMPARE(env.readFile(pushed + QStringLiteral("/notes.txt")), QStringLiteral("één\r\n"));
+    QVERIFY(!QFile::exists(local));
+
+    // Cancelling the name does nothing.
+    env.clearAdbRuns();
+    answers.expect(ModalAnswerer::reject());
+    m.dialog.newTextFile();
+    QVERIFY(env.adbCommands().isEmpty());
+}
+
+QTEST_MAIN(TstFileManagerOps)
+#include "tst_filemanagerops.moc"
