@@ -1,6 +1,7 @@
 // Backup and restore of a 200 MB Kodi data folder on the emulated Android 11 box
 // against a plain adb pull and push of the same folder, in one run, and the
 // program's own CPU time during the backup against the wall time.
+#include "bench/privatehome.h"
 #include "core/platform.h"
 #include "mainwindow/devicetable.h"
 #include "mainwindow/mainwindow.h"
@@ -251,22 +252,8 @@ int bench()
 
 int main(int argc, char *argv[])
 {
-    // The program forms some paths from HOME before main() runs, and the test
-    // environment empties HOME: run again with a private one.
-    if (qEnvironmentVariableIsEmpty("VANTREL_BENCH_HOME")) {
-        QCoreApplication probe(argc, argv);
-        QTemporaryDir home(QStringLiteral("/tmp/vantrel-bench-XXXXXX"));
-        QProcess again;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), home.path());
-        env.insert(QStringLiteral("VANTREL_BENCH_HOME"), home.path());
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        again.setProcessEnvironment(env);
-        again.setProcessChannelMode(QProcess::ForwardedChannels);
-        again.start(QCoreApplication::applicationFilePath(), QStringList());
-        again.waitForFinished(-1);
-        return again.exitCode();
-    }
+    if (const int firstRun = runAgainWithPrivateHome(argc, argv); firstRun >= 0)
+        return firstRun;
     QApplication app(argc, argv);
     return bench();
 }
