@@ -1,5 +1,6 @@
 // Filling the device table with 1,000 network records against filling a plain
 // QTableWidget with the same 3,000 items, in one run.
+#include "bench/privatehome.h"
 #include "core/platform.h"
 #include "mainwindow/devicetable.h"
 #include "mainwindow/mainwindow.h"
@@ -16,22 +17,8 @@
 
 int main(int argc, char *argv[])
 {
-    // The program forms some paths from HOME before main() runs, so a private
-    // HOME has to be in place when the process starts: run again with one.
-    if (qEnvironmentVariableIsEmpty("VANTREL_BENCH_HOME")) {
-        QCoreApplication probe(argc, argv);
-        QTemporaryDir home;
-        QProcess again;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), home.path());
-        env.insert(QStringLiteral("VANTREL_BENCH_HOME"), home.path());
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        again.setProcessEnvironment(env);
-        again.setProcessChannelMode(QProcess::ForwardedChannels);
-        again.start(QCoreApplication::applicationFilePath(), QStringList());
-        again.waitForFinished(-1);
-        return again.exitCode();
-    }
+    if (const int firstRun = runAgainWithPrivateHome(argc, argv); firstRun >= 0)
+        return firstRun;
     QApplication app(argc, argv);
     const QString homePath = qEnvironmentVariable("VANTREL_BENCH_HOME");
     QTextStream out(stdout);

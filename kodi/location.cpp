@@ -125,7 +125,12 @@ QStringList MainWindow::listStorageVolumes(const QString &adb)
 bool MainWindow::stopRunningKodi(const QString &adb, const QString &package, const QString &question,
                                  const QString &refusalLine, bool logStopOutput)
 {
-    const QString running = runProcess(adb + QStringLiteral(" shell ps | grep ") + vantrel::shellWord(package));
+    // From Android 8 on a bare ps lists only the shell's own processes, so Kodi
+    // would never be seen running; older devices take -A for a name to filter by
+    // and list nothing, hence the second ps.
+    const QString grep = QStringLiteral(" | grep ") + vantrel::shellWord(package);
+    const QString running =
+        runProcess(adb + QStringLiteral(" shell ps -A") + grep + QStringLiteral(" || ps") + grep);
     if (!running.contains(package))
         return true;
     if (QMessageBox::question(this, QStringLiteral("Stop Kodi"), question, QMessageBox::Yes | QMessageBox::No)

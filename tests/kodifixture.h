@@ -80,7 +80,7 @@ inline void setVolumes(TestEnv &env, const QString &findOutput)
 
 inline void setKodiStopped(TestEnv &env)
 {
-    env.addRule(lit(QStringLiteral("shell ps | grep")), QString());
+    env.addRule(lit(QStringLiteral("shell ps -A | grep")), QString());
 }
 
 // The command lines of the runs whose arguments contain `piece`.

@@ -581,7 +581,7 @@ void TstBackup::restoreRefusalsKeepTheDeviceData()
     if (failure == "redirect")
         setRedirect(env, QStringLiteral("xbmc.data=/storage/ABCD-1234/Android/data/org.xbmc.kodi/files\n"));
     if (failure == "running") {
-        env.addRule(lit("shell ps | grep"), QStringLiteral("u0_a77 4711 300 org.xbmc.kodi\n"));
+        env.addRule(lit("shell ps -A | grep"), QStringLiteral("u0_a77 4711 300 org.xbmc.kodi\n"));
         env.addRule(lit("force-stop"), QStringLiteral("force-stop-output\n"));
     }
     if (failure == "package")

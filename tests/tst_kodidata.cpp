@@ -256,7 +256,7 @@ void TstKodiData::moveBothWays()
     QCOMPARE(shown[2].icon, QMessageBox::Information);
 
     const QString copy = p + "shell cp -r '" + source + "/files/.kodi' '" + destination + "/files'";
-    QStringList expected{p + "shell ps | grep 'org.xbmc.kodi'",
+    QStringList expected{p + "shell ps -A | grep 'org.xbmc.kodi' || ps | grep 'org.xbmc.kodi'",
                          p + "shell /data/local/tmp/vantrel/busybox find /storage -type d -maxdepth 1",
                          p + "shell ls '" + source + "/files/.kodi'",
                          p + "shell ls '" + destination + "/files/.kodi'",
@@ -320,7 +320,7 @@ void TstKodiData::moveStopsBeforeTouchingData()
     selectDevice(window);
     const QString destinationData = volume + "/Android/data/org.xbmc.kodi/files/.kodi";
     if (failure.startsWith("running")) {
-        env.addRule(lit("shell ps | grep"), QStringLiteral("u0_a77 4711 300 org.xbmc.kodi\n"));
+        env.addRule(lit("shell ps -A | grep"), QStringLiteral("u0_a77 4711 300 org.xbmc.kodi\n"));
         env.addRule(lit("force-stop"), QStringLiteral("force-stop-output"));
     }
     if (failure == "running, no volume")
@@ -479,7 +479,7 @@ void TstKodiData::create()
     QCOMPARE(answers.shown().last().icon, QMessageBox::Information);
     QVERIFY(parents.size() >= 1 && parents.count(&window) == parents.size());
 
-    QStringList expected{p + "shell ps | grep 'org.xbmc.kodi'", p + "shell ls '" + base + "'",
+    QStringList expected{p + "shell ps -A | grep 'org.xbmc.kodi' || ps | grep 'org.xbmc.kodi'", p + "shell ls '" + base + "'",
                          p + "shell getprop ro.build.version.release"};
     if (android > 10) {
         expected << p + "shell pm list packages 'org.xbmc.kodi'"
@@ -525,7 +525,7 @@ void TstKodiData::createFailures()
     selectDevice(window);
     const QString base = QStringLiteral("/sdcard/kodi_data/org.xbmc.kodi");
     if (failure == "running")
-        env.addRule(lit("shell ps | grep"), QStringLiteral("u0_a77 4711 300 org.xbmc.kodi\n"));
+        env.addRule(lit("shell ps -A | grep"), QStringLiteral("u0_a77 4711 300 org.xbmc.kodi\n"));
     if (failure == "exists")
         env.addRule(lit("shell ls '" + base + "'") + "$", QStringLiteral("files\n"));
     if (failure == "appops")

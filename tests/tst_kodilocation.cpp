@@ -207,7 +207,7 @@ void TstKodiLocation::runningCheck()
     TestEnv env;
     MainWindow window;
     selectDevice(window);
-    env.addRule(lit(QStringLiteral("shell ps | grep")), psOutput);
+    env.addRule(lit(QStringLiteral("shell ps -A | grep")), psOutput);
     env.addRule(lit(QStringLiteral("shell am force-stop")), QStringLiteral("stopped-marker\n"));
     ModalAnswerer answers;
     QList<QWidget *> parents;
@@ -218,7 +218,7 @@ void TstKodiLocation::runningCheck()
     const bool result = window.stopRunningKodi(prefix(env), QStringLiteral("org.xbmc.kodi"),
                                                QStringLiteral("Question text"), QStringLiteral("Refusal line"), logStop);
     QCOMPARE(result, goesOn);
-    QCOMPARE(env.adbCommands().value(0), QStringLiteral("-s 192.168.1.50:5555 shell ps | grep 'org.xbmc.kodi'"));
+    QCOMPARE(env.adbCommands().value(0), QStringLiteral("-s 192.168.1.50:5555 shell ps -A | grep 'org.xbmc.kodi' || ps | grep 'org.xbmc.kodi'"));
     const QStringList logged = env.logLines().mid(logBefore);
 
     if (!answer) {
