@@ -227,14 +227,18 @@ void TstE2eFileManager::listAndNavigate()
     QCOMPARE(shown.mid(0, 2), (QStringList{QStringLiteral(".."), corpus + unicodeFolder}));
     for (const QString &path : paths(corpus, files))
         QVERIFY2(shown.contains(path), qPrintable(path));
-    QEXPECT_FAIL("", "find prints one name per line: a name with a line feed is shown as two entries", Continue);
+    QEXPECT_FAIL("",
+                 "find prints one name per line: \"line\\nfeed\" is shown as the entries "
+                 "\"/sdcard/corpus/line\" and \"feed\"",
+                 Continue);
     QVERIFY(shown.contains(corpus + lineFeed));
 
     // Pane 2 down two levels and back up with "..", then into the target folder.
     QVERIFY(doubleClick(pane(2), QStringLiteral("/sdcard/corpus")));
     QVERIFY(doubleClick(pane(2), corpus + unicodeFolder));
     QCOMPARE(folderOf(2), corpus + unicodeFolder + '/');
-    QCOMPARE(entries(pane(2)), (QStringList{QStringLiteral(".."), corpus + unicodeFolder + QStringLiteral("/inner it's")}));
+    QCOMPARE(entries(pane(2)),
+             (QStringList{QStringLiteral(".."), corpus + unicodeFolder + QStringLiteral("/inner it's")}));
     QVERIFY(doubleClick(pane(2), QStringLiteral("..")));
     QCOMPARE(folderOf(2), corpus);
     QVERIFY(doubleClick(pane(2), QStringLiteral("..")));
@@ -383,6 +387,8 @@ void TstE2eFileManager::treesAsTheStepsLeftThem()
     }
     const QString difference = treeDifference(expected.path() + QStringLiteral("/pulls"), pulls);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    // Nothing on the way was logged as failed.
+    QCOMPARE(env->logLines().filter(QStringLiteral("failed"), Qt::CaseInsensitive), QStringList());
 }
 
 QTEST_MAIN(TstE2eFileManager)
