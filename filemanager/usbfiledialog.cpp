@@ -36,13 +36,33 @@ bool hiddenFromPane(const QString &entry)
            || std::any_of(noise.begin(), noise.end(), [&](const QString &word) { return entry.contains(word); });
 }
 
-// Lines of find's output, sorted by character codes (upper case first).
-QStringList sortedLines(const QString &output)
+// The paths find printed below `folder`, sorted by character codes (upper
+// case first). find prints one path per line, so a name holding a line feed
+// spreads over several lines: a line that does not start with the folder (nor
+// is one of find's own messages) continues the path before it.
+QStringList sortedLines(const QString &output, const QString &folder)
 {
-    static const QRegularExpression lineBreaks(QStringLiteral("[\r\n]"));
-    QStringList lines = output.split(lineBreaks, Qt::SkipEmptyParts);
-    std::sort(lines.begin(), lines.end());
-    return lines;
+    QString base = folder;
+    while (base.size() > 1 && base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    const QString childPrefix = base == QLatin1String("/") ? base : base + QLatin1Char('/');
+
+    QStringList lines = output.split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast(); // after the last line end
+    QStringList paths;
+    for (QString line : qAsConst(lines)) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1); // devices with CR LF line ends
+        const bool startsEntry = line == base || line.startsWith(childPrefix) || line.startsWith(QLatin1String("find:"));
+        if (startsEntry || paths.isEmpty())
+            paths.append(line);
+        else
+            paths.last() += QLatin1Char('\n') + line;
+    }
+    paths.removeAll(QString());
+    std::sort(paths.begin(), paths.end());
+    return paths;
 }
 } // namespace
 
@@ -152,7 +172,7 @@ void usbfileDialog::listFolder(CustomListWidget *list, QString &currentDirectory
     QStringList entries;
     for (const QString &type : {QStringLiteral(" -type d -maxdepth 1"), QStringLiteral(" -type l -maxdepth 1"),
                                 QStringLiteral(" -type f -maxdepth 1")})
-        entries += sortedLines(runProcess(shellCommand(busyboxFind + vantrel::shellWord(path) + type)));
+        entries += sortedLines(runProcess(shellCommand(busyboxFind + vantrel::shellWord(path) + type)), path);
     // find prints the folder itself first among the folders.
     if (!entries.isEmpty())
         entries.removeFirst();

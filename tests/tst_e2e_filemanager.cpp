@@ -227,11 +227,9 @@ void TstE2eFileManager::listAndNavigate()
     QCOMPARE(shown.mid(0, 2), (QStringList{QStringLiteral(".."), corpus + unicodeFolder}));
     for (const QString &path : paths(corpus, files))
         QVERIFY2(shown.contains(path), qPrintable(path));
-    QEXPECT_FAIL("",
-                 "find prints one name per line: \"line\\nfeed\" is shown as the entries "
-                 "\"/sdcard/corpus/line\" and \"feed\"",
-                 Continue);
+    // A name holding a line feed is one entry, not two.
     QVERIFY(shown.contains(corpus + lineFeed));
+    QVERIFY(!shown.contains(QStringLiteral("feed")));
 
     // Pane 2 down two levels and back up with "..", then into the target folder.
     QVERIFY(doubleClick(pane(2), QStringLiteral("/sdcard/corpus")));
