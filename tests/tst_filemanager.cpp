@@ -373,19 +373,21 @@ void TstFileManager::progressTicker()
     TestEnv env;
     FakeAdbRule slow;
     slow.match = lit(QStringLiteral("shell sleepy"));
-    slow.delayMs = 2300;
+    slow.delayMs = 2900; // one tick of the 2000 ms ticker, with room on both sides
     env.addRule(slow);
     usbfileDialog dialog(false, nullptr);
     auto *bar = dialog.findChild<QProgressBar *>(QStringLiteral("usbprogressBar"));
     QVERIFY(bar->isHidden());
 
     bool shownWhileRunning = false;
-    int valueAfterATick = -1;
-    QTimer::singleShot(500, [&] { shownWhileRunning = !bar->isHidden(); });
-    QTimer::singleShot(2150, [&] { valueAfterATick = bar->value(); });
+    int highest = -1;
+    QObject::connect(bar, &QProgressBar::valueChanged, bar, [&](int value) {
+        highest = qMax(highest, value);
+        shownWhileRunning = shownWhileRunning || !bar->isHidden();
+    });
     dialog.runWithProgress(devicePrefix(env) + QStringLiteral(" shell sleepy"));
     QVERIFY(shownWhileRunning);
-    QCOMPARE(valueAfterATick, 1);
+    QCOMPARE(highest, 1);
     QVERIFY(bar->isHidden());
     QCOMPARE(bar->value(), 0);
 
