@@ -23,18 +23,10 @@ const QString pushed = QStringLiteral("kodi/.: 12 files pushed, 0 skipped. 1.2 M
 // Kodi's data does, once the test asks for it.
 void wrapFakeAdb(const TestEnv &env)
 {
-    const QString adb = env.adbPath();
-    QVERIFY(QFile::rename(adb, adb + ".real"));
-    QFile wrapper(adb);
-    QVERIFY(wrapper.open(QIODevice::WriteOnly));
-    wrapper.write("#!/bin/sh\n"
-                  "if [ \"$3\" = pull ] && [ -e \"$FAKEADB_DIR/pull-makes-userdata\" ]; then\n"
-                  "  for last; do :; done\n"
-                  "  mkdir -p \"$last/userdata\"\n"
-                  "fi\n"
-                  "exec \"$0.real\" \"$@\"\n");
-    wrapper.close();
-    QVERIFY(wrapper.setPermissions(wrapper.permissions() | QFileDevice::ExeOwner));
+    env.wrapFakeAdb("if [ \"$3\" = pull ] && [ -e \"$FAKEADB_DIR/pull-makes-userdata\" ]; then\n"
+                    "  for last; do :; done\n"
+                    "  mkdir -p \"$last/userdata\"\n"
+                    "fi");
 }
 
 void pullMakesUserdata(const TestEnv &env)

@@ -37,14 +37,7 @@ QString capturePushes(const TestEnv &env)
 {
     const QString capture = env.home() + QStringLiteral("/pushed");
     QDir().mkpath(capture);
-    const QString real = env.adbPath() + QStringLiteral(".real");
-    QFile::rename(env.adbPath(), real);
-    QFile script(env.adbPath());
-    script.open(QIODevice::WriteOnly);
-    script.write(QStringLiteral("#!/bin/sh\nif [ \"$3\" = push ]; then cp \"$4\" \"%1/$(basename \"$4\")\"; fi\n"
-                                "exec \"%2\" \"$@\"\n").arg(capture, real).toUtf8());
-    script.close();
-    script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    env.wrapFakeAdb(QStringLiteral("if [ \"$3\" = push ]; then cp \"$4\" \"%1/$(basename \"$4\")\"; fi").arg(capture).toUtf8());
     return capture;
 }
 

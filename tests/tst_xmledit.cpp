@@ -40,17 +40,9 @@ void clickLater(QWidget *dialog, const char *name)
 // file pushed, so that a test can compare the bytes that reached the device.
 void keepPushedFiles(const TestEnv &env)
 {
-    const QString adb = env.adbPath();
-    QVERIFY(QFile::rename(adb, adb + ".real"));
-    QFile wrapper(adb);
-    QVERIFY(wrapper.open(QIODevice::WriteOnly));
-    wrapper.write("#!/bin/sh\n"
-                  "if [ \"$3\" = push ] && [ -f \"$4\" ]; then\n"
-                  "  mkdir -p \"$FAKEADB_DIR/pushed\" && cp \"$4\" \"$FAKEADB_DIR/pushed/\"\n"
-                  "fi\n"
-                  "exec \"$0.real\" \"$@\"\n");
-    wrapper.close();
-    QVERIFY(wrapper.setPermissions(wrapper.permissions() | QFileDevice::ExeOwner));
+    env.wrapFakeAdb("if [ \"$3\" = push ] && [ -f \"$4\" ]; then\n"
+                    "  mkdir -p \"$FAKEADB_DIR/pushed\" && cp \"$4\" \"$FAKEADB_DIR/pushed/\"\n"
+                    "fi");
 }
 
 QByteArray pushedBytes(const TestEnv &env, const QString &name)

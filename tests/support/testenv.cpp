@@ -148,6 +148,19 @@ void TestEnv::writeScenario() const
         qFatal("TestEnv: cannot write %s", qPrintable(f.fileName()));
 }
 
+void TestEnv::wrapFakeAdb(const QByteArray &script) const
+{
+    const QString real = adbPath() + QStringLiteral(".real");
+    if (!QFile::exists(real) && !QFile::rename(adbPath(), real))
+        qFatal("TestEnv: cannot move the fake adb aside");
+    QFile wrapper(adbPath());
+    if (!wrapper.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qFatal("TestEnv: cannot write the fake adb wrapper");
+    wrapper.write("#!/bin/sh\n" + script + "\nexec \"$0.real\" \"$@\"\n");
+    wrapper.close();
+    wrapper.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
 QList<QStringList> TestEnv::adbRuns() const
 {
     QList<QStringList> runs;

@@ -53,6 +53,12 @@ public:
     void addRule(const FakeAdbRule &rule);
     void clearRules();            // also forgets the "times" counts
 
+    // Puts a /bin/sh wrapper in front of the fake adb: `script` runs first, with
+    // the adb arguments in "$@", then the fake adb records and answers as usual.
+    // For effects the fake adb has no rule for (a pull that leaves files behind,
+    // keeping what a push sent).
+    void wrapFakeAdb(const QByteArray &script) const;
+
     QList<QStringList> adbRuns() const;  // arguments of each run, in order
     QStringList adbCommands() const;     // each run's arguments joined by a blank
     void clearAdbRuns();
