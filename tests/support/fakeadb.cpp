@@ -6,10 +6,13 @@
 //    "output": stdout text, "stderr": text, "exit": code, "delay_ms": wait first,
 //    "hang": sleep until killed (after writing the output), "times": applies to its
 //    first N matching runs only, "stdout_file": path whose bytes follow "output",
-//    "write_file": {"path": ..., "content": ...} created before answering}
+//    "write_file": {"path": ..., "content": ...} created before answering,
+//    "hold": NAME: creates $FAKEADB_DIR/held/NAME once the run has started, then
+//    waits until $FAKEADB_DIR/release/NAME exists before it answers}
 // No matching rule: no output, exit 0. Standard input is never read.
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -97,8 +100,30 @@ bool takeUse(const QString &dir, int index, int times)
     return allowed;
 }
 
-int answer(const QJsonObject &rule)
+// Marks the run as held and waits for the test to release it. Polling a file is no
+// race: the test releases only after the event it waits for, however late.
+bool hold(const QString &dir, const QString &name)
 {
+    if (!QDir().mkpath(dir + "/held") || !QDir().mkpath(dir + "/release"))
+        return false;
+    QFile marker(dir + "/held/" + name);
+    if (!marker.open(QIODevice::WriteOnly | QIODevice::Append))
+        return false;
+    marker.write(QByteArray::number(qint64(::getpid())) + "\n");
+    marker.close();
+    while (!QFile::exists(dir + "/release/" + name))
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return true;
+}
+
+int answer(const QString &dir, const QJsonObject &rule)
+{
+    const QString holdName = rule.value("hold").toString();
+    if (!holdName.isEmpty() && !hold(dir, holdName)) {
+        fail("cannot hold " + holdName.toUtf8());
+        return exitBadScenario;
+    }
+
     const int delayMs = rule.value("delay_ms").toInt(0);
     if (delayMs > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
@@ -181,7 +206,7 @@ int main(int argc, char **argv)
         const int times = rule.value("times").toInt(-1);
         if (times >= 0 && !takeUse(dir, i, times))
             continue;
-        return answer(rule);
+        return answer(dir, rule);
     }
     return 0;
 }

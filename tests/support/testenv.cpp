@@ -9,6 +9,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
+#include <QTest>
+#include <QTimer>
 
 #include <cstdlib>
 
@@ -73,6 +75,8 @@ QJsonObject toJson(const FakeAdbRule &r)
         o["times"] = r.times;
     if (!r.stdoutFile.isEmpty())
         o["stdout_file"] = r.stdoutFile;
+    if (!r.hold.isEmpty())
+        o["hold"] = r.hold;
     if (!r.writeFilePath.isEmpty())
         o["write_file"] = QJsonObject{{"path", r.writeFilePath}, {"content", r.writeFileContent}};
     return o;
@@ -159,6 +163,40 @@ void TestEnv::wrapFakeAdb(const QByteArray &script) const
     wrapper.write("#!/bin/sh\n" + script + "\nexec \"$0.real\" \"$@\"\n");
     wrapper.close();
     wrapper.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+bool TestEnv::isHeld(const QString &name) const
+{
+    return QFile::exists(fakeAdbDir() + "/held/" + name);
+}
+
+void TestEnv::release(const QString &name) const
+{
+    QDir().mkpath(fakeAdbDir() + "/release");
+    QFile f(fakeAdbDir() + "/release/" + name);
+    if (!f.open(QIODevice::WriteOnly))
+        qFatal("TestEnv: cannot release %s", qPrintable(name));
+}
+
+bool TestEnv::waitHeld(const QString &name, int timeoutMs) const
+{
+    return QTest::qWaitFor([&] { return isHeld(name); }, timeoutMs);
+}
+
+void TestEnv::whenHeld(const QString &name, std::function<void()> action) const
+{
+    // The marker path, not `this`: the timer may outlive a test that failed early.
+    const QString marker = fakeAdbDir() + "/held/" + name;
+    auto *poll = new QTimer;
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, poll, [marker, action, poll] {
+        if (!QFile::exists(marker))
+            return;
+        poll->stop();
+        poll->deleteLater();
+        action();
+    });
+    poll->start();
 }
 
 QList<QStringList> TestEnv::adbRuns() const

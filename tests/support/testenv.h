@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
+
 // One answer of the fake adb. Rules are tried in the order they were added; the
 // first whose `match` (a regular expression, searched in the arguments joined by
 // single blanks) fits answers the run.
@@ -23,6 +25,9 @@ struct FakeAdbRule
     QString stdoutFile;     // bytes of this file follow `output` on stdout
     QString writeFilePath;  // when set, this file is created with writeFileContent
     QString writeFileContent;
+    // When set, the run is held after it started (isHeld(hold) turns true) and
+    // answers only once the test calls release(hold). Several runs may share a name.
+    QString hold;
 };
 
 class TestEnv
@@ -58,6 +63,17 @@ public:
     // For effects the fake adb has no rule for (a pull that leaves files behind,
     // keeping what a push sent).
     void wrapFakeAdb(const QByteArray &script) const;
+
+    // Held runs (FakeAdbRule::hold): whether a run of that name has started and waits,
+    // and letting every run of that name (also later ones) go on.
+    bool isHeld(const QString &name) const;
+    void release(const QString &name) const;
+    // Waits, processing events, until a run of that name is held (false after
+    // timeoutMs, a generous limit that only a broken test reaches).
+    bool waitHeld(const QString &name, int timeoutMs = 60000) const;
+    // Runs `action` once from the event loop as soon as a run of that name is held:
+    // for acting while the code under test waits for that run.
+    void whenHeld(const QString &name, std::function<void()> action) const;
 
     QList<QStringList> adbRuns() const;  // arguments of each run, in order
     QStringList adbCommands() const;     // each run's arguments joined by a blank

@@ -88,6 +88,7 @@ private slots:
     void fakeAdbLimitsRuleUses();
     void fakeAdbLimitsRuleUsesAcrossParallelRuns();
     void fakeAdbDelaysAndHangs();
+    void fakeAdbHoldsARunUntilReleased();
     void fakeAdbWritesFilesAndFileOutput();
 
     void testEnvStartsEmptyEachCase();
@@ -256,6 +257,37 @@ void TstSupport::fakeAdbDelaysAndHangs()
     QVERIFY(p.waitForFinished(5000));
     QCOMPARE(p.exitStatus(), QProcess::CrashExit);
     QCOMPARE(env.adbCommands(), (QStringList{"wait-for-device", "logcat"}));
+}
+
+void TstSupport::fakeAdbHoldsARunUntilReleased()
+{
+    TestEnv env;
+    FakeAdbRule held;
+    held.match = "^push ";
+    held.output = "1 file pushed\n";
+    held.exitCode = 3;
+    held.hold = "push";
+    env.addRule(held);
+
+    QProcess p;
+    p.start(env.adbPath(), {"push", "a", "/sdcard/"});
+    QVERIFY(p.waitForStarted());
+    QVERIFY(env.waitHeld("push"));
+    // Held: it cannot have answered, however long the machine took to get here.
+    QCOMPARE(p.state(), QProcess::Running);
+    QCOMPARE(p.bytesAvailable(), 0);
+
+    bool sawHeldInside = false;
+    env.whenHeld("push", [&] { sawHeldInside = true; });
+    QVERIFY(QTest::qWaitFor([&] { return sawHeldInside; }, 60000));
+    env.release("push");
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitCode(), 3);
+    QCOMPARE(p.readAllStandardOutput(), QByteArray("1 file pushed\n"));
+
+    // Released for good: a later run of the same rule answers at once.
+    QCOMPARE(runAdb(env, {"push", "b", "/sdcard/"}).exitCode, 3);
+    QVERIFY(!env.isHeld("other"));
 }
 
 void TstSupport::fakeAdbWritesFilesAndFileOutput()
