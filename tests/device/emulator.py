@@ -624,15 +624,14 @@ def fault_request(args):
     except ValueError as e:
         raise SystemExit("--json: %s" % e)
     if args.read_only:
-        request["read_only"] = args.read_only
+        request["read_only"] = list(request.get("read_only", [])) + args.read_only
     if args.full:
-        full = {}
+        full = request.setdefault("full", {})
         for item in args.full:
             path, sep, size = item.rpartition("=")
             if not sep or not size.isdigit():
                 raise SystemExit("--full takes PATH=BYTES, not %r" % item)
             full[path] = int(size)
-        request["full"] = full
     for option, key in (("drop_sync_after", "drop_sync_after"),
                         ("drop_shell_after", "drop_shell_after"), ("shell_delay", "shell_delay_ms"),
                         ("sync_rate", "sync_rate"), ("handshake_delay", "handshake_delay_ms")):
