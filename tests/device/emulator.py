@@ -500,6 +500,8 @@ class Faults:
         value = request[key]
         if value is None and allow_none:
             return None
+        if isinstance(value, float) and value.is_integer():
+            value = int(value)
         if isinstance(value, bool) or not isinstance(value, int) or value < 0:
             raise FaultError("%s: a count of 0 or more expected, not %r" % (key, value))
         return value
