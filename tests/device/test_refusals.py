@@ -44,6 +44,8 @@ class ReadOnlyTest(DeviceTestCase):
             ("touch %s/sub/new.txt" % RO, "touch: %s/sub/new.txt: Read-only file system" % RO),
             ("echo x > %s/keep.txt" % RO,
              "/system/bin/sh: can't create %s/keep.txt: Read-only file system" % RO),
+            ("rmdir %s/sub" % RO, "rmdir: '%s/sub': Read-only file system" % RO),
+            ("chmod 777 %s/keep.txt" % RO, "chmod: %s/keep.txt: Read-only file system" % RO),
         ]
         for command, message in cases:
             with self.subTest(command=command):
@@ -57,6 +59,21 @@ class ReadOnlyTest(DeviceTestCase):
             self.assertShell(self.dev[profile], "cat %s/keep.txt; ls -1 %s" % (RO, RO),
                              "keep\nkeep.txt\nsub\n".replace("\n", "\r\n" if profile == "old"
                                                              else "\n"))
+
+    def test_move_out_copies_and_keeps_the_source(self):
+        # Another mount: mv copies, then cannot remove the source; both stay.
+        device = self.dev["firetv"]
+        self.assertShell(device, "mv %s/keep.txt /sdcard/Download/out.txt" % RO, "", 1,
+                         "mv: can't remove '%s/keep.txt': Read-only file system\n" % RO)
+        self.assertShell(device, "cat %s/keep.txt /sdcard/Download/out.txt" % RO, "keep\nkeep\n")
+        # The read-only folder itself is a mount point; rm stops at what it holds
+        # (in the order the folder lists it).
+        out = device.shell("rm -rf %s" % RO)
+        self.assertEqual((sorted(out.stderr.splitlines()), out.returncode), (
+            ["rm: can't remove '%s/keep.txt': Read-only file system" % RO,
+             "rm: can't remove '%s/sub': Read-only file system" % RO], 1))
+        self.assertShell(device, "mv %s /sdcard/Download/ro2" % RO, "", 1,
+                         "mv: can't rename '%s': Device or resource busy\n" % RO)
 
     def test_push_is_refused_and_pull_still_works(self):
         src = self.local("seven.txt")
