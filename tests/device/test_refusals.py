@@ -1,8 +1,11 @@
 """A device that says no: read-only folders and a full card, through the real adb client."""
 
 import os
+import subprocess
+import threading
 import unittest
 
+import adbenv
 from devicetest import DeviceTestCase
 
 RO = "/sdcard/Download/ro"
@@ -59,6 +62,33 @@ class ReadOnlyTest(DeviceTestCase):
             self.assertShell(self.dev[profile], "cat %s/keep.txt; ls -1 %s" % (RO, RO),
                              "keep\nkeep.txt\nsub\n".replace("\n", "\r\n" if profile == "old"
                                                              else "\n"))
+
+    def test_legacy_rm_without_f_asks_and_waits(self):
+        # On a pty busybox asks before it removes what it may not write; a legacy
+        # shell never passes stdin's end, so nothing answers.
+        device = self.dev["old"]
+        for command, prompt in (("rm %s/keep.txt" % RO, "rm: remove '%s/keep.txt'? " % RO),
+                                ("rm -r %s/sub" % RO, "rm: descend into directory '%s/sub'? "
+                                 % RO)):
+            with self.subTest(command=command):
+                client = subprocess.Popen([adbenv.ADB, "-s", device.serial, "shell", command],
+                                          env=self.env.env, stdin=subprocess.DEVNULL,
+                                          stdout=subprocess.PIPE)
+                self.addCleanup(client.wait)
+                self.addCleanup(client.kill)
+                safety_net = threading.Timer(30, client.kill)  # never the thing measured
+                safety_net.start()
+                self.addCleanup(safety_net.cancel)
+                shown = b""
+                while not shown.endswith(b"? ") and len(shown) < 200:
+                    chunk = os.read(client.stdout.fileno(), 200)
+                    if not chunk:
+                        break
+                    shown += chunk
+                self.assertEqual(shown.decode(), prompt)
+                client.kill()
+                client.wait()
+                client.stdout.close()
 
     def test_move_out_copies_and_keeps_the_source(self):
         # Another mount: mv copies, then cannot remove the source; both stay.
