@@ -9,6 +9,14 @@
 #include <QJsonDocument>
 #include <QProcess>
 
+#include <cerrno>
+#include <cstddef>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 namespace {
 const QString python = QStringLiteral("/usr/bin/python3");
 const QString realAdb = QStringLiteral("/usr/bin/adb");
@@ -92,25 +100,58 @@ QStringList EmulatedDevice::shellCommands() const
     return commands;
 }
 
+// One request to the device's control socket (an abstract Unix socket named in
+// its facts): a JSON line out, a JSON line back.
 bool EmulatedDevice::faultRequest(const QJsonObject &faults, const QString &serial, QJsonObject *now)
 {
-    if (!m_running) {
-        m_error = QStringLiteral("the emulated device is not running");
+    const QByteArray name = (serial.isEmpty() || serial == this->serial()
+                                 ? m_facts.value(QStringLiteral("control")).toString()
+                                 : m_controls.value(serial))
+                                .toUtf8();
+    const QString refused = QStringLiteral("the emulated device did not take the faults: ");
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (!m_running || name.isEmpty() || name.size() + 1 > int(sizeof(address.sun_path))) {
+        m_error = refused + QStringLiteral("no running device ") + (serial.isEmpty() ? this->serial() : serial);
         return false;
     }
-    QStringList args{script(), QStringLiteral("fault"), QStringLiteral("--dir"), m_dir.path(), QStringLiteral("--json"),
-                     QString::fromUtf8(QJsonDocument(faults).toJson(QJsonDocument::Compact))};
-    if (!serial.isEmpty())
-        args << QStringLiteral("--serial") << serial;
-    QProcess process;
-    process.start(python, args);
-    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        m_error = QStringLiteral("the emulated device did not take the faults: ")
-            + QString::fromUtf8(process.readAllStandardError()).trimmed();
+    std::memcpy(address.sun_path + 1, name.constData(), size_t(name.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        m_error = refused + QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    const timeval timeout{30, 0};  // a safety net: the device answers at once
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+    const QByteArray request = QJsonDocument(faults).toJson(QJsonDocument::Compact) + '\n';
+    QByteArray reply;
+    bool sent = ::connect(fd, reinterpret_cast<const sockaddr *>(&address),
+                          socklen_t(offsetof(sockaddr_un, sun_path) + 1 + size_t(name.size())))
+        == 0;
+    for (qsizetype done = 0; sent && done < request.size();) {
+        const ssize_t n = ::send(fd, request.constData() + done, size_t(request.size() - done), MSG_NOSIGNAL);
+        sent = n > 0;
+        done += n;
+    }
+    char buffer[4096];
+    while (sent && !reply.endsWith('\n')) {
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0)
+            break;
+        reply.append(buffer, int(n));
+    }
+    const int failure = errno;
+    ::close(fd);
+    const QJsonObject answer = QJsonDocument::fromJson(reply).object();
+    if (!answer.value(QStringLiteral("ok")).toBool()) {
+        m_error = refused
+            + (answer.contains(QStringLiteral("error")) ? answer.value(QStringLiteral("error")).toString()
+                                                         : QString::fromLocal8Bit(std::strerror(failure)));
         return false;
     }
     if (now)
-        *now = QJsonDocument::fromJson(process.readAllStandardOutput()).object();
+        *now = answer.value(QStringLiteral("faults")).toObject();
     return true;
 }
 
@@ -199,6 +240,8 @@ EmulatedDevice::Extra EmulatedDevice::addDevice(const QString &profile, const QS
     extra.recordFile = facts.value(QStringLiteral("record")).toString();
     if (extra.port == 0)
         m_error = QStringLiteral("the second emulated device printed no facts");
+    else
+        m_controls.insert(extra.serial, facts.value(QStringLiteral("control")).toString());
     return extra;
 }
 

@@ -27,6 +27,7 @@
 // A dropped connection comes back by itself: the adb server connects again
 // about 250 ms later, and until then commands fail with "error: device offline".
 
+#include <QHash>
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
@@ -99,4 +100,5 @@ private:
     bool m_running = false;
     QString m_error;
     QByteArray m_previousServerPort;
+    QHash<QString, QString> m_controls; // serial -> control socket of each addDevice()
 };
