@@ -507,11 +507,25 @@ class Faults:
         return value
 
     def apply(self, request):
+        """Takes a request whole, or (but for mounts already made) not at all."""
         if not isinstance(request, dict):
             raise FaultError("a JSON object expected")
         unknown = sorted(set(request) - set(self.KEYS))
         if unknown:
             raise FaultError("unknown fault: " + ", ".join(unknown))
+        for key in ("read_only", "writable"):
+            if not isinstance(request.get(key, []), list):
+                raise FaultError("%s: a list of device paths expected" % key)
+        if not isinstance(request.get("full", {}), dict):
+            raise FaultError("full: an object of device path: bytes free expected")
+        counts = {key: self.count(request, key) for key in
+                  ("drop_sync_after", "drop_shell_after", "shell_delay_ms", "sync_rate",
+                   "handshake_delay_ms") if key in request}
+        full = {}
+        for path, free in request.get("full", {}).items():
+            free = None if free is None else self.count({"full": free}, "full", False)
+            full[path] = (self.host_path(path, must_exist=free is not None), free)
+        read_only = {path: self.host_path(path) for path in request.get("read_only", [])}
         with self.lock:
             if request.get("clear"):
                 self.mounts.release_all()
@@ -520,38 +534,36 @@ class Faults:
                 real = self.read_only.pop(path, None)
                 if real is not None:
                     self.mounts.release(real)
-            for path in request.get("read_only", []):
+            for path, real in read_only.items():
                 if path in self.read_only:
                     continue
-                real = self.host_path(path)
                 try:
                     self.mounts.read_only(real)
                 except OSError as e:
                     raise FaultError("cannot make %s read-only: %s" % (path, e.strerror))
                 self.read_only[path] = real
-            for path, free in request.get("full", {}).items():
-                real = self.host_path(path)
+            for path, (real, free) in full.items():
                 if free is None:
                     self.full.pop(real, None)
                 else:
-                    self.full[real] = [path, self.count({"full": free}, "full", False)]
-            if "drop_sync_after" in request:
-                self.drop_sync_after = self.count(request, "drop_sync_after")
-            if "drop_shell_after" in request:
-                self.drop_shell_after = self.count(request, "drop_shell_after")
-            if "shell_delay_ms" in request:
-                self.shell_delay = (self.count(request, "shell_delay_ms") or 0) / 1000.0
-            if "sync_rate" in request:
-                self.sync_rate = self.count(request, "sync_rate") or 0
-            if "handshake_delay_ms" in request:
-                self.handshake_delay = (self.count(request, "handshake_delay_ms") or 0) / 1000.0
+                    self.full[real] = [path, free]
+            if "drop_sync_after" in counts:
+                self.drop_sync_after = counts["drop_sync_after"]
+            if "drop_shell_after" in counts:
+                self.drop_shell_after = counts["drop_shell_after"]
+            if "shell_delay_ms" in counts:
+                self.shell_delay = (counts["shell_delay_ms"] or 0) / 1000.0
+            if "sync_rate" in counts:
+                self.sync_rate = counts["sync_rate"] or 0
+            if "handshake_delay_ms" in counts:
+                self.handshake_delay = (counts["handshake_delay_ms"] or 0) / 1000.0
         return self.describe()
 
-    def host_path(self, dev_path):
+    def host_path(self, dev_path, must_exist=True):
         if not isinstance(dev_path, str) or not dev_path.startswith("/"):
             raise FaultError("an absolute device path expected, not %r" % (dev_path,))
         real = self.root.resolve(dev_path)
-        if not os.path.lexists(real):
+        if must_exist and not os.path.lexists(real):
             raise FaultError("no such file or folder on the device: " + dev_path)
         return real
 

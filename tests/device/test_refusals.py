@@ -152,12 +152,16 @@ class ReadOnlyTest(DeviceTestCase):
                 ({"read_only": ["/sdcard/nothing"]},
                  "no such file or folder on the device: /sdcard/nothing"),
                 ({"read_only": ["sdcard"]}, "an absolute device path expected, not 'sdcard'"),
-                ({"sync_rate": -1}, "sync_rate: a count of 0 or more expected, not -1"),
+                ({"read_only": ["/sdcard/Movies"], "sync_rate": -1},
+                 "sync_rate: a count of 0 or more expected, not -1"),
+                ({"read_only": "/sdcard/Movies"}, "read_only: a list of device paths expected"),
                 ({"slow": 1}, "unknown fault: slow")):
             with self.subTest(request=request):
                 with self.assertRaises(RuntimeError) as caught:
                     device.set_faults(**request)
                 self.assertIn(message, str(caught.exception))
+        # Nothing of a refused request was taken.
+        self.assertEqual(device.set_faults()["read_only"], [RO])
 
 
 class FullTest(DeviceTestCase):
