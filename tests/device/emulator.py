@@ -602,6 +602,8 @@ class Faults:
 
     def shell_drop_due(self):
         """Counts one arriving shell command; True when it is the one to drop."""
+        if self.drop_shell_after is None:
+            return False
         with self.lock:
             if self.drop_shell_after is None:
                 return False
