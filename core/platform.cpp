@@ -87,4 +87,18 @@ bool startConsole(const QString &batchFile)
                                    {QStringLiteral("/c"), QStringLiteral("start"), QString(), batchFile});
 }
 
+QByteArray batchFileBytes(const QStringList &lines)
+{
+    bool ascii = true;
+    for (const QString &line : lines)
+        for (const QChar c : line)
+            ascii = ascii && c.unicode() < 0x80;
+    QByteArray bytes;
+    if (!ascii && buildOs == OsKind::Windows)
+        bytes += (QStringLiteral("@chcp 65001 >nul") + lineEnd()).toUtf8();
+    for (const QString &line : lines)
+        bytes += (line + lineEnd()).toUtf8();
+    return bytes;
+}
+
 } // namespace vantrel

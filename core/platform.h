@@ -3,6 +3,7 @@
 // Windows kind; the same calls run on the other hosts so that every step can be
 // exercised where the build happens.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -33,5 +34,11 @@ bool terminateProcess(qint64 pid);
 // Opens a console window that runs a batch file: the command interpreter is
 // started detached as `cmd.exe /c start "" <batch file>`.
 bool startConsole(const QString &batchFile);
+
+// The bytes of a batch file: the lines, each ended by the platform's line
+// break, in UTF-8. The command interpreter reads a batch file in the console's
+// code page, so a file holding anything beyond ASCII starts by switching the
+// console to UTF-8.
+QByteArray batchFileBytes(const QStringList &lines);
 
 } // namespace vantrel

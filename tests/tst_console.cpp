@@ -1,6 +1,7 @@
 // Console windows, the adb shell and screen mirroring: the batch files byte for
 // byte and what the command interpreter is started with.
 #include "core/config.h"
+#include "core/platform.h"
 #include "deviceops/batchfiles.h"
 #include "deviceops/scpDialog.h"
 #include "deviceopsfixture.h"
@@ -115,6 +116,10 @@ class TstConsole : public QObject
 private slots:
     void batchEscape_data();
     void batchEscape();
+    void batchArg_data();
+    void batchArg();
+    void batchFileBytes_data();
+    void batchFileBytes();
     void consoleNeedsNoDevice_data();
     void consoleNeedsNoDevice();
     void adbShell_data();
@@ -145,6 +150,65 @@ void TstConsole::batchEscape()
     QFETCH(QString, text);
     QFETCH(QString, escaped);
     QCOMPARE(vantrel::batchEscape(text), escaped);
+}
+
+void TstConsole::batchArg_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("arg");
+
+    QTest::newRow("plain id") << QStringLiteral("10.0.0.7:5555") << QStringLiteral("10.0.0.7:5555");
+    QTest::newRow("interpreter characters stay for batchEscape") << QStringLiteral("R&D") << QStringLiteral("R&D");
+    QTest::newRow("blank") << QStringLiteral("my tv") << QStringLiteral("\"my tv\"");
+    QTest::newRow("tab") << QStringLiteral("a\tb") << QStringLiteral("\"a\tb\"");
+    QTest::newRow("empty") << QString() << QStringLiteral("\"\"");
+    QTest::newRow("double quote") << QStringLiteral("say \"hi\"") << QStringLiteral("\"say \\\"hi\\\"\"");
+    QTest::newRow("backslash before a quote") << QStringLiteral("a\\\"b") << QStringLiteral("\"a\\\\\\\"b\"");
+    QTest::newRow("trailing backslash") << QStringLiteral("a b\\") << QStringLiteral("\"a b\\\\\"");
+    QTest::newRow("inner backslashes") << QStringLiteral("a\\b c") << QStringLiteral("\"a\\b c\"");
+}
+
+void TstConsole::batchArg()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, arg);
+    QCOMPARE(vantrel::batchArg(text), arg);
+}
+
+// What cmd reads: UTF-8 after a switch of the console's code page whenever a
+// line holds more than ASCII; otherwise the lines alone.
+void TstConsole::batchFileBytes_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QByteArray>("bytes");
+
+    const QByteArray tail = " shell -t \"export PATH=\\$PATH:/data/local/tmp/vantrel; "
+                            "export PS1=\\$HOSTNAME:\\$PWD\\$\\ ; sh -i\"\r\n";
+    QTest::newRow("console, plain folder")
+        << vantrel::consoleBatchLines(QStringLiteral("C:/Users/bob/vantrel/adbfiles/"), true)
+        << QByteArray("echo off\r\nset PATH=%PATH%;C:/Users/bob/vantrel/adbfiles/;\r\n");
+    QTest::newRow("console, non-ASCII folder")
+        << vantrel::consoleBatchLines(QStringLiteral("C:/Users/Zoë/vantrel/adbfiles/"), true)
+        << QByteArray("@chcp 65001 >nul\r\necho off\r\nset PATH=%PATH%;C:/Users/Zo\xc3\xab/vantrel/adbfiles/;\r\n");
+    QTest::newRow("shell, non-ASCII folder, id with a blank")
+        << vantrel::shellBatchLines(QStringLiteral("C:/Users/Zoë/vantrel/adbfiles/"), true, QStringLiteral("my tv"))
+        << QByteArray("@chcp 65001 >nul\r\necho off\r\nset PATH=%PATH%;C:/Users/Zo\xc3\xab/vantrel/adbfiles/;\r\n"
+                      "adb.exe -s \"my tv\"") + tail;
+    QTest::newRow("shell, id with a blank and an ampersand")
+        << vantrel::shellBatchLines(QStringLiteral("C:/vantrel/adbfiles/"), false, QStringLiteral("my tv&1"))
+        << QByteArray("echo off\r\nadb.exe -s \"my tv&1\"") + tail;
+    QTest::newRow("scrcpy, non-ASCII arguments, id with a blank")
+        << vantrel::scrcpyBatchLines(QStringLiteral("C:/vantrel/adbfiles/"), QStringLiteral("C:/vantrel/adbfiles/scrcpy/"),
+                                     QStringLiteral("my tv"), QStringLiteral("--window-title Télé & x"))
+        << QByteArray("@chcp 65001 >nul\r\nset PATH=%PATH%;C:/vantrel/adbfiles/;C:/vantrel/adbfiles/scrcpy/;\r\n"
+                      "scrcpy.exe -s \"my tv\" --window-title T\xc3\xa9l\xc3\xa9 ^& x\r\n");
+}
+
+void TstConsole::batchFileBytes()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(QByteArray, bytes);
+    QCOMPARE(vantrel::batchFileBytes(lines), bytes);
 }
 
 void TstConsole::consoleNeedsNoDevice_data()
@@ -187,6 +251,8 @@ void TstConsole::adbShell_data()
                                          << QStringLiteral("10.0.0.7:5555");
     QTest::newRow("network, local adb") << false << QStringLiteral("10.0.0.7") << QStringLiteral("5556") << true
                                         << QStringLiteral("10.0.0.7:5556");
+    QTest::newRow("usb serial with a blank") << true << QStringLiteral("R58 M123") << QString() << false
+                                             << QStringLiteral("\"R58 M123\"");
 }
 
 void TstConsole::adbShell()
