@@ -64,6 +64,62 @@ private:
     QByteArray m_oldPath;
 };
 
+// How the launch's command line is read on its way to the batch file, as far
+// as the path is concerned: the interpreter running start takes a caret outside
+// double quotes as "the next character is plain" and acts on & | < > ( )
+// there; start hands everything after "cmd.exe" to the interpreter it opens,
+// which with /s /k drops the first and the last double quote and runs the
+// rest, where a blank or special character outside double quotes would split
+// or end the command. Both expand %NAME% wherever it stands unless NAME
+// starts with a character no variable name has (a double quote). Returns the
+// path the second interpreter runs, or what went wrong.
+QString batchRunBySecondInterpreter(const QString &arguments)
+{
+    const QString head = QStringLiteral("/c start \"\" cmd.exe /s /k ");
+    if (!arguments.startsWith(head))
+        return QStringLiteral("<other command>");
+    const auto percentSafe = [](const QString &text) {
+        for (int i = 0; i < text.size(); ++i)
+            if (text[i] == QLatin1Char('%') && text.mid(i + 1, 1) != QLatin1String("\""))
+                return false;
+        return true;
+    };
+    const QString first = arguments.mid(head.size());
+    if (!percentSafe(first))
+        return QStringLiteral("<% expanded by the first>");
+    QString handedOn;
+    bool quoted = false;
+    for (int i = 0; i < first.size(); ++i) {
+        const QChar c = first[i];
+        if (c == QLatin1Char('"')) {
+            quoted = !quoted;
+        } else if (!quoted && c == QLatin1Char('^') && i + 1 < first.size()) {
+            handedOn += first[++i];
+            continue;
+        } else if (!quoted && QStringLiteral("&|<>()").contains(c)) {
+            return QStringLiteral("<") + c + QStringLiteral(" acted on by the first>");
+        }
+        handedOn += c;
+    }
+    if (handedOn.size() < 2 || !handedOn.startsWith(QLatin1Char('"')) || !handedOn.endsWith(QLatin1Char('"')))
+        return QStringLiteral("<no outer quotes>");
+    const QString second = handedOn.mid(1, handedOn.size() - 2);
+    if (!percentSafe(second))
+        return QStringLiteral("<% expanded by the second>");
+    QString path;
+    quoted = false;
+    for (const QChar c : second) {
+        if (c == QLatin1Char('"')) {
+            quoted = !quoted;
+            continue;
+        }
+        if (!quoted && QStringLiteral("&|<>()^ ").contains(c))
+            return QStringLiteral("<") + c + QStringLiteral(" acted on by the second>");
+        path += c;
+    }
+    return path;
+}
+
 QString scriptPath(const TestEnv &env, const QString &name)
 {
     return env.settingsDir() + QStringLiteral("scripts//") + name;
@@ -120,6 +176,8 @@ private slots:
     void batchArg();
     void batchFileBytes_data();
     void batchFileBytes();
+    void consoleLaunchArguments_data();
+    void consoleLaunchArguments();
     void consoleNeedsNoDevice_data();
     void consoleNeedsNoDevice();
     void adbShell_data();
@@ -209,6 +267,36 @@ void TstConsole::batchFileBytes()
     QFETCH(QStringList, lines);
     QFETCH(QByteArray, bytes);
     QCOMPARE(vantrel::batchFileBytes(lines), bytes);
+}
+
+void TstConsole::consoleLaunchArguments_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("quotedPath"); // what follows "/c start "" cmd.exe /s /k "
+
+    const QString scripts = QStringLiteral("C:\\Users\\%1\\AppData\\Roaming\\.morvik\\scripts\\\\shell.bat");
+    const auto row = [&scripts](const char *name, const QString &user, const QString &quotedUser) {
+        QTest::newRow(name) << scripts.arg(user) << QStringLiteral("\"\"") + scripts.arg(quotedUser) + QStringLiteral("\"\"");
+    };
+    row("plain", QStringLiteral("bob"), QStringLiteral("bob"));
+    row("blank", QStringLiteral("Bob Smith"), QStringLiteral("Bob Smith"));
+    row("ampersand", QStringLiteral("R&D"), QStringLiteral("R^&D"));
+    row("percent", QStringLiteral("50%off"), QStringLiteral("50\"%\"off"));
+    row("variable name", QStringLiteral("%USERNAME%"), QStringLiteral("\"%\"USERNAME\"%\""));
+    row("caret", QStringLiteral("a^b"), QStringLiteral("a^^b"));
+    row("parentheses", QStringLiteral("Bob (work)"), QStringLiteral("Bob ^(work^)"));
+    row("non-ASCII letter", QStringLiteral("Zoë"), QStringLiteral("Zoë"));
+    row("all together", QStringLiteral("R&D (50%) ^ Zoë"), QStringLiteral("R^&D ^(50\"%\"^) ^^ Zoë"));
+}
+
+void TstConsole::consoleLaunchArguments()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, quotedPath);
+
+    const QString arguments = vantrel::consoleLaunchArguments(path);
+    QCOMPARE(arguments, QStringLiteral("/c start \"\" cmd.exe /s /k ") + quotedPath);
+    QCOMPARE(batchRunBySecondInterpreter(arguments), path);
 }
 
 void TstConsole::consoleNeedsNoDevice_data()
