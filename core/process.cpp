@@ -40,10 +40,10 @@ QString localAdbPath()
 
 QString adbPath()
 {
-    const QString local = localAdbPath();
-    if (!local.isEmpty())
-        return local;
-    return cleanPathForm(vantrel::applicationDir() + QStringLiteral("/adbfiles/adb") + vantrel::executableSuffix());
+    QString path = localAdbPath();
+    if (path.isEmpty())
+        path = cleanPathForm(vantrel::applicationDir() + QStringLiteral("/adbfiles/adb") + vantrel::executableSuffix());
+    return vantrel::plainOrQuotedArg(path);
 }
 
 QString deviceId(const DeviceRecord &record)

@@ -18,7 +18,9 @@ QString cleanPathForm(const QString &path);
 // "adb.exe" in the folder that "localadb" names, or empty.
 QString localAdbPath();
 
-// The adb executable every command line starts with.
+// The adb executable as every command line starts with it. The path is one
+// runner argument: quoted when it holds a blank (an installation under
+// "Program Files"), as it is otherwise.
 QString adbPath();
 
 // The address adb knows a device by: the serial for USB, else address:port.
