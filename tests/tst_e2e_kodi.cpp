@@ -14,7 +14,6 @@
 #include <QComboBox>
 #include <QImage>
 #include <QJsonObject>
-#include <QRandomGenerator>
 #include <QSqlQuery>
 #include <QTest>
 #include <QTextBrowser>
@@ -42,15 +41,6 @@ QString dataDir(const QString &base)
 QString redirectLine(const QString &base)
 {
     return QStringLiteral("xbmc.data=") + base + QStringLiteral("/files\n");
-}
-
-QByteArray binaryBytes(int size, quint32 seed)
-{
-    QRandomGenerator random(seed);
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (char &byte : bytes)
-        byte = static_cast<char>(random.bounded(256));
-    return bytes;
 }
 
 QByteArray readAll(const QString &path)
