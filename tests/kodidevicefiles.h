@@ -75,7 +75,8 @@ inline QByteArray binaryBytes(int size, quint32 seed)
 }
 
 // Every file and folder below `root`: relative path -> content; folders end in
-// "/" and have no content.
+// "/" and have no content, a symbolic link holds "-> " and its target (the
+// device's links point into the device, not into this machine).
 inline QMap<QString, QByteArray> treeOf(const QString &root)
 {
     QMap<QString, QByteArray> tree;
@@ -85,7 +86,9 @@ inline QMap<QString, QByteArray> treeOf(const QString &root)
     while (it.hasNext()) {
         const QString path = it.next();
         const QString relative = base.relativeFilePath(path);
-        if (it.fileInfo().isDir()) {
+        if (it.fileInfo().isSymLink()) {
+            tree.insert(relative, "-> " + QFile::encodeName(it.fileInfo().symLinkTarget()));
+        } else if (it.fileInfo().isDir()) {
             tree.insert(relative + QLatin1Char('/'), QByteArray());
         } else {
             QFile file(path);

@@ -815,27 +815,24 @@ void TstBackup::restoreSkipsARedirectThatNamesNoPackageFolder()
 
 void TstBackup::restoreFailsUnlessThePushFinished_data()
 {
-    QTest::addColumn<QString>("output");
-    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("ending");
 
-    // adb reports the refused or cut push with a byte count all the same.
-    QTest::newRow("read-only target") << "adb: error: failed to copy 'kodi1/./userdata/sources.xml' to "
-                                         "'/sdcard/Android/data/org.xbmc.kodi/files/.kodi/./userdata/sources.xml': "
-                                         "remote couldn't create file: Read-only file system\n"
-                                         "kodi1/./: 0 files pushed, 0 skipped. (0 bytes in 0.010s)\n"
-                                      << 1;
-    QTest::newRow("cut short") << "kodi1/./: 3 files pushed, 0 skipped. 9.1 MB/s (5242880 bytes in 0.550s)\n" << 1;
+    // A byte count is no proof: adb prints one for a single file it failed to push.
+    QTest::newRow("exit 1 after a byte count") << "exit 1";
+    QTest::newRow("adb killed after a byte count") << "killed";
 }
 
 void TstBackup::restoreFailsUnlessThePushFinished()
 {
-    QFETCH(QString, output);
-    QFETCH(int, exitCode);
+    QFETCH(QString, ending);
 
     TestEnv env;
+    const QString output = QStringLiteral("kodi1/.: 3 files pushed, 0 skipped. 9.1 MB/s (5242880 bytes in 0.550s)\n");
+    if (ending == "killed")
+        env.wrapFakeAdb("if [ \"$3\" = push ]; then\n  printf '%s\\n' '" + output.trimmed().toUtf8() + "'\n  kill -9 $$\nfi");
     MainWindow window;
     selectDevice(window);
-    env.addRule(lit(" push "), output, exitCode);
+    env.addRule(lit(" push "), output, 1);
     plainDevice(env);
     const QString folder = makeBackupFolder(env, QStringLiteral("kodi1"));
     ChooserAnswer chooser(folder);
