@@ -102,6 +102,14 @@ QString runProcess(const QString &cmd)
     return decodeOutput(run(cmd).output);
 }
 
+QString runProcess(const QString &cmd, bool *ok)
+{
+    const RunResult result = run(cmd);
+    if (ok)
+        *ok = result.started && result.exitCode == 0;
+    return decodeOutput(result.output);
+}
+
 bool runProcessOk(const QString &cmd)
 {
     const RunResult result = run(cmd);

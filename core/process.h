@@ -31,6 +31,9 @@ QString decodeOutput(const QByteArray &bytes);
 
 // Runs one command line to its end; returns stdout and stderr merged.
 QString runProcess(const QString &cmd);
+// The same, and *ok tells whether the command started and exited with code 0:
+// for transfers whose output alone does not tell a finished one from a cut one.
+QString runProcess(const QString &cmd, bool *ok);
 
 // Runs one command line; true when it started and exited with code 0.
 bool runProcessOk(const QString &cmd);

@@ -388,6 +388,16 @@ void TstCore::runnersJudgeStartAndExitCode()
     QCOMPARE(runProcess(unquoted), QString());
     QVERIFY(!runProcessOk(unquoted));
     QVERIFY(runProcessOk(vantrel::quoteArg(env.home() + QStringLiteral("/with blank/adb.exe")) + QStringLiteral(" works")));
+
+    // Output and judgement of one run together.
+    bool ok = false;
+    QCOMPARE(runProcess(env.adbPath() + QStringLiteral(" works"), &ok), QStringLiteral("fine\n"));
+    QVERIFY(ok);
+    QCOMPARE(runProcess(env.adbPath() + QStringLiteral(" fails"), &ok), QStringLiteral("bad\n"));
+    QVERIFY(!ok);
+    ok = true;
+    QCOMPARE(runProcess(unquoted, &ok), QString());
+    QVERIFY(!ok);
 }
 
 void TstCore::outputStopsAtTheFirstZeroByte()
