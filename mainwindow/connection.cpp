@@ -244,7 +244,7 @@ void MainWindow::killServer_clicked()
         == QMessageBox::Cancel)
         return;
 
-    runProcess(adbPath() + QStringLiteral(" kill-server"));
+    runHousekeepingProcess(adbPath() + QStringLiteral(" kill-server"));
 
     // Collect first: with the table sorted by status, each write may move rows.
     QList<QPair<QTableWidgetItem *, bool>> rows;
