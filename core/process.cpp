@@ -4,6 +4,7 @@
 #include "core/devicerecord.h"
 #include "core/logfile.h"
 #include "core/platform.h"
+#include "core/quitguard.h"
 #include "core/quoting.h"
 
 #include <QDir>
@@ -104,6 +105,7 @@ RunResult run(const QString &cmd, int limitMs = 0)
     });
     process.start(program, args, QIODevice::ReadWrite);
     if (!failedToStart && process.state() != QProcess::NotRunning) {
+        const vantrel::CommandWait wait;
         if (limitMs > 0)
             limit.start(limitMs);
         loop.exec();

@@ -80,6 +80,8 @@ class TstWhileAdbRuns : public QObject
 private slots:
     void actionDuringAFill_data();
     void actionDuringAFill();
+    void quitWaitsForTheRunningJob_data();
+    void quitWaitsForTheRunningJob();
     void hungKillServerAtQuitIsEnded();
     void hungListingAtStartIsEnded();
     void hungListingForTheEditorIsEnded();
@@ -149,6 +151,67 @@ void TstWhileAdbRuns::actionDuringAFill()
     QCOMPARE(tableRows(window), rows);
     QCOMPARE(answers.pending(), 0);
     QVERIFY(!answers.sawUnexpected());
+}
+
+void TstWhileAdbRuns::quitWaitsForTheRunningJob_data()
+{
+    QTest::addColumn<bool>("byMenu");
+    QTest::newRow("File, Quit") << true;
+    QTest::newRow("closing the window") << false;
+}
+
+// The splash screen's push is held while the user quits.
+void TstWhileAdbRuns::quitWaitsForTheRunningJob()
+{
+    QFETCH(bool, byMenu);
+    using namespace kodifixture;
+
+    WindowFixture f([](TestEnv &env) {
+        env.addRule(QStringLiteral("shell ls /data/local/tmp/vantrel$"), QStringLiteral("busybox\n"));
+        env.addRule(lit("shell ls /data/local/tmp/vantrel/busybox"), QStringLiteral("/data/local/tmp/vantrel/busybox\n"));
+        setKodiInstalled(env);
+    });
+    FakeAdbRule push;
+    push.match = QStringLiteral(" push ");
+    push.output = QStringLiteral("1 file pushed, 0 skipped. (5120 bytes in 0.004s)\n");
+    push.hold = QStringLiteral("push");
+    f.env.addRule(push);
+    const QString image = f.env.home() + QStringLiteral("/splash.png");
+    setChooserHookForTesting([image](const ChooserRequest &) { return QStringList{image}; });
+    ModalAnswerer answers;
+    answers.expect(ModalAnswerer::press(QMessageBox::Yes)); // push this file?
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));  // the outcome
+    MainWindow &window = *f.window;
+    window.show();
+
+    QString noticeWhileHeld;
+    bool visibleWhileHeld = false;
+    f.env.whenHeld(QStringLiteral("push"), [&] {
+        if (byMenu)
+            QMetaObject::invokeMethod(&window, "on_actionQuit_triggered", Qt::DirectConnection);
+        else
+            window.close();
+        noticeWhileHeld = window.statusBar()->currentMessage();
+        visibleWhileHeld = window.isVisible();
+        f.env.release(QStringLiteral("push"));
+    });
+    QTimer::singleShot(0, &window, [&] { f.run("on_actionSplash_Screen_triggered"); });
+    QApplication::exec();
+    setChooserHookForTesting({});
+
+    // The push answered in full, the job's own listing ran, and only then the quit.
+    const QList<ShownDialog> shown = answers.shown();
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown[1].text, QStringLiteral("Splash screen installed."));
+    const QStringList commands = f.env.adbCommands();
+    QVERIFY(commands.size() >= 3);
+    QVERIFY(commands[commands.size() - 3].contains(QLatin1String(" push ")));
+    QCOMPARE(commands.mid(commands.size() - 2), (QStringList{"devices", "kill-server"}));
+    const QStringList log = f.env.logLines();
+    QVERIFY(log.contains(QStringLiteral("server stopped")));
+    QVERIFY(log.indexOf(QStringLiteral("server stopped")) > log.indexOf(push.output.trimmed()));
+    QCOMPARE(noticeWhileHeld, QStringLiteral("The program closes when the running job ends."));
+    QVERIFY(visibleWhileHeld);
 }
 
 void TstWhileAdbRuns::hungKillServerAtQuitIsEnded()
