@@ -226,7 +226,7 @@ void TstWhileAdbRuns::hungKillServerAtQuitIsEnded()
     QTimer::singleShot(0, &window, [&] { invoke(window, "on_actionQuit_triggered"); });
     QApplication::exec(); // returns only when the hung kill-server was ended
 
-    QCOMPARE(env.adbCommands(), QStringList{"kill-server"});
+    // What the fake adb recorded is not asserted: the limit may end it before it records.
     const QStringList log = env.logLines();
     QVERIFY(log.contains(timeoutLine(env, QStringLiteral("kill-server"))));
     QVERIFY(!log.contains(QStringLiteral("server stopped")));
@@ -248,8 +248,7 @@ void TstWhileAdbRuns::hungListingAtStartIsEnded()
 
     QCOMPARE(tableRows(window), (QStringList{"Cable=Disconnected", "Plug=Disconnected"}));
     // One hung listing, not one per USB row.
-    QCOMPARE(env.adbCommands(), QStringList{"devices"});
-    QVERIFY(env.logLines().contains(timeoutLine(env, QStringLiteral("devices"))));
+    QCOMPARE(env.logLines().count(timeoutLine(env, QStringLiteral("devices"))), 1);
 }
 
 void TstWhileAdbRuns::hungListingForTheEditorIsEnded()
