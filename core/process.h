@@ -38,6 +38,14 @@ QString runProcess(const QString &cmd, bool *ok);
 // Runs one command line; true when it started and exited with code 0.
 bool runProcessOk(const QString &cmd);
 
+// Short housekeeping commands (server control, device listings) must not keep
+// the window, its start or the quit waiting on a hung adb: after this long the
+// process is ended, the log says so, and the output counts as empty, as after
+// a failure. Long jobs have no limit.
+int housekeepingLimitMs();
+void setHousekeepingLimitForTesting(int milliseconds);
+QString runHousekeepingProcess(const QString &cmd, bool *timedOut = nullptr);
+
 // A device without shell_v2 answers every shell command with exit code 0 and
 // prints its errors instead; where a wrong "yes" could erase data or report a
 // failure as success, the judgement reads the output too.

@@ -51,7 +51,7 @@ void MainWindow::TimerEvent()
 
 void MainWindow::serverlabel()
 {
-    runProcess(adbPath() + QStringLiteral(" devices"));
+    runHousekeepingProcess(adbPath() + QStringLiteral(" devices"));
 }
 
 QString MainWindow::getadb()
@@ -69,8 +69,10 @@ QString MainWindow::getadb()
 
 void MainWindow::onApplicationQuit()
 {
-    runProcess(adbPath() + QStringLiteral(" kill-server"));
-    logfile(QStringLiteral("server stopped"));
+    bool timedOut = false;
+    runHousekeepingProcess(adbPath() + QStringLiteral(" kill-server"), &timedOut);
+    if (!timedOut)
+        logfile(QStringLiteral("server stopped"));
 
     QDir scripts(scriptsDir);
     const QStringList files = scripts.entryList(QDir::Files | QDir::Hidden | QDir::System);

@@ -103,6 +103,7 @@ public:
 
     // Central area, rebuilt by every layout.
     NoHScrollTableWidget *deviceTable = nullptr;
+    quint64 deviceTableFills = 0; // fills requested so far; only the newest writes the table
     QLineEdit *adhocEdit = nullptr;
     QStackedWidget *viewStack = nullptr;
     QList<QPushButton *> topButtons;
