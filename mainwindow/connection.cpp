@@ -227,13 +227,18 @@ void MainWindow::disButton_clicked()
         return;
     }
     const QString recordId = deviceTable->item(row, 0)->data(Qt::UserRole).toString();
+    const QString description = deviceTable->item(row, 0)->text();
     if (QMessageBox::question(this, QStringLiteral("Disconnect"), QStringLiteral("Disconnect device?"),
                               QMessageBox::Yes | QMessageBox::No)
         == QMessageBox::No)
         return;
 
-    logfile(runProcess(adbPath() + QStringLiteral(" disconnect ") + vantrel::quoteArg(address)));
-    logfile(QStringLiteral("disconnect: ") + address);
+    // adb knows a network device by address and port; the address alone names
+    // only a device on 5555.
+    const DeviceRecord record = loadDeviceRecord(description);
+    const QString target = record.Id != 0 ? deviceId(record) : address;
+    logfile(runProcess(adbPath() + QStringLiteral(" disconnect ") + vantrel::quoteArg(target)));
+    logfile(QStringLiteral("disconnect: ") + target);
     setRowStatus(deviceTable, recordId, QStringLiteral("Disconnected"));
 }
 
