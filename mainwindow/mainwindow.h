@@ -9,9 +9,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class QAction;
 class QLabel;
 class QLineEdit;
+class QLockFile;
 class QMenu;
 class QNetworkAccessManager;
 class QProgressBar;
@@ -99,6 +102,9 @@ public:
     QString dbPath;
     QString jsonPath;
     int viewPage = 0;
+    // Another instance runs on the same settings folder: this one changed
+    // nothing, opened no database and must end.
+    bool anotherInstanceRunning = false;
 
     // Central area, rebuilt by every layout.
     NoHScrollTableWidget *deviceTable = nullptr;
@@ -206,6 +212,7 @@ private slots:
 private:
     void registerShortcuts();
     QList<QShortcut *> shortcuts;
+    std::unique_ptr<QLockFile> instanceLock; // held for the whole run
 };
 
 // The program's name, used by the log header and the About box.
