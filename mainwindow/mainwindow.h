@@ -9,9 +9,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class QAction;
+class QJsonObject;
 class QLabel;
 class QLineEdit;
 class QLockFile;
@@ -52,6 +54,9 @@ public:
     QString readInstall(QString databasedir);
     void writeBackup(QString dir);
     void writeInstall(QString dir);
+    // Reads, changes and rewrites vantrel.json for one writer; false, after
+    // telling the user, when nothing was written.
+    bool updateConfig(const std::function<void(QJsonObject &)> &change);
     void rotate_logfile();
     int getandroid();
     QString devicename();
