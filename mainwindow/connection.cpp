@@ -193,20 +193,26 @@ void MainWindow::adhocip()
     }
 
     QSqlQuery query;
-    query.prepare(QStringLiteral(
+    bool inserted = query.prepare(QStringLiteral(
         "INSERT OR REPLACE INTO device (description, daddr, port, isusb, data_root, xbmcpackage, filepath) "
         "VALUES (:description, :daddr, :port, :isusb, :data_root, :xbmcpackage, :filepath)"));
-    query.bindValue(QStringLiteral(":description"), adhocDescription);
-    query.bindValue(QStringLiteral(":daddr"), address);
-    query.bindValue(QStringLiteral(":port"), port);
-    query.bindValue(QStringLiteral(":isusb"), 0);
-    query.bindValue(QStringLiteral(":data_root"), QStringLiteral("/sdcard/"));
-    query.bindValue(QStringLiteral(":xbmcpackage"), QStringLiteral("org.xbmc.kodi"));
-    query.bindValue(QStringLiteral(":filepath"), QStringLiteral("/files/.kodi"));
-    if (query.exec())
+    if (inserted) {
+        query.bindValue(QStringLiteral(":description"), adhocDescription);
+        query.bindValue(QStringLiteral(":daddr"), address);
+        query.bindValue(QStringLiteral(":port"), port);
+        query.bindValue(QStringLiteral(":isusb"), 0);
+        query.bindValue(QStringLiteral(":data_root"), QStringLiteral("/sdcard/"));
+        query.bindValue(QStringLiteral(":xbmcpackage"), QStringLiteral("org.xbmc.kodi"));
+        query.bindValue(QStringLiteral(":filepath"), QStringLiteral("/files/.kodi"));
+        inserted = query.exec();
+    }
+    if (inserted) {
         logfile(QStringLiteral("Temporary device record inserted: Ad hoc IP, ") + address + QLatin1Char(':') + port);
-    else
-        logfile(QStringLiteral("Failed to insert temporary device: ") + query.lastError().text());
+    } else {
+        const QString failed = QStringLiteral("Failed to insert temporary device: ") + query.lastError().text();
+        logfile(failed);
+        refuse(this, failed);
+    }
     loadDeviceTableX(deviceTable);
 }
 

@@ -93,7 +93,10 @@ void MainWindow::loadDeviceTableX(QTableWidget *table)
     QSqlQuery query;
     query.setForwardOnly(true);
     if (!query.exec(QStringLiteral("SELECT id, description, daddr, isusb FROM device"))) {
-        logfile(QStringLiteral("Query failed: ") + query.lastError().text());
+        const QString error = query.lastError().text();
+        logfile(QStringLiteral("Query failed: ") + error);
+        // Last, as the box waits: nothing of the table is used after it.
+        QMessageBox::critical(this, QString(), QStringLiteral("Failed to read database: ") + error, QMessageBox::Ok);
         return;
     }
     while (query.next())

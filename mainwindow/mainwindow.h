@@ -48,7 +48,8 @@ public:
     QString RunLongProcess(QString cstring, QString jobname);
     DeviceRecord loadDeviceRecord(const QString &description);
     void createTables();
-    void deleteRecord(QString descrip);
+    // False, with the driver's reason in `error`, when the row could not be deleted.
+    bool deleteRecord(QString descrip, QString *error = nullptr);
     void createjson();
     QString readBackup(QString databasedir);
     QString readInstall(QString databasedir);
