@@ -40,10 +40,10 @@ QString localAdbPath()
 
 QString adbPath()
 {
-    const QString local = localAdbPath();
-    if (!local.isEmpty())
-        return local;
-    return cleanPathForm(vantrel::applicationDir() + QStringLiteral("/adbfiles/adb") + vantrel::executableSuffix());
+    QString path = localAdbPath();
+    if (path.isEmpty())
+        path = cleanPathForm(vantrel::applicationDir() + QStringLiteral("/adbfiles/adb") + vantrel::executableSuffix());
+    return vantrel::plainOrQuotedArg(path);
 }
 
 QString deviceId(const DeviceRecord &record)
@@ -100,6 +100,14 @@ RunResult run(const QString &cmd)
 QString runProcess(const QString &cmd)
 {
     return decodeOutput(run(cmd).output);
+}
+
+QString runProcess(const QString &cmd, bool *ok)
+{
+    const RunResult result = run(cmd);
+    if (ok)
+        *ok = result.started && result.exitCode == 0;
+    return decodeOutput(result.output);
 }
 
 bool runProcessOk(const QString &cmd)

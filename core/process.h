@@ -18,7 +18,9 @@ QString cleanPathForm(const QString &path);
 // "adb.exe" in the folder that "localadb" names, or empty.
 QString localAdbPath();
 
-// The adb executable every command line starts with.
+// The adb executable as every command line starts with it. The path is one
+// runner argument: quoted when it holds a blank (an installation under
+// "Program Files"), as it is otherwise.
 QString adbPath();
 
 // The address adb knows a device by: the serial for USB, else address:port.
@@ -29,6 +31,9 @@ QString decodeOutput(const QByteArray &bytes);
 
 // Runs one command line to its end; returns stdout and stderr merged.
 QString runProcess(const QString &cmd);
+// The same, and *ok tells whether the command started and exited with code 0:
+// for transfers whose output alone does not tell a finished one from a cut one.
+QString runProcess(const QString &cmd, bool *ok);
 
 // Runs one command line; true when it started and exited with code 0.
 bool runProcessOk(const QString &cmd);

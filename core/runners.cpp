@@ -13,7 +13,7 @@
 #include <QProgressBar>
 #include <QTimer>
 
-QString MainWindow::RunLongProcess(QString cstring, QString jobname)
+QString MainWindow::RunLongProcess(QString cstring, QString jobname, bool *finished)
 {
     jobProgressBar->show();
     jobProgressBar->setValue(0);
@@ -24,7 +24,7 @@ QString MainWindow::RunLongProcess(QString cstring, QString jobname)
     connect(ticker, &QTimer::timeout, this, &MainWindow::TimerEvent);
     ticker->start(4000);
 
-    const QString output = runProcess(cstring);
+    const QString output = runProcess(cstring, finished);
 
     ticker->stop();
     delete ticker;

@@ -3,6 +3,7 @@
 
 #include "core/logfile.h"
 #include "core/platform.h"
+#include "core/quoting.h"
 #include "mainwindow/devicetable.h"
 
 #include <QApplication>
@@ -63,7 +64,7 @@ MainWindow::MainWindow(QWidget *parent)
     // Step 2: the application's folders.
     appDir = vantrel::applicationDir();
     adbFilesDir = appDir + QStringLiteral("/adbfiles/");
-    aaptPath = QLatin1Char('"') + adbFilesDir + QStringLiteral("aapt") + QLatin1Char('"');
+    aaptPath = vantrel::quoteArg(adbFilesDir + QStringLiteral("aapt"));
     scrcpyDir = adbFilesDir + QStringLiteral("scrcpy/");
     remotesDir = adbFilesDir + QStringLiteral("remotes/");
     splashDir = adbFilesDir + QStringLiteral("splash/");

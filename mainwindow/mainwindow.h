@@ -45,7 +45,8 @@ public:
 
     // ---- Core services (core/) ----
     QString getadb();
-    QString RunLongProcess(QString cstring, QString jobname);
+    // *finished (when given): whether the job started and exited with code 0.
+    QString RunLongProcess(QString cstring, QString jobname, bool *finished = nullptr);
     DeviceRecord loadDeviceRecord(const QString &description);
     void createTables();
     // False, with the driver's reason in `error`, when the row could not be deleted.
