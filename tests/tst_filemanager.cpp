@@ -373,21 +373,33 @@ void TstFileManager::progressTicker()
     TestEnv env;
     FakeAdbRule slow;
     slow.match = lit(QStringLiteral("shell sleepy"));
-    slow.delayMs = 2900; // one tick of the 2000 ms ticker, with room on both sides
+    slow.hold = QStringLiteral("sleepy");
     env.addRule(slow);
     usbfileDialog dialog(false, nullptr);
     auto *bar = dialog.findChild<QProgressBar *>(QStringLiteral("usbprogressBar"));
     QVERIFY(bar->isHidden());
 
+    // adb answers only after the first tick, however late that comes.
     bool shownWhileRunning = false;
     int highest = -1;
+    QList<int> runningTimers;
+    env.whenHeld(QStringLiteral("sleepy"), [&] {
+        for (QTimer *timer : dialog.findChildren<QTimer *>())
+            if (timer->isActive())
+                runningTimers << timer->interval();
+    });
     QObject::connect(bar, &QProgressBar::valueChanged, bar, [&](int value) {
         highest = qMax(highest, value);
         shownWhileRunning = shownWhileRunning || !bar->isHidden();
+        if (value == 1)
+            env.release(QStringLiteral("sleepy"));
     });
+    // A safety net only: a ticker that never ticks fails below instead of hanging.
+    QTimer::singleShot(30000, &dialog, [&env] { env.release(QStringLiteral("sleepy")); });
     dialog.runWithProgress(devicePrefix(env) + QStringLiteral(" shell sleepy"));
     QVERIFY(shownWhileRunning);
-    QCOMPARE(highest, 1);
+    QCOMPARE(runningTimers, QList<int>{2000});
+    QVERIFY(highest >= 1);
     QVERIFY(bar->isHidden());
     QCOMPARE(bar->value(), 0);
 
