@@ -349,24 +349,29 @@ void TstCore::overlappingLongJobs()
     FakeAdbRule slow;
     slow.match = QStringLiteral("^slow$");
     slow.output = QStringLiteral("slow done\n");
-    slow.delayMs = 1500;
+    slow.hold = QStringLiteral("slow");
     env.addRule(slow);
     FakeAdbRule quick;
     quick.match = QStringLiteral("^quick$");
     quick.output = QStringLiteral("quick done\n");
-    quick.delayMs = 500;
+    quick.hold = QStringLiteral("quick");
     env.addRule(quick);
     MainWindow window;
 
+    // The inner job starts and ends while the outer one's adb is held.
     QStringList jobsDuringInner, jobsAfter;
     bool barAfter = true;
     QString labelAfter, innerOutput;
-    QTimer::singleShot(200, &window, [&] {
-        QTimer::singleShot(200, &window, [&] { jobsDuringInner = window.runningJobs; });
+    env.whenHeld(QStringLiteral("slow"), [&] {
+        env.whenHeld(QStringLiteral("quick"), [&] {
+            jobsDuringInner = window.runningJobs;
+            env.release(QStringLiteral("quick"));
+        });
         innerOutput = window.RunLongProcess(env.adbPath() + QStringLiteral(" quick"), innerName);
         jobsAfter = window.runningJobs;
         barAfter = window.jobProgressBar->isVisible();
         labelAfter = window.jobLabel->text();
+        env.release(QStringLiteral("slow"));
     });
     window.show();
     const QString outerOutput = window.RunLongProcess(env.adbPath() + QStringLiteral(" slow"), outerName);
