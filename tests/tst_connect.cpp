@@ -459,7 +459,7 @@ void TstConnect::statusLandsOnTheRowAfterAReloadDuringConnect()
     FakeAdbRule slow;
     slow.match = QStringLiteral("^connect ");
     slow.output = QStringLiteral("connected to 10.0.0.5:5555");
-    slow.delayMs = 600;
+    slow.hold = QStringLiteral("connect");
     env.addRule(slow);
     MainWindow window;
     addDeviceRow(QStringLiteral("Living room"), QStringLiteral("10.0.0.5"), QString(), false);
@@ -469,9 +469,10 @@ void TstConnect::statusLandsOnTheRowAfterAReloadDuringConnect()
     // The user reloads the table while adb is still connecting: every item is replaced.
     bool connecting = false;
     bool reloadedWhileConnecting = false;
-    QTimer::singleShot(150, &window, [&] {
+    env.whenHeld(QStringLiteral("connect"), [&] {
         reloadedWhileConnecting = connecting;
         invoke(window, "on_actionReload_devices_triggered");
+        env.release(QStringLiteral("connect"));
     });
     connecting = true;
     invoke(window, "connButton_clicked");
