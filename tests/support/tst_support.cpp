@@ -491,6 +491,7 @@ void TstSupport::answererHidesDialogThatIgnoresReject()
 {
     ModalAnswerer answerer;
     answerer.setStuckTimeout(100);
+    answerer.setForceHideTimeout(100);
     StubbornDialog dialog;
     dialog.exec();
     QCOMPARE(answerer.shown().size(), 1);
