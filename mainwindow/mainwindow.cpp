@@ -4,6 +4,7 @@
 #include "core/logfile.h"
 #include "core/platform.h"
 #include "mainwindow/devicetable.h"
+#include "mainwindow/webaddresses.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -49,7 +50,7 @@ MainWindow::MainWindow(QWidget *parent)
 {
     // Step 1: constants.
     networkManager = new QNetworkAccessManager(this);
-    versionUrl = QStringLiteral("http://") + QStringLiteral(VANTREL_UPDATE_HOST) + QStringLiteral("/version.txt");
+    versionUrl = vantrel::startupVersionUrl();
     deviceToolDir = QStringLiteral("/data/local/tmp/vantrel/");
     deviceTmpDir = QStringLiteral("/data/local/tmp/");
     versionString = QStringLiteral("BETA 6.7");

@@ -3,6 +3,7 @@
 
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/vanprefDialog.h"
+#include "mainwindow/webaddresses.h"
 #include "modalanswerer.h"
 #include "testenv.h"
 
@@ -24,8 +25,9 @@
 
 namespace {
 
-const quint16 serverPort = 18631;
-const QString webBase = QStringLiteral("https://127.0.0.1:18631/");
+// Only ever handed to the recording browser, never looked up.
+const QString webHost = QStringLiteral("www.vantrel.test");
+const QString webBase = QStringLiteral("https://") + webHost + QLatin1Char('/');
 
 // A self-signed certificate for 127.0.0.1 (valid 2000 to 2199), trusted by this
 // test process only. It protects nothing: the server it serves lives in the test.
@@ -61,6 +63,25 @@ public:
     QByteArray body;
     bool hold = false;
     QStringList requestLines;
+
+    // Listens on a free port of this machine and makes it the update host.
+    bool serveUpdateHost()
+    {
+        if (!listen(QHostAddress::LocalHost, 0))
+            return false;
+        vantrel::setHostsForTesting(QStringLiteral("127.0.0.1:%1").arg(serverPort()), webHost);
+        return true;
+    }
+
+    // Sends a request of its own and waits for the answer: whatever the server
+    // sent before it has reached this process by then.
+    bool answersProbe()
+    {
+        QNetworkAccessManager probe;
+        const QString url = QStringLiteral("%1://127.0.0.1:%2/probe").arg(m_tls ? "https" : "http").arg(serverPort());
+        QNetworkReply *reply = probe.get(QNetworkRequest(QUrl(url)));
+        return QTest::qWaitFor([reply] { return reply->isFinished(); }, 30000);
+    }
 
     void release()
     {
@@ -246,7 +267,7 @@ void TstUpdateCheck::startupCheck()
     VersionServer server(false);
     server.status = status;
     server.body = body;
-    QVERIFY(server.listen(QHostAddress::LocalHost, serverPort));
+    QVERIFY(server.serveUpdateHost());
     BrowserRecorder browser;
     ModalAnswerer answers;
     OfferSeen seen;
@@ -291,7 +312,7 @@ void TstUpdateCheck::preferencesCheck()
     VersionServer server(true);
     server.status = status;
     server.body = body;
-    QVERIFY(server.listen(QHostAddress::LocalHost, serverPort));
+    QVERIFY(server.serveUpdateHost());
     BrowserRecorder browser;
     ModalAnswerer answers;
     OfferSeen seen;
@@ -358,7 +379,7 @@ void TstUpdateCheck::offerButtons()
     writeConfig(env, fromPreferences ? R"({"checkversion": false})" : R"({"checkversion": true})");
     VersionServer server(fromPreferences);
     server.body = "BETA 7.0\n";
-    QVERIFY(server.listen(QHostAddress::LocalHost, serverPort));
+    QVERIFY(server.serveUpdateHost());
     BrowserRecorder browser;
     ModalAnswerer answers;
     OfferSeen seen;
@@ -412,6 +433,8 @@ void TstUpdateCheck::startViewWithoutCheck()
         QVERIFY(QDir().mkpath(env.settingsDir() + QStringLiteral("vantrel.json")));
     else
         writeConfig(env, config);
+    VersionServer server(false);
+    QVERIFY(server.serveUpdateHost());
     ModalAnswerer answers;
 
     MainWindow window;
@@ -422,7 +445,9 @@ void TstUpdateCheck::startViewWithoutCheck()
     QCOMPARE(window.kodiMenu->menuAction()->isVisible(), page == 0);
     QCOMPARE(window.systemInfoAction->isEnabled(), page == 0);
     QCOMPARE(window.systemInfoAction->isVisible(), page == 0);
-    QTest::qWait(200);
+    // A version request from the start would have reached the server before the probe.
+    QVERIFY(server.answersProbe());
+    QCOMPARE(server.requestLines, QStringList{QStringLiteral("GET /probe HTTP/1.1")});
     QVERIFY(answers.shown().isEmpty());
 }
 
@@ -452,7 +477,7 @@ void TstUpdateCheck::replyAfterPreferencesClosedIsDropped()
     VersionServer server(true);
     server.body = "BETA 7.0";
     server.hold = true;
-    QVERIFY(server.listen(QHostAddress::LocalHost, serverPort));
+    QVERIFY(server.serveUpdateHost());
     ModalAnswerer answers;
 
     auto *dialog = new vanprefDialog;
@@ -462,7 +487,9 @@ void TstUpdateCheck::replyAfterPreferencesClosedIsDropped()
     QTRY_VERIFY(!server.requestLines.isEmpty());
     delete dialog;
     server.release();
-    QTest::qWait(300);
+    // An answer to the dropped request would have arrived before the probe's.
+    QVERIFY(server.answersProbe());
+    QCOMPARE(server.requestLines.size(), 2);
     QVERIFY(answers.shown().isEmpty());
 }
 
