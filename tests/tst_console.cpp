@@ -419,10 +419,10 @@ void TstConsole::argumentsDialogForm()
     QVERIFY(args);
     QCOMPARE(args->toolTip(), QStringLiteral("Enter any arguments for ScrCpy. To see valid arguments, enter  "
                                              "\"scrcpy --help\"  from the command-line. "));
-    dialog.setArgs(QStringLiteral("-f"));
-    QCOMPARE(dialog.getArgs(), QStringLiteral("-f"));
+    // Clear empties the field (the arguments reach the batch file through it: scrcpy()).
+    args->setText(QStringLiteral("-f"));
     dialog.findChild<QPushButton *>(QStringLiteral("pushButton"))->click();
-    QCOMPARE(dialog.getArgs(), QString());
+    QCOMPARE(args->text(), QString());
     QVERIFY(!dialog.findChild<QPushButton *>(QStringLiteral("cancelButton"))->autoDefault());
     QVERIFY(!dialog.findChild<QPushButton *>(QStringLiteral("pushButton"))->autoDefault());
 }
