@@ -266,25 +266,29 @@ void TstCore::splitCommandLine()
 void TstCore::quotedWordsReachTheShellUnchanged_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::newRow("blanks") << QStringLiteral("/sdcard/My Movies/a  b.mkv");
-    QTest::newRow("single quote") << QStringLiteral("/sdcard/Tom's");
-    QTest::newRow("double quote") << QStringLiteral("/sdcard/say \"hi\"");
-    QTest::newRow("dollar") << QStringLiteral("/sdcard/$HOME and ${x}");
-    QTest::newRow("semicolon and ampersand") << QStringLiteral("/sdcard/a; rm -rf / & b");
-    QTest::newRow("backquote") << QStringLiteral("/sdcard/`reboot`");
-    QTest::newRow("asterisk") << QStringLiteral("/sdcard/*");
-    QTest::newRow("line feed") << QStringLiteral("/sdcard/one\ntwo");
-    QTest::newRow("non-ASCII") << QStringLiteral("/sdcard/Ünïcødé é");
-    QTest::newRow("quotes together") << QStringLiteral("'\"'\"");
+    QTest::addColumn<QString>("word");  // the device-shell word as the runner passes it
+    QTest::newRow("blanks") << QStringLiteral("/sdcard/My Movies/a  b.mkv")
+                            << QStringLiteral("'/sdcard/My Movies/a  b.mkv'");
+    QTest::newRow("single quote") << QStringLiteral("/sdcard/Tom's") << QStringLiteral("'/sdcard/Tom'\\''s'");
+    QTest::newRow("double quote") << QStringLiteral("/sdcard/say \"hi\"") << QStringLiteral("'/sdcard/say \"hi\"'");
+    QTest::newRow("dollar") << QStringLiteral("/sdcard/$HOME and ${x}") << QStringLiteral("'/sdcard/$HOME and ${x}'");
+    QTest::newRow("semicolon and ampersand") << QStringLiteral("/sdcard/a; rm -rf / & b")
+                                             << QStringLiteral("'/sdcard/a; rm -rf / & b'");
+    QTest::newRow("backquote") << QStringLiteral("/sdcard/`reboot`") << QStringLiteral("'/sdcard/`reboot`'");
+    QTest::newRow("asterisk") << QStringLiteral("/sdcard/*") << QStringLiteral("'/sdcard/*'");
+    QTest::newRow("line feed") << QStringLiteral("/sdcard/one\ntwo") << QStringLiteral("'/sdcard/one\ntwo'");
+    QTest::newRow("non-ASCII") << QStringLiteral("/sdcard/Ünïcødé é") << QStringLiteral("'/sdcard/Ünïcødé é'");
+    QTest::newRow("quotes together") << QStringLiteral("'\"'\"") << QStringLiteral("''\\''\"'\\''\"'");
 }
 
 void TstCore::quotedWordsReachTheShellUnchanged()
 {
     QFETCH(QString, text);
+    QFETCH(QString, word);
     // The runner keeps the shell word as one argument...
     const QStringList args = vantrel::splitCommandLine(QStringLiteral("adb shell ls ") + vantrel::shellWord(text));
     QCOMPARE(args.size(), 4);
-    QCOMPARE(args[3], vantrel::singleQuoted(text));
+    QCOMPARE(args[3], word);
     // ...adb joins the words after "shell" with blanks, and the device shell reads one word.
     QCOMPARE(shellWords(args.mid(2).join(QLatin1Char(' '))), (QStringList{QStringLiteral("ls"), text}));
     // A runner argument comes out as the text itself.
