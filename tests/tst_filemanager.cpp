@@ -227,9 +227,8 @@ void TstFileManager::upEntry()
     env.clearAdbRuns();
     emit m.list(1)->doubleClicked(m.list(1)->model()->index(0, 0));
     QCOMPARE(folderOf(m.dialog, 1), parent);
-    QCOMPARE(env.adbCommands().value(0), QStringLiteral("-s 192.168.1.50:5555 shell ") + QStringLiteral(
-                                             "/data/local/tmp/vantrel/busybox find ") + vantrel::singleQuoted(parent)
-                                             + QStringLiteral(" -type d -maxdepth 1"));
+    QCOMPARE(env.adbCommands().value(0), QStringLiteral("-s 192.168.1.50:5555 shell /data/local/tmp/vantrel/busybox "
+                                                        "find '") + parent + QStringLiteral("' -type d -maxdepth 1"));
     QCOMPARE(texts(m.list(1)), (QStringList{"..", parent + QStringLiteral("Download")}));
     QCOMPARE(folderOf(m.dialog, 2), QStringLiteral("/sdcard/"));
 }
