@@ -83,8 +83,8 @@ private slots:
     void sendTextCancelledOrEmpty_data();
     void sendTextCancelledOrEmpty();
     void screenshotCopiedToRecordFolder();
-    void screenshotCaptureWarningStops();
-    void screenshotPullWithoutFile();
+    void screenshotFailures_data();
+    void screenshotFailures();
     void rebootAnsweredNo();
     void rebootWaitEndsHangingCommand();
     void displayToggle();
@@ -285,36 +285,42 @@ void TstKeypad::screenshotCopiedToRecordFolder()
     QCOMPARE(log.at(3), adb + " shell rm \"'" + onDevice + "'\"");
 }
 
-void TstKeypad::screenshotCaptureWarningStops()
+void TstKeypad::screenshotFailures_data()
 {
-    QuietEnv env;
-    MainWindow window;
-    connectDevice(window, {QStringLiteral("Stick"), QStringLiteral("R58M123ABC"), QString(), true, QString()});
-    env.addRule(QStringLiteral("screencap"), QStringLiteral("WARNING: linker: unused DT entry"));
-    env.clearAdbRuns();
+    // In the expected texts NAME stands for the file name formed, FOLDER for the download folder.
+    QTest::addColumn<QString>("rule");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QList<QStringList>>("runs");
+    QTest::addColumn<QString>("boxText");
+    QTest::addColumn<QString>("lastLog");
 
-    ModalAnswerer answers;
-    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
-    QMetaObject::invokeMethod(&window, "screenCap", Qt::DirectConnection);
-
-    QCOMPARE(env.adbCommands().size(), 1);
-    QVERIFY(env.adbCommands().first().startsWith(QLatin1String("-s R58M123ABC shell screencap -p '/data/local/tmp/")));
-    QCOMPARE(answers.shown().size(), 1);
-    QCOMPARE(answers.shown().first().icon, QMessageBox::Critical);
-    QCOMPARE(answers.shown().first().title, QString());
-    QCOMPARE(answers.shown().first().text, QStringLiteral("Screenshot failed: WARNING: linker: unused DT entry"));
-    QCOMPARE(env.logLines().last(), QStringLiteral("WARNING: linker: unused DT entry"));
+    const QStringList capture{"-s", "192.168.1.20:5555", "shell", "screencap", "-p", "'/data/local/tmp/NAME'"};
+    QTest::newRow("capture warns") << "screencap" << "WARNING: linker: unused DT entry" << QList<QStringList>{capture}
+                                   << "Screenshot failed: WARNING: linker: unused DT entry"
+                                   << "WARNING: linker: unused DT entry";
+    // No removal: the copy stays on the device.
+    QTest::newRow("pull leaves no file")
+        << " pull " << "adb: error: failed to copy"
+        << QList<QStringList>{capture, {"-s", "192.168.1.20:5555", "pull", "/data/local/tmp/NAME", "FOLDER"}}
+        << "Failed to pull screenshot: File not found at FOLDER/NAME"
+        << "Error: Pulled file does not exist at FOLDER/NAME";
 }
 
-void TstKeypad::screenshotPullWithoutFile()
+void TstKeypad::screenshotFailures()
 {
+    QFETCH(QString, rule);
+    QFETCH(QString, output);
+    QFETCH(QList<QStringList>, runs);
+    QFETCH(QString, boxText);
+    QFETCH(QString, lastLog);
+
     QuietEnv env;
     MainWindow window;
     const QString download = env.home() + QStringLiteral("/My Pictures");
     QVERIFY(QDir().mkpath(download));
     setDownloadFolder(window, download);
     connectDevice(window, networkDevice);
-    env.addRule(QStringLiteral(" pull "), QStringLiteral("adb: error: failed to copy"));
+    env.addRule(rule, output);
     env.clearAdbRuns();
 
     ModalAnswerer answers;
@@ -323,15 +329,18 @@ void TstKeypad::screenshotPullWithoutFile()
 
     const QString name = capturedName(env);
     QVERIFY(!name.isEmpty());
-    const QStringList runs = env.adbCommands();
-    QCOMPARE(runs.size(), 2); // no removal: the copy stays on the device
-    QCOMPARE(env.adbRuns().at(1), QStringList({"-s", "192.168.1.20:5555", "pull", "/data/local/tmp/" + name, download}));
-
-    const QString local = download + '/' + name;
+    auto filled = [&](QString text) {
+        return text.replace(QLatin1String("NAME"), name).replace(QLatin1String("FOLDER"), download);
+    };
+    for (QStringList &run : runs)
+        for (QString &arg : run)
+            arg = filled(arg);
+    QCOMPARE(env.adbRuns(), runs);
     QCOMPARE(answers.shown().size(), 1);
     QCOMPARE(answers.shown().first().icon, QMessageBox::Critical);
-    QCOMPARE(answers.shown().first().text, "Failed to pull screenshot: File not found at " + local);
-    QCOMPARE(env.logLines().last(), "Error: Pulled file does not exist at " + local);
+    QCOMPARE(answers.shown().first().title, QString());
+    QCOMPARE(answers.shown().first().text, filled(boxText));
+    QCOMPARE(env.logLines().last(), filled(lastLog));
 }
 
 void TstKeypad::rebootAnsweredNo()
