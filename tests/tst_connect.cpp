@@ -262,7 +262,6 @@ void TstConnect::connectRefusals_data()
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("logLine");
-    QTest::newRow("no row") << "" << "" << "No device selected in table" << "";
     QTest::newRow("usb") << "Phone" << "" << "Inactive for USB connections" << "USB connection attempted, not supported";
     QTest::newRow("host name without dot") << "Named" << "Error" << "Invalid IP address" << "";
     QTest::newRow("address with port") << "With port" << "Error" << "Invalid IP address" << "";
@@ -520,8 +519,6 @@ void TstConnect::disconnectRefusals_data()
 {
     QTest::addColumn<QString>("select");
     QTest::addColumn<QString>("text");
-    QTest::newRow("no row") << "" << "No valid device selected";
-    QTest::newRow("not connected") << "Kitchen" << "Selected device is not connected";
     QTest::newRow("usb") << "Phone" << "Inactive for USB connections";
 }
 

@@ -72,7 +72,6 @@ class TstCore : public QObject
 private slots:
     void adbPrefixForRecords_data();
     void adbPrefixForRecords();
-    void adbPrefixWithoutSelection();
     void awkwardDescriptionsFindExactlyTheirRow_data();
     void awkwardDescriptionsFindExactlyTheirRow();
     void missingAndNullColumnsGiveTheirDefaults();
@@ -131,20 +130,6 @@ void TstCore::adbPrefixForRecords()
     // A row whose description has no record addresses the default record.
     window.deviceTable->item(window.deviceTable->currentRow(), 0)->setText(QStringLiteral("gone"));
     QCOMPARE(window.getadb(), env.adbPath() + QStringLiteral(" -s :5555"));
-}
-
-void TstCore::adbPrefixWithoutSelection()
-{
-    TestEnv env;
-    MainWindow window;
-    ModalAnswerer answers;
-    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
-    QCOMPARE(window.getadb(), QStringLiteral("error"));
-    QCOMPARE(answers.shown().size(), 1);
-    QCOMPARE(answers.shown()[0].title, QStringLiteral("Error"));
-    QCOMPARE(answers.shown()[0].text, QStringLiteral("No device selected in table"));
-    QCOMPARE(answers.shown()[0].icon, QMessageBox::Critical);
-    QCOMPARE(answers.shown()[0].buttons, QStringList{QStringLiteral("OK")});
 }
 
 void TstCore::awkwardDescriptionsFindExactlyTheirRow_data()

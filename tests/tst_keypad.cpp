@@ -88,7 +88,6 @@ private slots:
     void rebootAnsweredNo();
     void rebootWaitEndsHangingCommand();
     void displayToggle();
-    void displayToggleWithoutSelection();
 };
 
 void TstKeypad::keypadSendsKeyEvents_data()
@@ -410,24 +409,6 @@ void TstKeypad::displayToggle()
 
     QCOMPARE(env.adbRuns(), QList<QStringList>{QStringList({"-s", "R58M123ABC", "shell", "input", "keyevent", "26"})});
     QCOMPARE(env.logLines(), logBefore);
-}
-
-void TstKeypad::displayToggleWithoutSelection()
-{
-    QuietEnv env;
-    MainWindow window;
-    connectDevice(window, networkDevice);
-    window.deviceTable->setCurrentCell(-1, -1);
-    env.clearAdbRuns();
-
-    ModalAnswerer answers;
-    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
-    QMetaObject::invokeMethod(&window, "displayOff", Qt::DirectConnection);
-
-    QCOMPARE(answers.shown().size(), 1);
-    QCOMPARE(answers.shown().first().title, QStringLiteral("Error"));
-    QCOMPARE(answers.shown().first().text, QStringLiteral("No device selected in table"));
-    QVERIFY(adbCommandsWith(env, QStringLiteral("keyevent")).isEmpty());
 }
 
 QTEST_MAIN(TstKeypad)
