@@ -6,11 +6,11 @@
 #include "mainwindow/webaddresses.h"
 
 #include "devicerows.h"
+#include "browserrecorder.h"
 #include "modalanswerer.h"
 #include "testenv.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QFile>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -50,26 +50,6 @@ QString describe(QWidget *dialog)
         text += QStringLiteral(" [description: ") + field->text() + QLatin1Char(']');
     return text;
 }
-
-// Stands in for the default browser.
-class BrowserRecorder : public QObject
-{
-    Q_OBJECT
-public:
-    BrowserRecorder()
-    {
-        QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "open");
-        QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "open");
-    }
-    ~BrowserRecorder() override
-    {
-        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
-    }
-    QStringList opened;
-public slots:
-    void open(const QUrl &url) { opened << url.toString(); }
-};
 
 int addDevice(const QString &description, const QString &address, bool usb)
 {

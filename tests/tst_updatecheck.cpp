@@ -4,11 +4,11 @@
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/vanprefDialog.h"
 #include "mainwindow/webaddresses.h"
+#include "browserrecorder.h"
 #include "modalanswerer.h"
 #include "testenv.h"
 
 #include <QAction>
-#include <QDesktopServices>
 #include <QLabel>
 #include <QMenu>
 #include <QNetworkAccessManager>
@@ -132,26 +132,6 @@ private:
     bool m_tls;
     QHash<QTcpSocket *, QByteArray> m_received;
     QList<QPointer<QTcpSocket>> m_waiting;
-};
-
-// Stands in for the default browser.
-class BrowserRecorder : public QObject
-{
-    Q_OBJECT
-public:
-    BrowserRecorder()
-    {
-        QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "open");
-        QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "open");
-    }
-    ~BrowserRecorder() override
-    {
-        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
-    }
-    QStringList opened;
-public slots:
-    void open(const QUrl &url) { opened << url.toString(); }
 };
 
 void writeConfig(TestEnv &env, const QByteArray &json)
