@@ -8,6 +8,7 @@
 #include "core/quoting.h"
 #include "kodi/setpDialog.h"
 #include "mainwindow/klogDialog.h"
+#include "mainwindow/webaddresses.h"
 
 #include <QDebug>
 #include <QDesktopServices>
@@ -189,7 +190,7 @@ void MainWindow::androidLog()
 
 void MainWindow::on_actionDownload_Kodi_triggered()
 {
-    QDesktopServices::openUrl(QUrl(QStringLiteral("https://" VANTREL_WEB_HOST "/download"), QUrl::TolerantMode));
+    QDesktopServices::openUrl(QUrl(vantrel::kodiDownloadUrl(), QUrl::TolerantMode));
 }
 
 void MainWindow::on_actionSet_Kodi_permissions_triggered()

@@ -6,6 +6,7 @@
 #include "core/quitguard.h"
 #include "core/quoting.h"
 #include "mainwindow/devicetable.h"
+#include "mainwindow/webaddresses.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -54,7 +55,7 @@ MainWindow::MainWindow(QWidget *parent)
 {
     // Step 1: constants.
     networkManager = new QNetworkAccessManager(this);
-    versionUrl = QStringLiteral("http://") + QStringLiteral(VANTREL_UPDATE_HOST) + QStringLiteral("/version.txt");
+    versionUrl = vantrel::startupVersionUrl();
     deviceToolDir = QStringLiteral("/data/local/tmp/vantrel/");
     deviceTmpDir = QStringLiteral("/data/local/tmp/");
     versionString = QStringLiteral("BETA 6.7");

@@ -10,12 +10,25 @@
 namespace vantrel {
 
 namespace {
-const QString updateHost = QStringLiteral(VANTREL_UPDATE_HOST);
-const QString webHost = QStringLiteral(VANTREL_WEB_HOST);
+QString updateHost = QStringLiteral(VANTREL_UPDATE_HOST);
+QString webHost = QStringLiteral(VANTREL_WEB_HOST);
 
 const char replyBody[] = "vantrelVersionBody";
 const char replyCut[] = "vantrelVersionCut";
 } // namespace
+
+void setHostsForTesting(const QString &update, const QString &web)
+{
+    if (!update.isEmpty())
+        updateHost = update;
+    if (!web.isEmpty())
+        webHost = web;
+}
+
+QString startupVersionUrl()
+{
+    return QStringLiteral("http://") + updateHost + QStringLiteral("/version.txt");
+}
 
 QString preferencesVersionUrl()
 {
@@ -35,6 +48,11 @@ QString aboutLinkUrl()
 QString changelogUrl()
 {
     return QStringLiteral("https://") + webHost + QStringLiteral("/changelog.txt");
+}
+
+QString kodiDownloadUrl()
+{
+    return QStringLiteral("https://") + webHost + QStringLiteral("/download");
 }
 
 QString serverVersionText(const QByteArray &body)

@@ -12,10 +12,16 @@ class QWidget;
 
 namespace vantrel {
 
+QString startupVersionUrl();      // http://  update host /version.txt (the check at start)
 QString preferencesVersionUrl();  // https:// update host /version.txt
 QString webSiteUrl();             // https:// web host /  (opened by Yes)
 QString aboutLinkUrl();           // http://  web host /  (the About box's link)
 QString changelogUrl();           // https:// web host /changelog.txt
+QString kodiDownloadUrl();        // https:// web host /download
+
+// Replaces the build's hosts for this process, so that each test run serves
+// them on a port of its own. An empty text keeps the host as it is.
+void setHostsForTesting(const QString &updateHost, const QString &webHost);
 
 // The server's version text: UTF-8 up to the first zero byte, trimmed.
 QString serverVersionText(const QByteArray &body);

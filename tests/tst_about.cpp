@@ -4,6 +4,7 @@
 #include "mainwindow/helpDialog.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/startup.h"
+#include "mainwindow/webaddresses.h"
 #include "modalanswerer.h"
 #include "testenv.h"
 
@@ -57,6 +58,7 @@ void TstAbout::aboutBox()
 {
     TestEnv env;
     writeQuietConfig(env);
+    vantrel::setHostsForTesting(QString(), QStringLiteral("www.vantrel.test"));
     MainWindow window;
     window.show();
 
@@ -114,10 +116,10 @@ void TstAbout::aboutBox()
     QVERIFY(seen.modalToWindow);
     QVERIFY(!seen.hasHelpButton);
     QVERIFY(seen.opensLinks);
-    QVERIFY2(seen.linkText.contains(QLatin1String("href=\"http://127.0.0.1:18631/\"")), qPrintable(seen.linkText));
+    QVERIFY2(seen.linkText.contains(QLatin1String("href=\"http://www.vantrel.test/\"")), qPrintable(seen.linkText));
     QTextDocument shownLink;
     shownLink.setHtml(seen.linkText);
-    QCOMPARE(shownLink.toPlainText(), QStringLiteral("http://127.0.0.1:18631/"));
+    QCOMPARE(shownLink.toPlainText(), QStringLiteral("http://www.vantrel.test/"));
 }
 
 void TstAbout::helpOpensContentsAndFollowsLinks()

@@ -16,7 +16,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
 
 namespace {
 
@@ -268,19 +267,18 @@ void TstApps::changeMadeWhileAdbRunsIsKept()
     Fixture f;
     FakeAdbRule slow;
     slow.match = QStringLiteral(" am ");
-    slow.delayMs = 600;
+    slow.hold = QStringLiteral("am");
     f.env.addRule(slow);
+    // Another action stores a value while am runs.
+    f.env.whenHeld(QStringLiteral("am"), [&f] {
+        QJsonObject object = readConfigObject(f.configPath());
+        object.insert(QStringLiteral("install"), QStringLiteral("/apks"));
+        saveConfigObject(f.configPath(), object);
+        f.env.release(QStringLiteral("am"));
+    });
     ShownForm form;
     ModalAnswerer answers;
-    answers.expect(ModalAnswerer::run([&](QWidget *dialog) {
-        answerForm(&form, QStringLiteral("org.example.other"))(dialog);
-        // Another action stores a value while am runs.
-        QTimer::singleShot(200, [&f] {
-            QJsonObject object = readConfigObject(f.configPath());
-            object.insert(QStringLiteral("install"), QStringLiteral("/apks"));
-            saveConfigObject(f.configPath(), object);
-        });
-    }));
+    answers.expect(answerForm(&form, QStringLiteral("org.example.other")));
 
     f.run("stopapp_clicked");
 

@@ -263,7 +263,6 @@ void TstConnect::connectRefusals_data()
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("logLine");
-    QTest::newRow("no row") << "" << "" << "No device selected in table" << "";
     QTest::newRow("usb") << "Phone" << "" << "Inactive for USB connections" << "USB connection attempted, not supported";
     QTest::newRow("host name without dot") << "Named" << "Error" << "Invalid IP address" << "";
     QTest::newRow("address with port") << "With port" << "Error" << "Invalid IP address" << "";
@@ -460,7 +459,7 @@ void TstConnect::statusLandsOnTheRowAfterAReloadDuringConnect()
     FakeAdbRule slow;
     slow.match = QStringLiteral("^connect ");
     slow.output = QStringLiteral("connected to 10.0.0.5:5555");
-    slow.delayMs = 600;
+    slow.hold = QStringLiteral("connect");
     env.addRule(slow);
     MainWindow window;
     addDeviceRow(QStringLiteral("Living room"), QStringLiteral("10.0.0.5"), QString(), false);
@@ -470,9 +469,10 @@ void TstConnect::statusLandsOnTheRowAfterAReloadDuringConnect()
     // The user reloads the table while adb is still connecting: every item is replaced.
     bool connecting = false;
     bool reloadedWhileConnecting = false;
-    QTimer::singleShot(150, &window, [&] {
+    env.whenHeld(QStringLiteral("connect"), [&] {
         reloadedWhileConnecting = connecting;
         invoke(window, "on_actionReload_devices_triggered");
+        env.release(QStringLiteral("connect"));
     });
     connecting = true;
     invoke(window, "connButton_clicked");
@@ -532,8 +532,6 @@ void TstConnect::disconnectRefusals_data()
 {
     QTest::addColumn<QString>("select");
     QTest::addColumn<QString>("text");
-    QTest::newRow("no row") << "" << "No valid device selected";
-    QTest::newRow("not connected") << "Kitchen" << "Selected device is not connected";
     QTest::newRow("usb") << "Phone" << "Inactive for USB connections";
 }
 

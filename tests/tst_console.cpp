@@ -12,56 +12,81 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 
 namespace {
 
-// A "cmd.exe" on PATH that writes its arguments, one a line, to a record file.
+// A "cmd.exe" on PATH that writes its arguments, one a line, to a record file
+// of each launch ("records/PID").
 class ConsoleStandIn
 {
 public:
     ConsoleStandIn()
         : m_oldPath(qgetenv("PATH"))
     {
-        const QString script = m_dir.path() + QStringLiteral("/cmd.exe");
-        QFile file(script);
+        QDir().mkpath(recordDir());
+        QFile file(standInPath());
         file.open(QIODevice::WriteOnly);
         file.write("#!/bin/sh\n"
-                   "{ for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > \"$CONSOLE_RECORD.part\"\n"
-                   "mv \"$CONSOLE_RECORD.part\" \"$CONSOLE_RECORD\"\n");
+                   "{ for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > \"$CONSOLE_RECORDS/.$$\"\n"
+                   "mv \"$CONSOLE_RECORDS/.$$\" \"$CONSOLE_RECORDS/$$\"\n");
         file.close();
         file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         qputenv("PATH", QFile::encodeName(m_dir.path()) + ':' + m_oldPath);
-        qputenv("CONSOLE_RECORD", QFile::encodeName(recordPath()));
+        qputenv("CONSOLE_RECORDS", QFile::encodeName(recordDir()));
     }
     ~ConsoleStandIn()
     {
         qputenv("PATH", m_oldPath);
-        qunsetenv("CONSOLE_RECORD");
+        qunsetenv("CONSOLE_RECORDS");
     }
 
-    // The arguments of the launch, or nothing when none came within `ms`.
-    QStringList waitForLaunch(int ms = 5000)
+    // The arguments of the next launch (nothing after a generous limit).
+    QStringList waitForLaunch()
     {
-        for (int waited = 0; waited < ms && !QFile::exists(recordPath()); waited += 10)
-            QTest::qWait(10);
-        QFile file(recordPath());
-        if (!file.open(QIODevice::ReadOnly))
-            return {QStringLiteral("<no launch>")};
-        QStringList args = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
-        args.removeLast();
-        file.close();
-        file.remove();
-        return args;
+        QTest::qWaitFor([this] { return !takeLaunches().isEmpty(); }, 30000);
+        return m_taken.isEmpty() ? QStringList{QStringLiteral("<no launch>")} : m_taken.takeFirst();
     }
-    bool launchedWithin(int ms) { return waitForLaunch(ms) != QStringList{QStringLiteral("<no launch>")}; }
+
+    // Launches the stand-in once more and waits for its record: a launch made
+    // before would have left its record by then. Returns those earlier launches.
+    QList<QStringList> launchesBeforeProbe()
+    {
+        const QStringList probe{QStringLiteral("probe")};
+        QProcess::startDetached(standInPath(), probe);
+        QTest::qWaitFor([&] { return takeLaunches().contains(probe); }, 30000);
+        QList<QStringList> before = m_taken;
+        m_taken.clear();
+        if (!before.removeOne(probe))
+            before << QStringList{QStringLiteral("<probe not seen>")};
+        return before;
+    }
 
 private:
-    QString recordPath() const { return m_dir.path() + QStringLiteral("/launch.txt"); }
+    QString standInPath() const { return m_dir.path() + QStringLiteral("/cmd.exe"); }
+    QString recordDir() const { return m_dir.path() + QStringLiteral("/records"); }
+
+    // Moves the finished records into m_taken, oldest first.
+    const QList<QStringList> &takeLaunches()
+    {
+        QDir dir(recordDir());
+        for (const QFileInfo &info : dir.entryInfoList(QDir::Files, QDir::Time | QDir::Reversed)) {
+            QFile file(info.filePath());
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            QStringList args = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+            args.removeLast();
+            file.remove();
+            m_taken << args;
+        }
+        return m_taken;
+    }
 
     QTemporaryDir m_dir;
     QByteArray m_oldPath;
+    QList<QStringList> m_taken;
 };
 
 // How the launch's command line is read on its way to the batch file, as far
@@ -448,7 +473,7 @@ void TstConsole::scrcpy()
                                                          QStringLiteral("detaching scrcpy console process")}));
     const QString bat = scriptPath(env, QStringLiteral("scrcpy.bat"));
     if (arguments.isNull()) {
-        QVERIFY(!console.launchedWithin(300));
+        QCOMPARE(console.launchesBeforeProbe(), QList<QStringList>());
         QVERIFY(!QFile::exists(bat));
         QCOMPARE(fileBytes(scriptPath(env, QStringLiteral("scrcpy.txt"))), savedFile.toUtf8());
         return;
@@ -486,7 +511,7 @@ void TstConsole::scrcpyArgumentsCarriedToNextLaunch()
 
     QCOMPARE(answers.shown().size(), 2);
     QCOMPARE(secondPrefill, QStringLiteral("--fullscreen"));
-    QVERIFY(!console.launchedWithin(300));
+    QCOMPARE(console.launchesBeforeProbe(), QList<QStringList>());
 }
 
 void TstConsole::unwritableFileStartsNothing_data()
@@ -535,7 +560,7 @@ void TstConsole::unwritableFileStartsNothing()
     QCOMPARE(box.text, text);
     QCOMPARE(box.buttons, QStringList{QStringLiteral("OK")});
     QCOMPARE(logLinesSince(env, logStart).last(), QStringLiteral("error creating ") + file + QLatin1Char('!'));
-    QVERIFY(!console.launchedWithin(300));
+    QCOMPARE(console.launchesBeforeProbe(), QList<QStringList>());
 }
 
 void TstConsole::argumentsDialogForm()
@@ -548,10 +573,10 @@ void TstConsole::argumentsDialogForm()
     QVERIFY(args);
     QCOMPARE(args->toolTip(), QStringLiteral("Enter any arguments for ScrCpy. To see valid arguments, enter  "
                                              "\"scrcpy --help\"  from the command-line. "));
-    dialog.setArgs(QStringLiteral("-f"));
-    QCOMPARE(dialog.getArgs(), QStringLiteral("-f"));
+    // Clear empties the field (the arguments reach the batch file through it: scrcpy()).
+    args->setText(QStringLiteral("-f"));
     dialog.findChild<QPushButton *>(QStringLiteral("pushButton"))->click();
-    QCOMPARE(dialog.getArgs(), QString());
+    QCOMPARE(args->text(), QString());
     QVERIFY(!dialog.findChild<QPushButton *>(QStringLiteral("cancelButton"))->autoDefault());
     QVERIFY(!dialog.findChild<QPushButton *>(QStringLiteral("pushButton"))->autoDefault());
 }

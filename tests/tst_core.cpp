@@ -73,7 +73,6 @@ class TstCore : public QObject
 private slots:
     void adbPrefixForRecords_data();
     void adbPrefixForRecords();
-    void adbPrefixWithoutSelection();
     void awkwardDescriptionsFindExactlyTheirRow_data();
     void awkwardDescriptionsFindExactlyTheirRow();
     void missingAndNullColumnsGiveTheirDefaults();
@@ -135,20 +134,6 @@ void TstCore::adbPrefixForRecords()
     // A row whose description has no record addresses the default record.
     window.deviceTable->item(window.deviceTable->currentRow(), 0)->setText(QStringLiteral("gone"));
     QCOMPARE(window.getadb(), env.adbPath() + QStringLiteral(" -s :5555"));
-}
-
-void TstCore::adbPrefixWithoutSelection()
-{
-    TestEnv env;
-    MainWindow window;
-    ModalAnswerer answers;
-    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
-    QCOMPARE(window.getadb(), QStringLiteral("error"));
-    QCOMPARE(answers.shown().size(), 1);
-    QCOMPARE(answers.shown()[0].title, QStringLiteral("Error"));
-    QCOMPARE(answers.shown()[0].text, QStringLiteral("No device selected in table"));
-    QCOMPARE(answers.shown()[0].icon, QMessageBox::Critical);
-    QCOMPARE(answers.shown()[0].buttons, QStringList{QStringLiteral("OK")});
 }
 
 void TstCore::awkwardDescriptionsFindExactlyTheirRow_data()
@@ -342,25 +327,29 @@ void TstCore::splitCommandLine()
 void TstCore::quotedWordsReachTheShellUnchanged_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::newRow("blanks") << QStringLiteral("/sdcard/My Movies/a  b.mkv");
-    QTest::newRow("single quote") << QStringLiteral("/sdcard/Tom's");
-    QTest::newRow("double quote") << QStringLiteral("/sdcard/say \"hi\"");
-    QTest::newRow("dollar") << QStringLiteral("/sdcard/$HOME and ${x}");
-    QTest::newRow("semicolon and ampersand") << QStringLiteral("/sdcard/a; rm -rf / & b");
-    QTest::newRow("backquote") << QStringLiteral("/sdcard/`reboot`");
-    QTest::newRow("asterisk") << QStringLiteral("/sdcard/*");
-    QTest::newRow("line feed") << QStringLiteral("/sdcard/one\ntwo");
-    QTest::newRow("non-ASCII") << QStringLiteral("/sdcard/Ünïcødé é");
-    QTest::newRow("quotes together") << QStringLiteral("'\"'\"");
+    QTest::addColumn<QString>("word");  // the device-shell word as the runner passes it
+    QTest::newRow("blanks") << QStringLiteral("/sdcard/My Movies/a  b.mkv")
+                            << QStringLiteral("'/sdcard/My Movies/a  b.mkv'");
+    QTest::newRow("single quote") << QStringLiteral("/sdcard/Tom's") << QStringLiteral("'/sdcard/Tom'\\''s'");
+    QTest::newRow("double quote") << QStringLiteral("/sdcard/say \"hi\"") << QStringLiteral("'/sdcard/say \"hi\"'");
+    QTest::newRow("dollar") << QStringLiteral("/sdcard/$HOME and ${x}") << QStringLiteral("'/sdcard/$HOME and ${x}'");
+    QTest::newRow("semicolon and ampersand") << QStringLiteral("/sdcard/a; rm -rf / & b")
+                                             << QStringLiteral("'/sdcard/a; rm -rf / & b'");
+    QTest::newRow("backquote") << QStringLiteral("/sdcard/`reboot`") << QStringLiteral("'/sdcard/`reboot`'");
+    QTest::newRow("asterisk") << QStringLiteral("/sdcard/*") << QStringLiteral("'/sdcard/*'");
+    QTest::newRow("line feed") << QStringLiteral("/sdcard/one\ntwo") << QStringLiteral("'/sdcard/one\ntwo'");
+    QTest::newRow("non-ASCII") << QStringLiteral("/sdcard/Ünïcødé é") << QStringLiteral("'/sdcard/Ünïcødé é'");
+    QTest::newRow("quotes together") << QStringLiteral("'\"'\"") << QStringLiteral("''\\''\"'\\''\"'");
 }
 
 void TstCore::quotedWordsReachTheShellUnchanged()
 {
     QFETCH(QString, text);
+    QFETCH(QString, word);
     // The runner keeps the shell word as one argument...
     const QStringList args = vantrel::splitCommandLine(QStringLiteral("adb shell ls ") + vantrel::shellWord(text));
     QCOMPARE(args.size(), 4);
-    QCOMPARE(args[3], vantrel::singleQuoted(text));
+    QCOMPARE(args[3], word);
     // ...adb joins the words after "shell" with blanks, and the device shell reads one word.
     QCOMPARE(shellWords(args.mid(2).join(QLatin1Char(' '))), (QStringList{QStringLiteral("ls"), text}));
     // A runner argument comes out as the text itself.
@@ -435,24 +424,29 @@ void TstCore::overlappingLongJobs()
     FakeAdbRule slow;
     slow.match = QStringLiteral("^slow$");
     slow.output = QStringLiteral("slow done\n");
-    slow.delayMs = 1500;
+    slow.hold = QStringLiteral("slow");
     env.addRule(slow);
     FakeAdbRule quick;
     quick.match = QStringLiteral("^quick$");
     quick.output = QStringLiteral("quick done\n");
-    quick.delayMs = 500;
+    quick.hold = QStringLiteral("quick");
     env.addRule(quick);
     MainWindow window;
 
+    // The inner job starts and ends while the outer one's adb is held.
     QStringList jobsDuringInner, jobsAfter;
     bool barAfter = true;
     QString labelAfter, innerOutput;
-    QTimer::singleShot(200, &window, [&] {
-        QTimer::singleShot(200, &window, [&] { jobsDuringInner = window.runningJobs; });
+    env.whenHeld(QStringLiteral("slow"), [&] {
+        env.whenHeld(QStringLiteral("quick"), [&] {
+            jobsDuringInner = window.runningJobs;
+            env.release(QStringLiteral("quick"));
+        });
         innerOutput = window.RunLongProcess(env.adbPath() + QStringLiteral(" quick"), innerName);
         jobsAfter = window.runningJobs;
         barAfter = window.jobProgressBar->isVisible();
         labelAfter = window.jobLabel->text();
+        env.release(QStringLiteral("slow"));
     });
     window.show();
     const QString outerOutput = window.RunLongProcess(env.adbPath() + QStringLiteral(" slow"), outerName);

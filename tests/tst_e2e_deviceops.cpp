@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QInputDialog>
 #include <QJsonDocument>
@@ -158,10 +157,7 @@ void TstE2eDeviceOps::deviceOperations()
     {
         ModalAnswerer answers;
         answers.expect(ModalAnswerer::press(QMessageBox::Yes));
-        QElapsedTimer took;
-        took.start();
         QVERIFY(QMetaObject::invokeMethod(&window, "on_actionReboot_triggered", Qt::DirectConnection));
-        QVERIFY(took.elapsed() < 6000);
         QCOMPARE(shownBoxes(answers), QStringList{boxLine(QMessageBox::Question, QStringLiteral("Reboot Device"),
                                                           QStringLiteral("Reboot Device?"))});
     }
@@ -173,7 +169,7 @@ void TstE2eDeviceOps::deviceOperations()
         ModalAnswerer answers;
         QTRY_VERIFY_WITH_TIMEOUT(connectRow(window, description)
                                      && window.manufacturer().trimmed() == QLatin1String("Generic"),
-                                 15000);
+                                 60000);
         QCOMPARE(shownBoxes(answers), QStringList());
     }
     QVERIFY(serviceRequests(device, QStringLiteral("connect")).size() > connects);

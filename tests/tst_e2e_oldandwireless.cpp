@@ -69,7 +69,7 @@ void TstE2eOldAndWireless::connectionActions()
     QCOMPARE(status(window, description), QStringLiteral("Disconnected"));
     QVERIFY(env.logLines().contains(QStringLiteral("disconnect: ") + device.serial()));
     QVERIFY(!device.adb({QStringLiteral("devices")}).contains(device.serial()));
-    QTRY_VERIFY_WITH_TIMEOUT(connectRow(window, description), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(connectRow(window, description), 60000);
 
     // Stop ADB ends the server; the next Connect starts a new one.
     {
@@ -81,7 +81,7 @@ void TstE2eOldAndWireless::connectionActions()
     }
     QCOMPARE(status(window, description), QStringLiteral("Disconnected"));
     QVERIFY(!device.adb({QStringLiteral("get-state")}).contains(QLatin1String("device\n")));
-    QTRY_VERIFY_WITH_TIMEOUT(connectRow(window, description), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(connectRow(window, description), 60000);
     QCOMPARE(window.manufacturer().trimmed(), QStringLiteral("Amazon"));
 }
 

@@ -227,9 +227,8 @@ void TstFileManager::upEntry()
     env.clearAdbRuns();
     emit m.list(1)->doubleClicked(m.list(1)->model()->index(0, 0));
     QCOMPARE(folderOf(m.dialog, 1), parent);
-    QCOMPARE(env.adbCommands().value(0), QStringLiteral("-s 192.168.1.50:5555 shell ") + QStringLiteral(
-                                             "/data/local/tmp/vantrel/busybox find ") + vantrel::singleQuoted(parent)
-                                             + QStringLiteral(" -type d -maxdepth 1"));
+    QCOMPARE(env.adbCommands().value(0), QStringLiteral("-s 192.168.1.50:5555 shell /data/local/tmp/vantrel/busybox "
+                                                        "find '") + parent + QStringLiteral("' -type d -maxdepth 1"));
     QCOMPARE(texts(m.list(1)), (QStringList{"..", parent + QStringLiteral("Download")}));
     QCOMPARE(folderOf(m.dialog, 2), QStringLiteral("/sdcard/"));
 }
@@ -373,21 +372,33 @@ void TstFileManager::progressTicker()
     TestEnv env;
     FakeAdbRule slow;
     slow.match = lit(QStringLiteral("shell sleepy"));
-    slow.delayMs = 2900; // one tick of the 2000 ms ticker, with room on both sides
+    slow.hold = QStringLiteral("sleepy");
     env.addRule(slow);
     usbfileDialog dialog(false, nullptr);
     auto *bar = dialog.findChild<QProgressBar *>(QStringLiteral("usbprogressBar"));
     QVERIFY(bar->isHidden());
 
+    // adb answers only after the first tick, however late that comes.
     bool shownWhileRunning = false;
     int highest = -1;
+    QList<int> runningTimers;
+    env.whenHeld(QStringLiteral("sleepy"), [&] {
+        for (QTimer *timer : dialog.findChildren<QTimer *>())
+            if (timer->isActive())
+                runningTimers << timer->interval();
+    });
     QObject::connect(bar, &QProgressBar::valueChanged, bar, [&](int value) {
         highest = qMax(highest, value);
         shownWhileRunning = shownWhileRunning || !bar->isHidden();
+        if (value == 1)
+            env.release(QStringLiteral("sleepy"));
     });
+    // A safety net only: a ticker that never ticks fails below instead of hanging.
+    QTimer::singleShot(30000, &dialog, [&env] { env.release(QStringLiteral("sleepy")); });
     dialog.runWithProgress(devicePrefix(env) + QStringLiteral(" shell sleepy"));
     QVERIFY(shownWhileRunning);
-    QCOMPARE(highest, 1);
+    QCOMPARE(runningTimers, QList<int>{2000});
+    QVERIFY(highest >= 1);
     QVERIFY(bar->isHidden());
     QCOMPARE(bar->value(), 0);
 

@@ -76,11 +76,9 @@ class TstFileManagerOps : public QObject
 private slots:
     void upEntryStopsEveryOperation_data();
     void upEntryStopsEveryOperation();
-    void deleteJudgedByExist_data();
-    void deleteJudgedByExist();
+    void perItemFailures_data();
+    void perItemFailures();
     void deleteWithNothingSelectedStillAsks();
-    void copyAndMove_data();
-    void copyAndMove();
     void copyWithNothingSelectedDoesNothing();
     void pullOfFileAndFolder();
     void pullOverwriteQuestion_data();
@@ -130,49 +128,85 @@ void TstFileManagerOps::upEntryStopsEveryOperation()
     QCOMPARE(env.logLines().filter(QStringLiteral("----------")), QStringList());
 }
 
-void TstFileManagerOps::deleteJudgedByExist_data()
+// Each item runs on its own: the first one's output decides its fate, the second
+// goes on. ADB in a log line stands for the device's adb prefix.
+void TstFileManagerOps::perItemFailures_data()
 {
-    QTest::addColumn<QString>("output");
-    QTest::addColumn<bool>("failed");
-    QTest::newRow("silent") << "" << false;
-    QTest::newRow("does not exist") << "rm: /sdcard/Download/a.txt: does not exist\n" << true;
-    QTest::newRow("other complaint counts as success") << "rm: Permission denied\n" << false;
+    QTest::addColumn<QByteArray>("slot");
+    QTest::addColumn<QStringList>("selection");
+    QTest::addColumn<QString>("firstCommand");
+    QTest::addColumn<QString>("firstOutput");
+    QTest::addColumn<QStringList>("boxes");
+    QTest::addColumn<QStringList>("commands");
+    QTest::addColumn<QStringList>("log");
+
+    const QString a = QStringLiteral("/sdcard/Download/a.txt");
+    const QStringList files{a, QStringLiteral("/sdcard/Download/b.txt")};
+    const QStringList removals{"-s 192.168.1.50:5555 shell rm -r '/sdcard/Download/a.txt'",
+                               "-s 192.168.1.50:5555 shell rm -r '/sdcard/Download/b.txt'"};
+    QTest::newRow("delete, silent") << QByteArray("on_delButton_clicked") << files << "rm -r '" + a + "'" << ""
+                                    << QStringList{"Delete files(s)?"} << removals
+                                    << QStringList{"Delete Files", "----------", "", a + ":deletion succeeded", "",
+                                                   "/sdcard/Download/b.txt:deletion succeeded"};
+    QTest::newRow("delete, does not exist")
+        << QByteArray("on_delButton_clicked") << files << "rm -r '" + a + "'" << "rm: " + a + ": does not exist\n"
+        << QStringList{"Delete files(s)?", a + ":deletion failed", "Delete(s) failed. See log."} << removals
+        << QStringList{"Delete Files", "----------", "rm: " + a + ": does not exist", "", "Deletion failed", "",
+                       "/sdcard/Download/b.txt:deletion succeeded"};
+    QTest::newRow("delete, other complaint counts as success")
+        << QByteArray("on_delButton_clicked") << files << "rm -r '" + a + "'" << "rm: Permission denied\n"
+        << QStringList{"Delete files(s)?"} << removals
+        << QStringList{"Delete Files", "----------", "rm: Permission denied", "", a + ":deletion succeeded", "",
+                       "/sdcard/Download/b.txt:deletion succeeded"};
+
+    // Even a warning is a failure: cp and mv print nothing when they succeed.
+    const QStringList mixed{a, QStringLiteral("/sdcard/Download/Sub")};
+    for (const auto &op : {std::make_pair("Copy", "cp -R"), std::make_pair("Move", "mv")}) {
+        const QString verb = QLatin1String(op.first);
+        const QString command = QLatin1String(op.second);
+        const QString shell = QStringLiteral("-s 192.168.1.50:5555 shell ") + command;
+        const QString line = QStringLiteral("ADB shell  ") + command;
+        QTest::addRow("%s, a warning fails", op.first)
+            << (verb == QLatin1String("Copy") ? QByteArray("on_copyButton_clicked") : QByteArray("on_moveButton_clicked"))
+            << mixed << command + " '" + a + "'" << "warning: odd\n"
+            << QStringList{verb + " item(s)?", a + " " + verb + " failed", verb + "(s) failed. See log."}
+            << QStringList{shell + " '/sdcard/Download/Sub' '/sdcard/Music/'", shell + " '" + a + "' '/sdcard/Music/'"}
+            << QStringList{verb + " files", "----------", line + " \"'/sdcard/Download/Sub'\" \"'/sdcard/Music/'\"", "",
+                           "/sdcard/Download/Sub " + verb + " succeeded",
+                           line + " \"'" + a + "'\" \"'/sdcard/Music/'\"", "warning: odd", "", verb + " failed"};
+    }
 }
 
-void TstFileManagerOps::deleteJudgedByExist()
+void TstFileManagerOps::perItemFailures()
 {
-    QFETCH(QString, output);
-    QFETCH(bool, failed);
+    QFETCH(QByteArray, slot);
+    QFETCH(QStringList, selection);
+    QFETCH(QString, firstCommand);
+    QFETCH(QString, firstOutput);
+    QFETCH(QStringList, boxes);
+    QFETCH(QStringList, commands);
+    QFETCH(QStringList, log);
     TestEnv env;
-    env.addRule(lit(QStringLiteral("shell rm -r '/sdcard/Download/a.txt'")), output);
+    env.addRule(lit(QStringLiteral("shell ") + firstCommand), firstOutput);
     setDevice(env);
     Manager m(env, dl, music);
-    m.selectIn(1, {QStringLiteral("/sdcard/Download/a.txt"), QStringLiteral("/sdcard/Download/b.txt")});
+    m.selectIn(1, selection);
     env.clearAdbRuns();
     ModalAnswerer answers;
     answers.expect(ModalAnswerer::press(QMessageBox::Yes));
-    if (failed) {
+    for (int i = 1; i < boxes.size(); ++i)
         answers.expect(ModalAnswerer::press(QMessageBox::Ok));
-        answers.expect(ModalAnswerer::press(QMessageBox::Ok));
-    }
-    trigger(m.dialog, "on_delButton_clicked");
+    trigger(m.dialog, slot.constData());
 
-    QStringList expectedBoxes = {"Delete files(s)?"};
-    if (failed)
-        expectedBoxes << "/sdcard/Download/a.txt:deletion failed" << "Delete(s) failed. See log.";
-    QCOMPARE(boxTexts(answers), expectedBoxes);
-    QCOMPARE(answers.shown().at(0).buttons, (QStringList{"&Yes", "&No"}).replaceInStrings("&", ""));
-    QCOMPARE(env.adbCommands().mid(0, 2),
-             (QStringList{"-s 192.168.1.50:5555 shell rm -r '/sdcard/Download/a.txt'",
-                          "-s 192.168.1.50:5555 shell rm -r '/sdcard/Download/b.txt'"}));
+    QCOMPARE(boxTexts(answers), boxes);
+    QCOMPARE(answers.shown().at(0).buttons, (QStringList{"Yes", "No"}));
+    for (int i = 1; i < boxes.size(); ++i)
+        QCOMPARE(answers.shown().at(i).icon, QMessageBox::Critical);
+    QCOMPARE(env.adbCommands().mid(0, 2), commands);
     QCOMPARE(env.adbCommands().size(), 8);  // then both panes reloaded
-    const QStringList log = env.logLines();
-    const int start = log.indexOf(QStringLiteral("Delete Files"));
-    QVERIFY(start >= 0);
-    QCOMPARE(log.at(start + 1), QStringLiteral("----------"));
-    QCOMPARE(log.contains(QStringLiteral("Deletion failed")), failed);
-    QCOMPARE(log.contains(QStringLiteral("/sdcard/Download/a.txt:deletion succeeded")), !failed);
-    QVERIFY(log.contains(QStringLiteral("/sdcard/Download/b.txt:deletion succeeded")));
+    log.replaceInStrings(QStringLiteral("ADB"), devicePrefix(env));
+    const QStringList written = env.logLines();
+    QCOMPARE(written.mid(written.indexOf(log.first()), log.size()), log);
 }
 
 void TstFileManagerOps::deleteWithNothingSelectedStillAsks()
@@ -189,51 +223,6 @@ void TstFileManagerOps::deleteWithNothingSelectedStillAsks()
     QCOMPARE(env.logLines().mid(env.logLines().indexOf("Delete Files"), 2), (QStringList{"Delete Files", "----------"}));
     QCOMPARE(env.adbCommands().size(), 6);
     QVERIFY(env.adbCommands().filter(QStringLiteral(" rm ")).isEmpty());
-}
-
-void TstFileManagerOps::copyAndMove_data()
-{
-    QTest::addColumn<QByteArray>("slot");
-    QTest::addColumn<QString>("verb");
-    QTest::addColumn<QString>("command");
-    QTest::newRow("copy") << QByteArray("on_copyButton_clicked") << "Copy" << "cp -R";
-    QTest::newRow("move") << QByteArray("on_moveButton_clicked") << "Move" << "mv";
-}
-
-void TstFileManagerOps::copyAndMove()
-{
-    QFETCH(QByteArray, slot);
-    QFETCH(QString, verb);
-    QFETCH(QString, command);
-    TestEnv env;
-    // Even a warning is a failure: cp and mv print nothing when they succeed.
-    env.addRule(lit(command + QStringLiteral(" '/sdcard/Download/a.txt'")), QStringLiteral("warning: odd\n"));
-    setDevice(env);
-    Manager m(env, dl, music);
-    m.selectIn(1, {QStringLiteral("/sdcard/Download/a.txt"), QStringLiteral("/sdcard/Download/Sub")});
-    env.clearAdbRuns();
-    ModalAnswerer answers;
-    answers.expect(ModalAnswerer::press(QMessageBox::Yes));
-    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
-    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
-    trigger(m.dialog, slot.constData());
-
-    QCOMPARE(boxTexts(answers), (QStringList{verb + " item(s)?", "/sdcard/Download/a.txt " + verb + " failed",
-                                             verb + "(s) failed. See log."}));
-    QCOMPARE(answers.shown().at(1).icon, QMessageBox::Critical);
-    const QString shell = QStringLiteral("-s 192.168.1.50:5555 shell ") + command;
-    QCOMPARE(env.adbCommands().mid(0, 2), (QStringList{shell + " '/sdcard/Download/Sub' '/sdcard/Music/'",
-                                                       shell + " '/sdcard/Download/a.txt' '/sdcard/Music/'"}));
-    QCOMPARE(env.adbCommands().size(), 8);
-    const QStringList log = env.logLines();
-    const int start = log.indexOf(verb + " files");
-    QVERIFY(start >= 0);
-    const QString line = devicePrefix(env) + QStringLiteral(" shell  ") + command;
-    QCOMPARE(log.mid(start, 9),
-             (QStringList{verb + " files", "----------", line + " \"'/sdcard/Download/Sub'\" \"'/sdcard/Music/'\"", "",
-                          "/sdcard/Download/Sub " + verb + " succeeded",
-                          line + " \"'/sdcard/Download/a.txt'\" \"'/sdcard/Music/'\"", "warning: odd", "",
-                          verb + " failed"}));
 }
 
 void TstFileManagerOps::copyWithNothingSelectedDoesNothing()

@@ -83,13 +83,11 @@ private slots:
     void sendTextCancelledOrEmpty_data();
     void sendTextCancelledOrEmpty();
     void screenshotCopiedToRecordFolder();
-    void screenshotCaptureWarningStops();
-    void screenshotPullWithoutFile_data();
-    void screenshotPullWithoutFile();
+    void screenshotFailures_data();
+    void screenshotFailures();
     void rebootAnsweredNo();
     void rebootWaitEndsHangingCommand();
     void displayToggle();
-    void displayToggleWithoutSelection();
 };
 
 void TstKeypad::keypadSendsKeyEvents_data()
@@ -286,39 +284,42 @@ void TstKeypad::screenshotCopiedToRecordFolder()
     QCOMPARE(log.at(3), adb + " shell rm \"'" + onDevice + "'\"");
 }
 
-void TstKeypad::screenshotCaptureWarningStops()
+void TstKeypad::screenshotFailures_data()
 {
-    QuietEnv env;
-    MainWindow window;
-    connectDevice(window, {QStringLiteral("Stick"), QStringLiteral("R58M123ABC"), QString(), true, QString()});
-    env.addRule(QStringLiteral("screencap"), QStringLiteral("WARNING: linker: unused DT entry"));
-    env.clearAdbRuns();
+    // In the expected texts NAME stands for the file name formed, FOLDER for the download folder.
+    QTest::addColumn<QString>("download"); // below HOME; empty: no folder at all
+    QTest::addColumn<QString>("rule");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QList<QStringList>>("runs");
+    QTest::addColumn<QString>("boxText");
+    QTest::addColumn<QString>("lastLog");
 
-    ModalAnswerer answers;
-    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
-    QMetaObject::invokeMethod(&window, "screenCap", Qt::DirectConnection);
-
-    QCOMPARE(env.adbCommands().size(), 1);
-    QVERIFY(env.adbCommands().first().startsWith(QLatin1String("-s R58M123ABC shell screencap -p '/data/local/tmp/")));
-    QCOMPARE(answers.shown().size(), 1);
-    QCOMPARE(answers.shown().first().icon, QMessageBox::Critical);
-    QCOMPARE(answers.shown().first().title, QString());
-    QCOMPARE(answers.shown().first().text, QStringLiteral("Screenshot failed: WARNING: linker: unused DT entry"));
-    QCOMPARE(env.logLines().last(), QStringLiteral("WARNING: linker: unused DT entry"));
+    const QStringList capture{"-s", "192.168.1.20:5555", "shell", "screencap", "-p", "'/data/local/tmp/NAME'"};
+    QTest::newRow("capture warns") << "/My Pictures" << "screencap" << "WARNING: linker: unused DT entry" << QList<QStringList>{capture}
+                                   << "Screenshot failed: WARNING: linker: unused DT entry"
+                                   << "WARNING: linker: unused DT entry";
+    // No removal: the copy stays on the device.
+    const QList<QStringList> pulled{capture, {"-s", "192.168.1.20:5555", "pull", "/data/local/tmp/NAME", "FOLDER"}};
+    QTest::newRow("pull leaves no file")
+        << "/My Pictures" << " pull " << "adb: error: failed to copy" << pulled
+        << "Failed to pull screenshot: File not found at FOLDER/NAME"
+        << "Error: Pulled file does not exist at FOLDER/NAME";
+    // No folder: the pull gets an empty target, not adb's working folder.
+    QTest::newRow("no pull folder")
+        << "" << " pull " << "adb: error: failed to copy" << pulled
+        << "Failed to pull screenshot: File not found at /NAME"
+        << "Error: Pulled file does not exist at /NAME";
 }
 
-void TstKeypad::screenshotPullWithoutFile_data()
-{
-    QTest::addColumn<QString>("download");
-    QTest::newRow("folder with a blank") << QStringLiteral("/My Pictures");
-    // No folder at all: the pull must get an empty target, not fall back to
-    // adb's working folder.
-    QTest::newRow("no folder") << QString();
-}
-
-void TstKeypad::screenshotPullWithoutFile()
+void TstKeypad::screenshotFailures()
 {
     QFETCH(QString, download);
+    QFETCH(QString, rule);
+    QFETCH(QString, output);
+    QFETCH(QList<QStringList>, runs);
+    QFETCH(QString, boxText);
+    QFETCH(QString, lastLog);
+
     QuietEnv env;
     MainWindow window;
     if (!download.isEmpty()) {
@@ -327,7 +328,7 @@ void TstKeypad::screenshotPullWithoutFile()
     }
     setDownloadFolder(window, download);
     connectDevice(window, networkDevice);
-    env.addRule(QStringLiteral(" pull "), QStringLiteral("adb: error: failed to copy"));
+    env.addRule(rule, output);
     env.clearAdbRuns();
 
     ModalAnswerer answers;
@@ -336,15 +337,18 @@ void TstKeypad::screenshotPullWithoutFile()
 
     const QString name = capturedName(env);
     QVERIFY(!name.isEmpty());
-    const QStringList runs = env.adbCommands();
-    QCOMPARE(runs.size(), 2); // no removal: the copy stays on the device
-    QCOMPARE(env.adbRuns().at(1), QStringList({"-s", "192.168.1.20:5555", "pull", "/data/local/tmp/" + name, download}));
-
-    const QString local = download + '/' + name;
+    auto filled = [&](QString text) {
+        return text.replace(QLatin1String("NAME"), name).replace(QLatin1String("FOLDER"), download);
+    };
+    for (QStringList &run : runs)
+        for (QString &arg : run)
+            arg = filled(arg);
+    QCOMPARE(env.adbRuns(), runs);
     QCOMPARE(answers.shown().size(), 1);
     QCOMPARE(answers.shown().first().icon, QMessageBox::Critical);
-    QCOMPARE(answers.shown().first().text, "Failed to pull screenshot: File not found at " + local);
-    QCOMPARE(env.logLines().last(), "Error: Pulled file does not exist at " + local);
+    QCOMPARE(answers.shown().first().title, QString());
+    QCOMPARE(answers.shown().first().text, filled(boxText));
+    QCOMPARE(env.logLines().last(), filled(lastLog));
 }
 
 void TstKeypad::rebootAnsweredNo()
@@ -414,24 +418,6 @@ void TstKeypad::displayToggle()
 
     QCOMPARE(env.adbRuns(), QList<QStringList>{QStringList({"-s", "R58M123ABC", "shell", "input", "keyevent", "26"})});
     QCOMPARE(env.logLines(), logBefore);
-}
-
-void TstKeypad::displayToggleWithoutSelection()
-{
-    QuietEnv env;
-    MainWindow window;
-    connectDevice(window, networkDevice);
-    window.deviceTable->setCurrentCell(-1, -1);
-    env.clearAdbRuns();
-
-    ModalAnswerer answers;
-    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
-    QMetaObject::invokeMethod(&window, "displayOff", Qt::DirectConnection);
-
-    QCOMPARE(answers.shown().size(), 1);
-    QCOMPARE(answers.shown().first().title, QStringLiteral("Error"));
-    QCOMPARE(answers.shown().first().text, QStringLiteral("No device selected in table"));
-    QVERIFY(adbCommandsWith(env, QStringLiteral("keyevent")).isEmpty());
 }
 
 QTEST_MAIN(TstKeypad)

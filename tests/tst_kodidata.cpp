@@ -1,6 +1,5 @@
 // Moving Kodi's data between volumes, creating an empty data area and
 // measuring the data, with the two choosers these use.
-#include "core/quoting.h"
 #include "kodi/backupDialog.h"
 #include "kodi/dataDialog.h"
 #include "tests/kodifixture.h"
@@ -277,9 +276,9 @@ void TstKodiData::moveBothWays()
     const QStringList log = env.logLines();
     // The log holds the command lines as they were run.
     const QString adb = prefix(env) + " shell ";
-    QVERIFY(log.contains("Kodi file move:" + adb + "cp -r " + vantrel::shellWord(source + "/files/.kodi") + " "
-                         + vantrel::shellWord(destination + "/files")));
-    QCOMPARE(log.contains("Erasing: " + adb + "rm -r " + vantrel::shellWord(eraseTarget)), erase);
+    QVERIFY(log.contains("Kodi file move:" + adb + "cp -r \"'" + source + "/files/.kodi'\" \"'" + destination
+                         + "/files'\""));
+    QCOMPARE(log.contains("Erasing: " + adb + "rm -r \"'" + eraseTarget + "'\""), erase);
 }
 
 void TstKodiData::moveStopsBeforeTouchingData_data()
@@ -427,7 +426,7 @@ void TstKodiData::moveOverExistingData()
     const QStringList commands = withoutProbes(env.adbCommands());
     QCOMPARE(commands.filter(" rm -r "), QStringList{prepare});
     QVERIFY(commands.indexOf(prepare) < commands.indexOf(QRegularExpression(".* cp -r .*")));
-    QVERIFY(env.logLines().contains("Erasing: " + prefix(env) + " shell rm -r " + vantrel::shellWord(destination)));
+    QVERIFY(env.logLines().contains("Erasing: " + prefix(env) + " shell rm -r \"'" + destination + "'\""));
     QCOMPARE(answers.shown().last().text, QStringLiteral("Data copy complete"));
 }
 

@@ -2,6 +2,7 @@
 // permission, through the fake adb.
 #include "core/quoting.h"
 #include "kodi/setpDialog.h"
+#include "mainwindow/webaddresses.h"
 #include "tests/kodifilesfixture.h"
 
 #include <QDesktopServices>
@@ -359,6 +360,7 @@ void TstKodiFiles::kodiLogNotFound()
 void TstKodiFiles::downloadPage()
 {
     WindowFixture f;
+    vantrel::setHostsForTesting(QString(), QStringLiteral("www.vantrel.test"));
     f.window->deviceTable->setCurrentCell(-1, -1);  // no device needed
     UrlCatcher browser;
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &browser, "open");
@@ -367,10 +369,7 @@ void TstKodiFiles::downloadPage()
 
     QCOMPARE(browser.opened.size(), 1);
     const QUrl url = browser.opened.first();
-    QCOMPARE(url.scheme(), QStringLiteral("https"));
-    QCOMPARE(url.authority(), QStringLiteral(VANTREL_WEB_HOST));
-    QCOMPARE(url.path(), QStringLiteral("/download"));
-    QCOMPARE(url.toString(), QStringLiteral("https://127.0.0.1:18631/download"));
+    QCOMPARE(url.toString(), QStringLiteral("https://www.vantrel.test/download"));
     QVERIFY(f.env.adbCommands().isEmpty());
 }
 

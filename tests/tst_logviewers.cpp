@@ -1,6 +1,5 @@
 // The program-log viewer and the Kodi-log viewer (through the fake adb).
 
-#include "core/quoting.h"
 #include "mainwindow/klogDialog.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/vanlogDialog.h"
@@ -35,9 +34,10 @@ void click(QWidget *dialog, const char *name)
 
 const QString kodiFolder = QStringLiteral("/sdcard/Android/data/org.xbmc.kodi/files/.kodi/temp/");
 
+// For folders without a single quote: the path is one single-quoted word.
 QString catArgs(const QString &folder, const QString &file)
 {
-    return QStringLiteral("-s 10.0.0.5:5555 shell cat ") + vantrel::singleQuoted(folder + file);
+    return QStringLiteral("-s 10.0.0.5:5555 shell cat '") + folder + file + QLatin1Char('\'');
 }
 
 } // namespace

@@ -1,53 +1,54 @@
 // The main window: menus, shortcuts, buttons, sizes, views and the device table.
+#include "filemanager/usbfiledialog.h"
 #include "mainwindow/devicetable.h"
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/records.h"
+#include "mainwindow/webaddresses.h"
 
 #include "devicerows.h"
+#include "browserrecorder.h"
 #include "modalanswerer.h"
 #include "testenv.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QShortcut>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTimer>
 #include <QVariant>
+
+#include <functional>
 
 namespace {
 
-QStringList dumpedLines;
-
-// The slots a sender's signal is connected to, as the object dump lists them.
-QStringList connectedSlots(QObject *sender, const QString &signal)
+// What identifies a dialog: its class, title and text, and for the dialogs that
+// share a class the field or label that tells them apart.
+QString describe(QWidget *dialog)
 {
-    dumpedLines.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(
-        [](QtMsgType, const QMessageLogContext &, const QString &message) { dumpedLines.append(message); });
-    sender->dumpObjectInfo();
-    qInstallMessageHandler(previous);
-
-    QStringList receivers;
-    bool inSignal = false;
-    for (const QString &line : qAsConst(dumpedLines)) {
-        const QString trimmed = line.trimmed();
-        if (trimmed.startsWith(QLatin1String("signal: ")))
-            inSignal = trimmed.mid(8).startsWith(signal + QLatin1Char('('));
-        else if (inSignal && trimmed.startsWith(QLatin1String("--> MainWindow::")))
-            receivers.append(trimmed.section(QLatin1Char(' '), 2).section(QLatin1Char('('), 0, 0));
-        else if (trimmed == QLatin1String("SIGNALS IN"))
-            break;
-    }
-    return receivers;
+    QString text = QString::fromLatin1(dialog->metaObject()->className()) + QStringLiteral(" \"")
+                   + dialog->windowTitle() + QLatin1Char('"');
+    if (auto *box = qobject_cast<QMessageBox *>(dialog))
+        text += QLatin1Char(' ') + box->text();
+    if (auto *label = dialog->findChild<QLabel *>(QStringLiteral("title")))
+        text += QStringLiteral(" [") + label->text() + QLatin1Char(']');
+    if (auto *field = dialog->findChild<QLineEdit *>(QStringLiteral("description")))
+        text += QStringLiteral(" [description: ") + field->text() + QLatin1Char(']');
+    return text;
 }
 
 int addDevice(const QString &description, const QString &address, bool usb)
@@ -105,13 +106,9 @@ class TstMainWindow : public QObject
     Q_OBJECT
 
 private slots:
-    void menuEntriesReachTheirSlots_data();
-    void menuEntriesReachTheirSlots();
+    void everyEntryOpensItsAction_data();
+    void everyEntryOpensItsAction();
     void menusAreInOrderAndSurviveRelayouts();
-    void shortcutsReachTheirSlots_data();
-    void shortcutsReachTheirSlots();
-    void buttonsReachTheirSlots_data();
-    void buttonsReachTheirSlots();
     void adhocFieldClaimsEditingKeys();
     void defaultWindowChoosesTheSize_data();
     void defaultWindowChoosesTheSize();
@@ -126,52 +123,230 @@ private slots:
     void selectionCheck();
 };
 
-void TstMainWindow::menuEntriesReachTheirSlots_data()
+// Every menu entry, shortcut and button, with a connected device selected, and
+// the first thing it opens: a box or dialog, or else what it does first.
+// Entries are in the order the window has them.
+void TstMainWindow::everyEntryOpensItsAction_data()
 {
-    QTest::addColumn<QString>("menu");
-    QTest::addColumn<QString>("entry");
-    QTest::addColumn<QString>("slot");
-    const char *rows[][3] = {
-        {"File", "Preferences", "on_actionPreferences_triggered"},
-        {"File", "View vantrel Log", "on_actionView_vanTrel_Log_triggered"},
-        {"File", "Quit", "on_actionQuit_triggered"},
-        {"Kodi", "View Kodi Log", "on_actionView_Kodi_Log_triggered"},
-        {"Kodi", "Edit XML", "on_actionEdit_XML_triggered"},
-        {"Kodi", "Splash Screen", "on_actionSplash_Screen_triggered"},
-        {"Kodi", "Delete thumbnails", "on_actiondelthumb_triggered"},
-        {"Kodi", "Push remote", "on_actionPush_remote_triggered"},
-        {"Kodi", "Download Kodi", "on_actionDownload_Kodi_triggered"},
-        {"Kodi", "Kodi data usage", "on_actionKodi_data_usage_triggered"},
-        {"Kodi", "Create kodi_data", "on_actionCreate_kodi_data_triggered"},
-        {"Utility", "Switch View", "on_actionSwitch_View_triggered"},
-        {"Utility", "Reinstall Busybox", "on_actionReiinstall_Busybox_triggered"},
-        {"Utility", "System information", "on_infoArchitecture_triggered"},
-        {"Utility", "Oculus Headset", "on_actionOculus_VR_triggered"},
-        {"Utility", "Set app permissions", "on_actionSet_Kodi_permissions_triggered"},
-        {"Utility", "Erase device database", "on_Erase_vanTrel_database_triggered"},
-        {"Utility", "Send text to device", "on_actionSend_text_triggered"},
-        {"Utility", "Get package name", "on_actionGet_UID_from_APK_file_triggered"},
-        {"Utility", "Reload devices", "on_actionReload_devices_triggered"},
-        {"Utility", "View changelog", "on_View_Changelog_triggered"},
-        {"Utility", "Wireless ADBD", "on_actionWireless_ADBD_triggered"},
-        {"Utility", "Reboot device", "on_actionReboot_triggered"},
-        {"About", "About", "on_actionAbout_triggered"},
-        {"Help", "Help", "on_actionHelp_triggered"},
+    QTest::addColumn<QString>("kind"); // "menu", "key", "top", "kodi" or "plain"
+    QTest::addColumn<QString>("name"); // menu and entry, keys, or button text
+    QTest::addColumn<int>("index");    // place in its menu, among the shortcuts or in its grid
+    QTest::addColumn<QString>("tooltip");
+    QTest::addColumn<QString>("first");
+
+    struct Row {
+        const char *kind, *name, *tooltip, *first;
     };
-    for (const auto &row : rows)
-        QTest::newRow(row[1]) << QString::fromLatin1(row[0]) << QString::fromLatin1(row[1]) << QString::fromLatin1(row[2]);
+    const Row rows[] = {
+        {"menu", "File/Preferences", "", "vanprefDialog \"Preferences\""},
+        {"menu", "File/View vantrel Log", "", "vanlogDialog \"Logfile Viewer\""},
+        {"menu", "File/Quit", "", "quits the program"},
+        {"menu", "Kodi/View Kodi Log", "", "QMessageBox \"\" Kodi log not found"},
+        {"menu", "Kodi/Edit XML", "", "QMessageBox \"\" No files found"},
+        {"menu", "Kodi/Splash Screen", "", "QFileDialog \"Choose splash screen file\""},
+        {"menu", "Kodi/Delete thumbnails", "", "QMessageBox \"\" Delete Thumbnails?"},
+        {"menu", "Kodi/Push remote", "", "QFileDialog \"Choose remote xml file\""},
+        {"menu", "Kodi/Download Kodi", "", "browser: https://www.vantrel.test/download"},
+        {"menu", "Kodi/Kodi data usage", "", "backupDialog \"Kodi Data Size\""},
+        {"menu", "Kodi/Create kodi_data", "",
+         "QMessageBox \"Create Kodi Data\" This will overwrite /sdcard/kodi_data/\nProceed?"},
+        {"menu", "Utility/Switch View", "", "page 1 shown"},
+        {"menu", "Utility/Reinstall Busybox", "", "QMessageBox \"\" Re-install Busybox?"},
+        {"menu", "Utility/System information", "", "deviceinfoDialog \"Box\""},
+        {"menu", "Utility/Oculus Headset", "", "oculusDialog \"Quest Settings\" [Quest Headset]"},
+        {"menu", "Utility/Set app permissions", "", "setpDialog \"Dialog\""},
+        {"menu", "Utility/Erase device database", "", "QMessageBox \"\" Erase device database?"},
+        {"menu", "Utility/Send text to device", "", "QInputDialog \"Text to Device\""},
+        {"menu", "Utility/Get package name", "", "QFileDialog \"Open APK File\""},
+        {"menu", "Utility/Reload devices", "", "table refilled"},
+        {"menu", "Utility/View changelog", "", "browser: https://www.vantrel.test/changelog.txt"},
+        {"menu", "Utility/Wireless ADBD", "", "tcpipDialog \"ADB/TCPIP\""},
+        {"menu", "Utility/Reboot device", "", "QMessageBox \"Reboot Device\" Reboot Device?"},
+        {"menu", "About/About", "", "Dialog2 \"About\""},
+        {"menu", "Help/Help", "", "helpDialog \"Help\""},
+        {"key", "Ctrl+A", "", "writes shell.bat"},
+        {"key", "Ctrl+B", "", "QFileDialog \"Choose Backup Destination for 10.0.0.5\""},
+        {"key", "Ctrl+C", "", "QMessageBox \"\" Failed to pull screenshot: File not found at HOME/TIME.png"},
+        {"key", "Ctrl+F", "", "file manager shown"},
+        {"key", "Ctrl+K", "", "keyboardDialog \"Wifi/USB Remote\""},
+        {"key", "Ctrl+N", "", "writes cpath.bat"},
+        {"key", "Ctrl+O", "", "forcequitDialog \"\" [Start Application]"},
+        {"key", "Ctrl+P", "", "forcequitDialog \"\" [Stop Application]"},
+        {"key", "Ctrl+R", "", "QFileDialog \"Choose Backup Folder for 10.0.0.5\""},
+        {"key", "Ctrl+S", "", "scpDialog \"ScrCpy\""},
+        {"key", "Ctrl+T", "", "QInputDialog \"Text to Device\""},
+        {"key", "Ctrl+U", "", "uninstallDialog \"10.0.0.5\""},
+        {"key", "Ctrl+V", "", "QFileDialog \"Open\""},
+        {"key", "Ctrl+D", "", "QMessageBox \"\" Unable to connect to: 10.0.0.9:5555"},
+        {"key", "Ctrl+E", "", "QMessageBox \"Disconnect\" Disconnect device?"},
+        {"key", "Ctrl+G", "", "preferencesDialog \"Device Record\" [description: ]"},
+        {"key", "Ctrl+W", "", "preferencesDialog \"Device Record\" [description: Box]"},
+        {"key", "Ctrl+I", "", "QMessageBox \"\" Delete Box?"},
+        {"key", "Ctrl+J", "", "ad hoc field emptied"},
+        {"key", "Ctrl+X", "", "adb -s 10.0.0.5:5555 shell input keyevent 26"},
+        {"key", "Ctrl++", "", "size 750x425"},
+        {"top", "Connect", "Connect selected device (Ctrl+D)", "QMessageBox \"\" Unable to connect to: 10.0.0.9:5555"},
+        {"top", "Disconnect", "Disconnect selected device (Ctrl+E)", "QMessageBox \"Disconnect\" Disconnect device?"},
+        {"top", "New", "Add new device (Ctrl+G)", "preferencesDialog \"Device Record\" [description: ]"},
+        {"top", "Edit", "Edit selected device (Ctrl+W)", "preferencesDialog \"Device Record\" [description: Box]"},
+        {"top", "Delete", "Delete selected device (Ctrl+I)", "QMessageBox \"\" Delete Box?"},
+        {"top", "Clear", "Clear ad hoc IP field (Ctrl+J)", "ad hoc field emptied"},
+        {"kodi", "File Manager", "Open the file manager (Ctrl+F)", "file manager shown"},
+        {"kodi", "ADB Shell", "Open an ADB shell (Ctrl+A)", "writes shell.bat"},
+        {"kodi", "Backup", "Backup device data (Ctrl+B)", "QFileDialog \"Choose Backup Destination for 10.0.0.5\""},
+        {"kodi", "Restore", "Restore device data (Ctrl+R)", "QFileDialog \"Choose Backup Folder for 10.0.0.5\""},
+        {"kodi", "Install APK", "Install an APK file (Ctrl+V)", "QFileDialog \"Open\""},
+        {"kodi", "Uninstall APK", "Uninstall an APK (Ctrl+U)", "uninstallDialog \"10.0.0.5\""},
+        {"kodi", "Move Kodi", "Move Kodi data to another location", "QMessageBox \"\" No external devices found"},
+        {"kodi", "Edit Timers", "Edit device timers", "sleepDialog \"Set timers\" [Sleep & Screensaver]"},
+        {"kodi", "Screencap", "Capture the device screen (Ctrl+C)",
+         "QMessageBox \"\" Failed to pull screenshot: File not found at HOME/TIME.png"},
+        {"kodi", "Stop ADB", "Stop the ADB server", "QMessageBox \"Disconnect\" Disconnect all IPs?"},
+        {"kodi", "Scrcpy", "Mirror and control device screen (Ctrl+S)", "scpDialog \"ScrCpy\""},
+        {"kodi", "Edit Cache", "Manage device cache", "cacheDialog \"Cache settings\""},
+        {"kodi", "Console", "Open the console (Ctrl+N)", "writes cpath.bat"},
+        {"kodi", "Keypad", "Access virtual keypad (Ctrl+K)", "keyboardDialog \"Wifi/USB Remote\""},
+        {"kodi", "Start App", "Launch an application (Ctrl+O)", "forcequitDialog \"\" [Start Application]"},
+        {"kodi", "Stop App", "Stop a running application (Ctrl+P)", "forcequitDialog \"\" [Stop Application]"},
+        {"plain", "File Manager", "Open the file manager (Ctrl+F)", "file manager shown"},
+        {"plain", "Install APK", "Install an APK file (Ctrl+V)", "QFileDialog \"Open\""},
+        {"plain", "Uninstall APK", "Uninstall an APK (Ctrl+U)", "uninstallDialog \"10.0.0.5\""},
+        {"plain", "System Info", "Display system information", "deviceinfoDialog \"Box\""},
+        {"plain", "Screencap", "Capture the device screen (Ctrl+C)",
+         "QMessageBox \"\" Failed to pull screenshot: File not found at HOME/TIME.png"},
+        {"plain", "Stop ADB", "Stop the ADB server", "QMessageBox \"Disconnect\" Disconnect all IPs?"},
+        {"plain", "Start App", "Launch an application (Ctrl+O)", "forcequitDialog \"\" [Start Application]"},
+        {"plain", "Stop App", "Stop a running application (Ctrl+P)", "forcequitDialog \"\" [Stop Application]"},
+        {"plain", "ADB Shell", "Open an ADB shell (Ctrl+A)", "writes shell.bat"},
+        {"plain", "Console", "Open the console (Ctrl+N)", "writes cpath.bat"},
+        {"plain", "Send Text", "Send text to the device (Ctrl+T)", "QInputDialog \"Text to Device\""},
+        {"plain", "ScrCpy", "Mirror and control device screen (Ctrl+S)", "scpDialog \"ScrCpy\""},
+    };
+    QMap<QString, int> next;
+    for (const Row &row : rows) {
+        QString name = QString::fromLatin1(row.name);
+        const QString kind = QString::fromLatin1(row.kind);
+        const QString group = kind == QLatin1String("menu") ? name.section(QLatin1Char('/'), 0, 0) : kind;
+        int &index = next[group];
+        if (name == QLatin1String("File/Quit"))
+            ++index; // after the separator
+        QTest::addRow("%s %s", row.kind, row.name)
+            << kind << name << index++ << QString::fromLatin1(row.tooltip) << QString::fromUtf8(row.first);
+    }
 }
 
-void TstMainWindow::menuEntriesReachTheirSlots()
+void TstMainWindow::everyEntryOpensItsAction()
 {
-    QFETCH(QString, menu);
-    QFETCH(QString, entry);
-    QFETCH(QString, slot);
+    QFETCH(QString, kind);
+    QFETCH(QString, name);
+    QFETCH(int, index);
+    QFETCH(QString, tooltip);
+    QFETCH(QString, first);
+
+    setRecordEditorPauseForTesting(0);
     TestEnv env;
+    vantrel::setHostsForTesting(QString(), QStringLiteral("www.vantrel.test"));
+    env.addRule(QStringLiteral("pm list packages"), QStringLiteral("package:org.xbmc.kodi\n"));
     MainWindow window;
-    QAction *action = findAction(window, menu, entry);
-    QVERIFY2(action, qPrintable(menu + QStringLiteral(" / ") + entry));
-    QCOMPARE(connectedSlots(action, QStringLiteral("triggered")), QStringList{slot});
+    addDeviceRow({{QStringLiteral("description"), QStringLiteral("Box")},
+                  {QStringLiteral("daddr"), QStringLiteral("10.0.0.5")},
+                  {QStringLiteral("xbmcpackage"), QStringLiteral("org.xbmc.kodi")}});
+    window.loadDeviceTableX(window.deviceTable);
+    setStatus(window, QStringLiteral("Box"), QStringLiteral("Connected"));
+    window.deviceTable->setCurrentCell(0, 0);
+    window.deviceTable->item(0, 0)->setData(Qt::UserRole + 7, QStringLiteral("before a refill"));
+    // Clear empties the field; Connect, seeing an address typed there, connects to it.
+    window.adhocEdit->setText(QStringLiteral("10.0.0.9"));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    window.deviceTable->setFocus();
+    env.clearAdbRuns();
+    const QStringList logBefore = env.logLines();
+    BrowserRecorder browser;
+
+    std::function<void()> fire;
+    if (kind == QLatin1String("menu")) {
+        QAction *action = findAction(window, name.section(QLatin1Char('/'), 0, 0), name.section(QLatin1Char('/'), 1));
+        QVERIFY(action);
+        QCOMPARE(action->associatedWidgets().value(0)->actions().indexOf(action), index);
+        fire = [action] { action->trigger(); };
+    } else if (kind == QLatin1String("key")) {
+        const QList<QShortcut *> shortcuts = window.findChildren<QShortcut *>();
+        QCOMPARE(shortcuts.size(), 21);
+        QShortcut *shortcut = shortcuts.value(index);
+        QCOMPARE(shortcut->key(), QKeySequence(name));
+        QCOMPARE(shortcut->context(), Qt::WindowShortcut);
+        fire = [&window, name] {
+            if (name == QLatin1String("Ctrl++"))
+                QTest::keyClick(&window, Qt::Key_Plus, Qt::ControlModifier);
+            else
+                QTest::keySequence(&window, QKeySequence(name));
+        };
+    } else {
+        const QList<QPushButton *> buttons = kind == QLatin1String("top")    ? window.topButtons
+                                             : kind == QLatin1String("kodi") ? window.kodiPageButtons
+                                                                             : window.plainPageButtons;
+        QCOMPARE(buttons.size(), kind == QLatin1String("top") ? 6 : kind == QLatin1String("kodi") ? 16 : 12);
+        QPushButton *button = buttons.value(index);
+        QCOMPARE(button->text(), name);
+        QCOMPARE(button->toolTip(), tooltip);
+        // Grid place: two columns on top, four on the pages.
+        const int columns = kind == QLatin1String("top") ? 2 : 4;
+        auto *grid = qobject_cast<QGridLayout *>(button->parentWidget()->layout());
+        QVERIFY(grid);
+        int row = -1, col = -1, rowSpan = 0, colSpan = 0;
+        grid->getItemPosition(grid->indexOf(button), &row, &col, &rowSpan, &colSpan);
+        QCOMPARE(row, index / columns);
+        QCOMPARE(col, index % columns);
+        if (kind != QLatin1String("top"))
+            QCOMPARE(window.viewStack->indexOf(button->parentWidget()), kind == QLatin1String("kodi") ? 0 : 1);
+        fire = [button] { button->click(); };
+    }
+
+    QString opened;
+    ModalAnswerer answers;
+    answers.expect(ModalAnswerer::run([&opened](QWidget *dialog) {
+        opened = describe(dialog);
+        QMetaObject::invokeMethod(dialog, qobject_cast<QDialog *>(dialog) ? "reject" : "close", Qt::QueuedConnection);
+    }));
+    if (first == QLatin1String("quits the program")) {
+        // Quitting ends the application's event loop; the limit only catches an entry that does not.
+        bool quit = true;
+        QTimer::singleShot(0, &window, fire);
+        QTimer::singleShot(30000, &window, [&quit] {
+            quit = false;
+            QCoreApplication::exit(1);
+        });
+        QApplication::exec();
+        QCOMPARE(quit ? QStringLiteral("quits the program") : QStringLiteral("keeps running"), first);
+        return;
+    }
+    fire();
+
+    QString effect = opened;
+    if (effect.isEmpty() && !browser.opened.isEmpty())
+        effect = QStringLiteral("browser: ") + browser.opened.first();
+    if (effect.isEmpty() && window.fileManager && window.fileManager->isVisible())
+        effect = QStringLiteral("file manager shown");
+    if (effect.isEmpty() && window.viewStack->currentIndex() != 0)
+        effect = QStringLiteral("page %1 shown").arg(window.viewStack->currentIndex());
+    if (effect.isEmpty() && window.minimumSize() != QSize(710, 375))
+        effect = QStringLiteral("size %1x%2").arg(window.minimumSize().width()).arg(window.minimumSize().height());
+    if (effect.isEmpty() && window.adhocEdit->text().isEmpty())
+        effect = QStringLiteral("ad hoc field emptied");
+    if (effect.isEmpty() && window.deviceTable->item(0, 0)->data(Qt::UserRole + 7).isNull())
+        effect = QStringLiteral("table refilled");
+    for (const char *batch : {"cpath.bat", "shell.bat"})
+        if (effect.isEmpty() && QFile::exists(env.settingsDir() + QStringLiteral("scripts/") + QLatin1String(batch)))
+            effect = QStringLiteral("writes ") + QLatin1String(batch);
+    if (effect.isEmpty() && !env.adbCommands().isEmpty())
+        effect = QStringLiteral("adb ") + env.adbCommands().first();
+    if (window.fileManager)
+        window.fileManager->close();
+    // A screenshot is named by the time it was taken.
+    effect.replace(env.home(), QStringLiteral("HOME"));
+    effect.replace(QRegularExpression(QStringLiteral("\\d{8}_\\d{6}\\.png")), QStringLiteral("TIME.png"));
+    QCOMPARE(effect, first);
 }
 
 void TstMainWindow::menusAreInOrderAndSurviveRelayouts()
@@ -193,144 +368,6 @@ void TstMainWindow::menusAreInOrderAndSurviveRelayouts()
         QMetaObject::invokeMethod(&window, "switchSize", Qt::DirectConnection);
     QCOMPARE(titles(), expected);
     QCOMPARE(window.findChildren<QMenu *>().size(), 5);
-}
-
-void TstMainWindow::shortcutsReachTheirSlots_data()
-{
-    QTest::addColumn<QString>("keys");
-    QTest::addColumn<QString>("slot");
-    const char *rows[][2] = {
-        {"Ctrl+A", "adbshellButton_clicked"}, {"Ctrl+B", "backupButton_clicked"},
-        {"Ctrl+C", "screenCap"},              {"Ctrl+F", "fmButton_clicked"},
-        {"Ctrl+K", "keypadButton_clicked"},   {"Ctrl+N", "doConsole_clicked"},
-        {"Ctrl+O", "startapp_clicked"},       {"Ctrl+P", "stopapp_clicked"},
-        {"Ctrl+R", "restoreButton_clicked"},  {"Ctrl+S", "scpyButton_clicked"},
-        {"Ctrl+T", "on_actionSend_text_triggered"}, {"Ctrl+U", "uninstall_Button_clicked"},
-        {"Ctrl+V", "sideload_Button_clicked"}, {"Ctrl+D", "connButton_clicked"},
-        {"Ctrl+E", "disButton_clicked"},      {"Ctrl+G", "openNewDeviceEditor"},
-        {"Ctrl+W", "openDeviceEditor"},       {"Ctrl+I", "delRecordButton_clicked"},
-        {"Ctrl+J", "on_clearAdhocButton_clicked"}, {"Ctrl+X", "displayOff"},
-        {"Ctrl++", "switchSize"},
-    };
-    for (const auto &row : rows)
-        QTest::newRow(row[0]) << QString::fromLatin1(row[0]) << QString::fromLatin1(row[1]);
-}
-
-void TstMainWindow::shortcutsReachTheirSlots()
-{
-    QFETCH(QString, keys);
-    QFETCH(QString, slot);
-    TestEnv env;
-    MainWindow window;
-    const auto shortcuts = window.findChildren<QShortcut *>();
-    QCOMPARE(shortcuts.size(), 21);
-    QShortcut *found = nullptr;
-    for (QShortcut *s : shortcuts)
-        if (s->key() == QKeySequence(keys))
-            found = s;
-    QVERIFY(found);
-    QCOMPARE(found->context(), Qt::WindowShortcut);
-    QVERIFY(found->isEnabled());
-    QCOMPARE(connectedSlots(found, QStringLiteral("activated")), QStringList{slot});
-
-    // The key itself reaches the shortcut while the window is active.
-    window.show();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
-    window.deviceTable->setFocus();
-    // The slot may open a box or a dialog (no device selected): turn it away.
-    ModalAnswerer answers;
-    QSignalSpy spy(found, &QShortcut::activated);
-    if (keys == QLatin1String("Ctrl++"))
-        QTest::keyClick(&window, Qt::Key_Plus, Qt::ControlModifier);
-    else
-        QTest::keySequence(&window, QKeySequence(keys));
-    QCOMPARE(spy.count(), 1);
-}
-
-void TstMainWindow::buttonsReachTheirSlots_data()
-{
-    QTest::addColumn<int>("group"); // 0 top, 1 Kodi view, 2 plain view
-    QTest::addColumn<int>("index");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("tooltip");
-    QTest::addColumn<QString>("slot");
-    struct Row {
-        int group;
-        const char *text, *tooltip, *slot;
-    };
-    const Row rows[] = {
-        {0, "Connect", "Connect selected device (Ctrl+D)", "connButton_clicked"},
-        {0, "Disconnect", "Disconnect selected device (Ctrl+E)", "disButton_clicked"},
-        {0, "New", "Add new device (Ctrl+G)", "openNewDeviceEditor"},
-        {0, "Edit", "Edit selected device (Ctrl+W)", "openDeviceEditor"},
-        {0, "Delete", "Delete selected device (Ctrl+I)", "delRecordButton_clicked"},
-        {0, "Clear", "Clear ad hoc IP field (Ctrl+J)", "on_clearAdhocButton_clicked"},
-        {1, "File Manager", "Open the file manager (Ctrl+F)", "fmButton_clicked"},
-        {1, "ADB Shell", "Open an ADB shell (Ctrl+A)", "adbshellButton_clicked"},
-        {1, "Backup", "Backup device data (Ctrl+B)", "backupButton_clicked"},
-        {1, "Restore", "Restore device data (Ctrl+R)", "restoreButton_clicked"},
-        {1, "Install APK", "Install an APK file (Ctrl+V)", "sideload_Button_clicked"},
-        {1, "Uninstall APK", "Uninstall an APK (Ctrl+U)", "uninstall_Button_clicked"},
-        {1, "Move Kodi", "Move Kodi data to another location", "mvdataButton_clicked"},
-        {1, "Edit Timers", "Edit device timers", "pushTimers_clicked"},
-        {1, "Screencap", "Capture the device screen (Ctrl+C)", "screenCap"},
-        {1, "Stop ADB", "Stop the ADB server", "killServer_clicked"},
-        {1, "Scrcpy", "Mirror and control device screen (Ctrl+S)", "scpyButton_clicked"},
-        {1, "Edit Cache", "Manage device cache", "cacheButton_clicked"},
-        {1, "Console", "Open the console (Ctrl+N)", "doConsole_clicked"},
-        {1, "Keypad", "Access virtual keypad (Ctrl+K)", "keypadButton_clicked"},
-        {1, "Start App", "Launch an application (Ctrl+O)", "startapp_clicked"},
-        {1, "Stop App", "Stop a running application (Ctrl+P)", "stopapp_clicked"},
-        {2, "File Manager", "Open the file manager (Ctrl+F)", "fmButton_clicked"},
-        {2, "Install APK", "Install an APK file (Ctrl+V)", "sideload_Button_clicked"},
-        {2, "Uninstall APK", "Uninstall an APK (Ctrl+U)", "uninstall_Button_clicked"},
-        {2, "System Info", "Display system information", "infoArchitecture"},
-        {2, "Screencap", "Capture the device screen (Ctrl+C)", "screenCap"},
-        {2, "Stop ADB", "Stop the ADB server", "killServer_clicked"},
-        {2, "Start App", "Launch an application (Ctrl+O)", "startapp_clicked"},
-        {2, "Stop App", "Stop a running application (Ctrl+P)", "stopapp_clicked"},
-        {2, "ADB Shell", "Open an ADB shell (Ctrl+A)", "adbshellButton_clicked"},
-        {2, "Console", "Open the console (Ctrl+N)", "doConsole_clicked"},
-        {2, "Send Text", "Send text to the device (Ctrl+T)", "on_actionSend_text_triggered"},
-        {2, "ScrCpy", "Mirror and control device screen (Ctrl+S)", "scpyButton_clicked"},
-    };
-    int index[3] = {0, 0, 0};
-    const char *groups[] = {"top", "kodi", "plain"};
-    for (const Row &row : rows) {
-        const int i = index[row.group]++;
-        QTest::addRow("%s %d %s", groups[row.group], i, row.text)
-            << row.group << i << QString::fromLatin1(row.text) << QString::fromLatin1(row.tooltip)
-            << QString::fromLatin1(row.slot);
-    }
-}
-
-void TstMainWindow::buttonsReachTheirSlots()
-{
-    QFETCH(int, group);
-    QFETCH(int, index);
-    QFETCH(QString, text);
-    QFETCH(QString, tooltip);
-    QFETCH(QString, slot);
-    TestEnv env;
-    MainWindow window;
-    const QList<QPushButton *> buttons =
-        group == 0 ? window.topButtons : group == 1 ? window.kodiPageButtons : window.plainPageButtons;
-    QCOMPARE(buttons.size(), group == 0 ? 6 : group == 1 ? 16 : 12);
-    QPushButton *button = buttons.at(index);
-    QCOMPARE(button->text(), text);
-    QCOMPARE(button->toolTip(), tooltip);
-    QCOMPARE(connectedSlots(button, QStringLiteral("clicked")), QStringList{slot});
-
-    // Grid place: two columns on top, four on the pages.
-    const int columns = group == 0 ? 2 : 4;
-    auto *grid = qobject_cast<QGridLayout *>(button->parentWidget()->layout());
-    QVERIFY(grid);
-    int row = -1, col = -1, rowSpan = 0, colSpan = 0;
-    grid->getItemPosition(grid->indexOf(button), &row, &col, &rowSpan, &colSpan);
-    QCOMPARE(row, index / columns);
-    QCOMPARE(col, index % columns);
-    if (group > 0)
-        QCOMPARE(window.viewStack->indexOf(button->parentWidget()), group - 1);
 }
 
 void TstMainWindow::adhocFieldClaimsEditingKeys()
@@ -487,9 +524,18 @@ void TstMainWindow::reloadKeepsConnectedById()
     window.loadDeviceTableX(window.deviceTable);
     QCOMPARE(statusOf(window, QStringLiteral("One")), QStringLiteral("Connected"));
     QCOMPARE(statusOf(window, QStringLiteral("Two")), QStringLiteral("Disconnected"));
-    // The header keeps exactly one receiver however often the table is filled.
-    QCOMPARE(connectedSlots(window.deviceTable->horizontalHeader(), QStringLiteral("sectionClicked")),
-             QStringList{QStringLiteral("saveDeviceTableSort")});
+    // The header's receivers stay as they were however often the table is filled
+    // (that a click stores the sort: headerSortSurvivesARestart).
+    struct Header : QHeaderView {
+        using QHeaderView::receivers;
+    };
+    auto clickReceivers = [&window] {
+        return static_cast<Header *>(window.deviceTable->horizontalHeader())->receivers(SIGNAL(sectionClicked(int)));
+    };
+    const int receivers = clickReceivers();
+    window.loadDeviceTableX(window.deviceTable);
+    window.loadDeviceTableX(window.deviceTable);
+    QCOMPARE(clickReceivers(), receivers);
 }
 
 void TstMainWindow::addressOrder_data()

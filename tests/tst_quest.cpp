@@ -87,9 +87,8 @@ private slots:
     void batteryTexts();
     void storedSettingsRead();
     void okAppliesLogsAndSaves();
-    void okWithNothingChosen();
-    void saveSendsNothing();
-    void cancelKeepsFile();
+    void okSaveAndCancelDecideWhatIsKept_data();
+    void okSaveAndCancelDecideWhatIsKept();
     void notAQuest_data();
     void notAQuest();
     void dialogForm();
@@ -233,7 +232,11 @@ void TstQuest::storedSettingsRead()
     QCOMPARE(settings.value("fovin"), QJsonValue(QString()));
     QCOMPARE(settings.value("fovup"), QJsonValue("12"));
     QVERIFY(!settings.contains("unknown"));
-    QCOMPARE(questDefaults().keys(), settings.keys());
+    QCOMPARE(settings.keys(),
+             QStringList({"chromatic", "cpu", "customCaptureHeight", "customCaptureWidth", "customTextureHeight",
+                          "customTextureWidth", "custombitrate", "dynamicfov", "exper", "fovdown", "fovin",
+                          "fovlevel", "fovout", "fovup", "gpu", "guardian", "power", "proximity", "ratecap",
+                          "recording", "refresh", "texture"}));
 }
 
 void TstQuest::okAppliesLogsAndSaves()
@@ -285,70 +288,107 @@ void TstQuest::okAppliesLogsAndSaves()
     QCOMPARE(saved.value("fovin"), QJsonValue("-5"));
 }
 
-void TstQuest::okWithNothingChosen()
+void TstQuest::okSaveAndCancelDecideWhatIsKept_data()
 {
-    QuietEnv env;
-    MainWindow window;
-    connectDevice(window, headset);
-    answerAsQuest(env);
-    env.clearAdbRuns();
+    QTest::addColumn<QByteArray>("stored");  // quest.json before; null: none
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QVariantMap>("controls");
+    QTest::addColumn<int>("shownPower");
+    QTest::addColumn<QString>("shownFovin");
+    QTest::addColumn<QByteArray>("saved");  // quest.json after, byte for byte
 
-    SeenQuest seen;
-    ModalAnswerer answers;
-    answers.expect(fillAndPress(seen, QStringLiteral("okButton")));
-    QMetaObject::invokeMethod(&window, "on_actionOculus_VR_triggered", Qt::DirectConnection);
-
-    QCOMPARE(answers.shown().size(), 1);
-    QCOMPARE(env.adbCommands().size(), 2);
-    QCOMPARE(questFile(env), questDefaults());
-    // Indented, one member per line, keys in order.
-    const QString text = env.readFile(env.settingsDir() + QStringLiteral("quest.json"));
-    QVERIFY(text.startsWith(QLatin1String("{\n    \"chromatic\": 0,\n    \"cpu\": 0,\n    \"customCaptureHeight\": \"\",\n")));
+    QTest::newRow("OK, nothing chosen: the defaults, indented")
+        << QByteArray() << "okButton" << QVariantMap() << 0 << ""
+        << QByteArray(R"({
+    "chromatic": 0,
+    "cpu": 0,
+    "customCaptureHeight": "",
+    "customCaptureWidth": "",
+    "customTextureHeight": "",
+    "customTextureWidth": "",
+    "custombitrate": "",
+    "dynamicfov": 0,
+    "exper": 0,
+    "fovdown": "",
+    "fovin": "",
+    "fovlevel": 0,
+    "fovout": "",
+    "fovup": "",
+    "gpu": 0,
+    "guardian": 0,
+    "power": 0,
+    "proximity": 0,
+    "ratecap": 0,
+    "recording": 0,
+    "refresh": 0,
+    "texture": 0
+}
+)");
+    // A stored file with an extra key and a mistyped one.
+    QTest::newRow("Save: the choices, an extra key dropped, nothing sent")
+        << QByteArray(R"({"power": "2", "cpu": 4, "fovin": "30", "theme": "dark"})") << "saveButton"
+        << QVariantMap{{"guardianBox", 2}, {"captureBitrate", "8000"}} << 0 << "30"
+        << QByteArray(R"({
+    "chromatic": 0,
+    "cpu": 4,
+    "customCaptureHeight": "",
+    "customCaptureWidth": "",
+    "customTextureHeight": "",
+    "customTextureWidth": "",
+    "custombitrate": "8000",
+    "dynamicfov": 0,
+    "exper": 0,
+    "fovdown": "",
+    "fovin": "30",
+    "fovlevel": 0,
+    "fovout": "",
+    "fovup": "",
+    "gpu": 0,
+    "guardian": 2,
+    "power": 0,
+    "proximity": 0,
+    "ratecap": 0,
+    "recording": 0,
+    "refresh": 0,
+    "texture": 0
+}
+)");
+    QTest::newRow("Cancel: the stored file untouched")
+        << QByteArray(R"({"refresh": 2, "extra": true})") << "cancelButton" << QVariantMap{{"powerBox", 2}} << 0 << ""
+        << QByteArray(R"({"refresh": 2, "extra": true})");
 }
 
-void TstQuest::saveSendsNothing()
+void TstQuest::okSaveAndCancelDecideWhatIsKept()
 {
+    QFETCH(QByteArray, stored);
+    QFETCH(QString, button);
+    QFETCH(QVariantMap, controls);
+    QFETCH(int, shownPower);
+    QFETCH(QString, shownFovin);
+    QFETCH(QByteArray, saved);
+
     QuietEnv env;
     MainWindow window;
     connectDevice(window, headset);
     answerAsQuest(env);
-    // A stored file with an extra key and a mistyped one.
-    env.writeFile(env.settingsDir() + QStringLiteral("quest.json"),
-                  R"({"power": "2", "cpu": 4, "fovin": "30", "theme": "dark"})");
+    if (!stored.isNull())
+        env.writeFile(env.settingsDir() + QStringLiteral("quest.json"), stored);
     env.clearAdbRuns();
     const QStringList logBefore = env.logLines();
 
     SeenQuest seen;
     ModalAnswerer answers;
-    answers.expect(fillAndPress(seen, QStringLiteral("saveButton"), {{"guardianBox", 2}, {"captureBitrate", "8000"}}));
+    answers.expect(fillAndPress(seen, button, controls));
     QMetaObject::invokeMethod(&window, "on_actionOculus_VR_triggered", Qt::DirectConnection);
 
-    QCOMPARE(seen.power, 0);
-    QCOMPARE(seen.fovin, QStringLiteral("30"));
     QCOMPARE(answers.shown().size(), 1);
-    QCOMPARE(env.adbCommands().size(), 2);
+    QCOMPARE(seen.power, shownPower);
+    QCOMPARE(seen.fovin, shownFovin);
+    // Only the two battery readings ran.
+    QCOMPARE(env.adbCommands(), QStringList({prefix + " shell dumpsys CompanionService | grep Battery",
+                                             prefix + " shell dumpsys OVRRemoteService | grep Battery"}));
     QCOMPARE(env.logLines(), logBefore);
-    QCOMPARE(questFile(env), withValues({{"guardian", 2}, {"custombitrate", "8000"}, {"cpu", 4}, {"fovin", "30"}}));
-}
-
-void TstQuest::cancelKeepsFile()
-{
-    QuietEnv env;
-    MainWindow window;
-    connectDevice(window, headset);
-    answerAsQuest(env);
-    const QByteArray stored = R"({"refresh": 2, "extra": true})";
-    env.writeFile(env.settingsDir() + QStringLiteral("quest.json"), stored);
-    env.clearAdbRuns();
-
-    SeenQuest seen;
-    ModalAnswerer answers;
-    answers.expect(fillAndPress(seen, QStringLiteral("cancelButton"), {{"powerBox", 2}}));
-    QMetaObject::invokeMethod(&window, "on_actionOculus_VR_triggered", Qt::DirectConnection);
-
-    QCOMPARE(answers.shown().size(), 1);
-    QCOMPARE(env.adbCommands().size(), 2);
-    QCOMPARE(env.readFile(env.settingsDir() + QStringLiteral("quest.json")).toUtf8(), stored);
+    QCOMPARE(env.readFile(env.settingsDir() + QStringLiteral("quest.json")).toUtf8(), saved);
 }
 
 void TstQuest::notAQuest_data()

@@ -14,6 +14,8 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QRegularExpression>
+#include <QTextCursor>
+#include <QTextDocument>
 
 namespace {
 
@@ -44,6 +46,18 @@ QString plainToolTip(const QWidget *widget)
     return paragraph.captured(1).remove(QRegularExpression(QStringLiteral("<[^>]*>")));
 }
 
+// The colour a rich-text tool tip shows `part` in (invalid when it is not there).
+QColor toolTipColourOf(const QWidget *widget, const QString &part)
+{
+    QTextDocument document;
+    document.setHtml(widget->toolTip());
+    const QTextCursor found = document.find(part);
+    if (found.isNull())
+        return QColor();
+    const QTextCharFormat format = found.charFormat();
+    return format.hasProperty(QTextFormat::ForegroundBrush) ? format.foreground().color() : QColor(Qt::black);
+}
+
 void click(const QWidget &dialog, const char *name)
 {
     QTest::mouseClick(child<QAbstractButton>(dialog, name), Qt::LeftButton);
@@ -65,7 +79,7 @@ private slots:
     void kodiFieldsDecideWidthAndVisibility_data();
     void kodiFieldsDecideWidthAndVisibility();
     void widgetsBelowTheVisibleAreaStayInFocusOrder();
-    void settersAndGettersRoundTrip();
+    void settersWithRulesOfTheirOwn();
     void setPackageChecksItsMediaButton_data();
     void setPackageChecksItsMediaButton();
     void setOsTypeZeroOnFreshDialogRunsNoRule();
@@ -161,8 +175,11 @@ void TstRecordEditor::formTextsToolTipsAndPlaces()
         shown = line->text();
     QCOMPARE(shown, text);
     QCOMPARE(plainToolTip(widget), toolTip);
-    if (name == QLatin1String("wsa"))
-        QVERIFY(widget->toolTip().contains(QLatin1String("<span style=\" color:#008000;\">58526</span>")));
+    if (name == QLatin1String("wsa")) {
+        // The port is shown in green.
+        const QColor port = toolTipColourOf(widget, QStringLiteral("58526"));
+        QVERIFY2(port.green() > 2 * qMax(port.red(), port.blue()), qPrintable(port.name()));
+    }
     if (place.x() >= 0) {
         QCOMPARE(widget->pos(), place.topLeft());
         if (place.width() > 0)
@@ -192,14 +209,8 @@ void TstRecordEditor::kodiFieldsDecideWidthAndVisibility()
         QVERIFY2(child<QWidget>(dialog, name)->isVisibleTo(&dialog) == kodiFields, name);
     for (const char *name : {"description", "daddr", "port", "isusb", "disableroot", "scoped", "wsa", "mediaBox"})
         QVERIFY2(child<QWidget>(dialog, name)->isVisibleTo(&dialog), name);
-
-    // Hidden fields are still set and read.
-    dialog.setPackage(QStringLiteral("com.example.mc"));
-    dialog.setDataRoot(QStringLiteral("/storage/ABCD/"));
-    dialog.setFilePath(QStringLiteral("/files/.mc"));
-    QCOMPARE(dialog.getPackage(), QStringLiteral("com.example.mc"));
-    QCOMPARE(dialog.getDataRoot(), QStringLiteral("/storage/ABCD/"));
-    QCOMPARE(dialog.getFilePath(), QStringLiteral("/files/.mc"));
+    // That hidden fields are still filled and read is shown by the plain-view
+    // record of tst_records, which stores their defaults.
 }
 
 void TstRecordEditor::widgetsBelowTheVisibleAreaStayInFocusOrder()
@@ -235,20 +246,15 @@ void TstRecordEditor::widgetsBelowTheVisibleAreaStayInFocusOrder()
     QVERIFY(dialog.getDisableRoot());
 }
 
-void TstRecordEditor::settersAndGettersRoundTrip()
+// What the setters add to a plain copy of the value; the fields themselves are
+// filled and read back through the record editor in tst_records.
+void TstRecordEditor::settersWithRulesOfTheirOwn()
 {
     preferencesDialog dialog(nullptr, true);
-    const QString odd = QStringLiteral("Tom's \"TV\"; Gerät");
     dialog.setVersion(QStringLiteral("BETA 6.7"));
     dialog.setDeviceList({QStringLiteral("SERIAL1"), QStringLiteral("192.168.1.5")});
-    dialog.setDescription(odd);
-    dialog.setAddress(QStringLiteral("10.0.0.5"));
     dialog.setPort(QStringLiteral("5556"));
-    dialog.setPullDir(QStringLiteral("/home/u/pulled"));
-    dialog.setScrcpy(QStringLiteral("--max-size 1024"));
-    dialog.setDisableRoot(true);
     dialog.setIsUsb(true);
-    dialog.setScoped(true);
     dialog.setWsa(true);
 
     QCOMPARE(child<QLabel>(dialog, "versionLabel")->text(), QStringLiteral("vantrel version: BETA 6.7"));
@@ -256,17 +262,9 @@ void TstRecordEditor::settersAndGettersRoundTrip()
     QCOMPARE(list->count(), 2);
     QCOMPARE(list->item(0)->text(), QStringLiteral("SERIAL1"));
     QCOMPARE(list->item(1)->text(), QStringLiteral("192.168.1.5"));
-    QCOMPARE(dialog.getDescription(), odd);
-    QCOMPARE(dialog.getAddress(), QStringLiteral("10.0.0.5"));
-    // Setting the USB box is not clicking it: the port stays.
-    QCOMPARE(dialog.getPort(), QStringLiteral("5556"));
-    QCOMPARE(dialog.getPullDir(), QStringLiteral("/home/u/pulled"));
-    QCOMPARE(dialog.getScrcpy(), QStringLiteral("--max-size 1024"));
-    QVERIFY(dialog.getDisableRoot());
-    QVERIFY(dialog.getIsUsb());
-    QVERIFY(child<QCheckBox>(dialog, "scoped")->isChecked());
-    QVERIFY(child<QCheckBox>(dialog, "wsa")->isChecked());
-    QCOMPARE(edit(dialog, "daddr")->text(), QStringLiteral("10.0.0.5"));
+    // Setting the USB and WSA boxes is not clicking them: no field rule runs.
+    QCOMPARE(edit(dialog, "port")->text(), QStringLiteral("5556"));
+    QCOMPARE(edit(dialog, "daddr")->text(), QString());
 }
 
 void TstRecordEditor::setPackageChecksItsMediaButton_data()

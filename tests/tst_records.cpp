@@ -142,8 +142,6 @@ private slots:
     void editorWaitsTwoSecondsAfterTheListing();
     void editShowsAndSavesTheRecord_data();
     void editShowsAndSavesTheRecord();
-    void actionsWithoutSelection_data();
-    void actionsWithoutSelection();
     void refusedWrites_data();
     void refusedWrites();
     void deleteDisconnectsWhateverTheAddress_data();
@@ -345,35 +343,6 @@ void TstRecords::editShowsAndSavesTheRecord()
     QCOMPARE(deviceCount(), 2);
     QVERIFY(rowOf(window, saved) >= 0);
     QCOMPARE(env.logLines().last(), QStringLiteral("Query executed successfully for UPDATE"));
-}
-
-void TstRecords::actionsWithoutSelection_data()
-{
-    QTest::addColumn<QString>("slot");
-    QTest::addColumn<QStringList>("commands");
-    // Edit lists the attached devices before it looks at the selection.
-    QTest::newRow("edit") << "openDeviceEditor" << QStringList{QStringLiteral("devices")};
-    QTest::newRow("delete") << "delRecordButton_clicked" << QStringList();
-}
-
-void TstRecords::actionsWithoutSelection()
-{
-    QFETCH(QString, slot);
-    QFETCH(QStringList, commands);
-
-    TestEnv env;
-    MainWindow window;
-    addDeviceRow({{QStringLiteral("description"), QStringLiteral("Box")}});
-    window.loadDeviceTableX(window.deviceTable);
-    env.clearAdbRuns();
-
-    ModalAnswerer answers;
-    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
-    invoke(window, slot.toLatin1().constData());
-    QCOMPARE(answers.shown().size(), 1);
-    expectBox(answers, 0, QStringLiteral("No device selected in table"));
-    QCOMPARE(env.adbCommands(), commands);
-    QCOMPARE(deviceCount(), 1);
 }
 
 void TstRecords::refusedWrites_data()

@@ -28,6 +28,8 @@
 
 #include <cstdio>
 
+#include <cstdio>
+
 namespace {
 
 QString defaultConfigText(const QString &home)
@@ -55,7 +57,8 @@ QStringList linesAfterHeader(const QStringList &lines)
     return end < 0 ? QStringList() : lines.mid(end + 1);
 }
 
-// Keeps rewriting a configuration file until it is killed.
+// Keeps rewriting a configuration file until it is killed. One byte on stdout
+// says that the first write is committed: every kill after it meets a rewrite.
 int writeConfigForever(const QString &path)
 {
     QJsonObject object = configDefaults();
@@ -68,6 +71,10 @@ int writeConfigForever(const QString &path)
         } else {
             QSaveFile file(path);
             writeJsonFile(file, object);
+        }
+        if (counter == 0) {
+            std::fputc('w', stdout);
+            std::fflush(stdout);
         }
     }
 }
@@ -304,7 +311,10 @@ void TstStartup::databaseThatCannotOpen()
     QVERIFY(QTest::qWaitForWindowActive(&window));
     QTest::keyClick(&window, Qt::Key_D, Qt::ControlModifier);
     QTest::keyClick(&window, Qt::Key_Plus, Qt::ControlModifier);
-    QTest::qWait(50);
+    // Posted after the keys: once it has run, so has everything the keys queued.
+    bool keysHandled = false;
+    QMetaObject::invokeMethod(&window, [&keysHandled] { keysHandled = true; }, Qt::QueuedConnection);
+    QTRY_VERIFY_WITH_TIMEOUT(keysHandled, 30000);
     QCOMPARE(answers.shown().size(), 1);
     QVERIFY(window.centralWidget() == nullptr);
 }
@@ -314,14 +324,16 @@ void TstStartup::killedConfigWriteLeavesAWholeFile()
     TestEnv env;
     const QString path = env.home() + QStringLiteral("/vantrel.json");
     for (int round = 0; round < 25; ++round) {
+        QFile::remove(path);
         QProcess writer;
         writer.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--write-config-forever"), path});
-        QVERIFY(writer.waitForStarted());
-        QThread::msleep(20 + (round * 7) % 60);
+        QVERIFY(writer.waitForStarted(60000));
+        QVERIFY(writer.waitForReadyRead(60000));
+        QCOMPARE(writer.readAllStandardOutput(), QByteArray("w"));
+        // The kill lands at a different point of the rewrite in every round.
+        QThread::msleep((round * 7) % 30);
         writer.kill();
-        writer.waitForFinished();
-        if (!QFile::exists(path))
-            continue; // killed before the first write was committed
+        QVERIFY(writer.waitForFinished(60000));
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QJsonParseError error;
@@ -330,7 +342,6 @@ void TstStartup::killedConfigWriteLeavesAWholeFile()
         QVERIFY(object.contains(QStringLiteral("counter")));
         QVERIFY(object.contains(QStringLiteral("padding399")));
     }
-    QVERIFY(QFile::exists(path));
 }
 
 // What a running instance keeps in the settings folder, file by file.

@@ -3,11 +3,12 @@
 
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/vanprefDialog.h"
+#include "mainwindow/webaddresses.h"
+#include "browserrecorder.h"
 #include "modalanswerer.h"
 #include "testenv.h"
 
 #include <QAction>
-#include <QDesktopServices>
 #include <QLabel>
 #include <QMenu>
 #include <QNetworkAccessManager>
@@ -24,8 +25,9 @@
 
 namespace {
 
-const quint16 serverPort = 18631;
-const QString webBase = QStringLiteral("https://127.0.0.1:18631/");
+// Only ever handed to the recording browser, never looked up.
+const QString webHost = QStringLiteral("www.vantrel.test");
+const QString webBase = QStringLiteral("https://") + webHost + QLatin1Char('/');
 
 // A self-signed certificate for 127.0.0.1 (valid 2000 to 2199), trusted by this
 // test process only. It protects nothing: the server it serves lives in the test.
@@ -61,6 +63,25 @@ public:
     QByteArray body;
     bool hold = false;
     QStringList requestLines;
+
+    // Listens on a free port of this machine and makes it the update host.
+    bool serveUpdateHost()
+    {
+        if (!listen(QHostAddress::LocalHost, 0))
+            return false;
+        vantrel::setHostsForTesting(QStringLiteral("127.0.0.1:%1").arg(serverPort()), webHost);
+        return true;
+    }
+
+    // Sends a request of its own and waits for the answer: whatever the server
+    // sent before it has reached this process by then.
+    bool answersProbe()
+    {
+        QNetworkAccessManager probe;
+        const QString url = QStringLiteral("%1://127.0.0.1:%2/probe").arg(m_tls ? "https" : "http").arg(serverPort());
+        QNetworkReply *reply = probe.get(QNetworkRequest(QUrl(url)));
+        return QTest::qWaitFor([reply] { return reply->isFinished(); }, 30000);
+    }
 
     void release()
     {
@@ -111,26 +132,6 @@ private:
     bool m_tls;
     QHash<QTcpSocket *, QByteArray> m_received;
     QList<QPointer<QTcpSocket>> m_waiting;
-};
-
-// Stands in for the default browser.
-class BrowserRecorder : public QObject
-{
-    Q_OBJECT
-public:
-    BrowserRecorder()
-    {
-        QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "open");
-        QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "open");
-    }
-    ~BrowserRecorder() override
-    {
-        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
-    }
-    QStringList opened;
-public slots:
-    void open(const QUrl &url) { opened << url.toString(); }
 };
 
 void writeConfig(TestEnv &env, const QByteArray &json)
@@ -290,7 +291,7 @@ void TstUpdateCheck::startupCheck()
     VersionServer server(false);
     server.status = status;
     server.body = body;
-    QVERIFY(server.listen(QHostAddress::LocalHost, serverPort));
+    QVERIFY(server.serveUpdateHost());
     BrowserRecorder browser;
     ModalAnswerer answers;
     OfferSeen seen;
@@ -335,7 +336,7 @@ void TstUpdateCheck::preferencesCheck()
     VersionServer server(true);
     server.status = status;
     server.body = body;
-    QVERIFY(server.listen(QHostAddress::LocalHost, serverPort));
+    QVERIFY(server.serveUpdateHost());
     BrowserRecorder browser;
     ModalAnswerer answers;
     OfferSeen seen;
@@ -402,7 +403,7 @@ void TstUpdateCheck::offerButtons()
     writeConfig(env, fromPreferences ? R"({"checkversion": false})" : R"({"checkversion": true})");
     VersionServer server(fromPreferences);
     server.body = "BETA 7.0\n";
-    QVERIFY(server.listen(QHostAddress::LocalHost, serverPort));
+    QVERIFY(server.serveUpdateHost());
     BrowserRecorder browser;
     ModalAnswerer answers;
     OfferSeen seen;
@@ -456,6 +457,8 @@ void TstUpdateCheck::startViewWithoutCheck()
         QVERIFY(QDir().mkpath(env.settingsDir() + QStringLiteral("vantrel.json")));
     else
         writeConfig(env, config);
+    VersionServer server(false);
+    QVERIFY(server.serveUpdateHost());
     ModalAnswerer answers;
 
     MainWindow window;
@@ -466,7 +469,9 @@ void TstUpdateCheck::startViewWithoutCheck()
     QCOMPARE(window.kodiMenu->menuAction()->isVisible(), page == 0);
     QCOMPARE(window.systemInfoAction->isEnabled(), page == 0);
     QCOMPARE(window.systemInfoAction->isVisible(), page == 0);
-    QTest::qWait(200);
+    // A version request from the start would have reached the server before the probe.
+    QVERIFY(server.answersProbe());
+    QCOMPARE(server.requestLines, QStringList{QStringLiteral("GET /probe HTTP/1.1")});
     QVERIFY(answers.shown().isEmpty());
 }
 
@@ -496,7 +501,7 @@ void TstUpdateCheck::replyAfterPreferencesClosedIsDropped()
     VersionServer server(true);
     server.body = "BETA 7.0";
     server.hold = true;
-    QVERIFY(server.listen(QHostAddress::LocalHost, serverPort));
+    QVERIFY(server.serveUpdateHost());
     ModalAnswerer answers;
 
     auto *dialog = new vanprefDialog;
@@ -506,7 +511,9 @@ void TstUpdateCheck::replyAfterPreferencesClosedIsDropped()
     QTRY_VERIFY(!server.requestLines.isEmpty());
     delete dialog;
     server.release();
-    QTest::qWait(300);
+    // An answer to the dropped request would have arrived before the probe's.
+    QVERIFY(server.answersProbe());
+    QCOMPARE(server.requestLines.size(), 2);
     QVERIFY(answers.shown().isEmpty());
 }
 

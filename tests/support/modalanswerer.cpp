@@ -15,7 +15,6 @@
 namespace {
 
 constexpr int pollMs = 10;
-constexpr int forceHideMs = 1000;
 
 // "&Yes" -> "Yes", "Save && Quit" -> "Save & Quit".
 QString withoutMnemonic(const QString &text)
@@ -111,6 +110,11 @@ void ModalAnswerer::setStuckTimeout(int ms)
     m_stuckMs = ms;
 }
 
+void ModalAnswerer::setForceHideTimeout(int ms)
+{
+    m_forceHideMs = ms;
+}
+
 void ModalAnswerer::poll()
 {
     m_handled.erase(std::remove_if(m_handled.begin(), m_handled.end(),
@@ -143,7 +147,7 @@ void ModalAnswerer::poll()
         giveUp(top);
         m_topGivenUp = true;
         m_topSince.start();
-    } else if (m_topGivenUp && m_topSince.elapsed() > forceHideMs) {
+    } else if (m_topGivenUp && m_topSince.elapsed() > m_forceHideMs) {
         // It ignored the reject; hiding ends its exec() all the same.
         queue(top, "hide");
         m_topSince.start();

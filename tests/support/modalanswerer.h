@@ -6,7 +6,7 @@
 // Actions run inside the polling timer and must not block: every click or accept
 // they cause is queued, so a dialog opened by that click (a nested exec()) is seen
 // and answered too. A dialog that appears with no action left is recorded as
-// unexpected and rejected; one still on top after 5 s is recorded as stuck and
+// unexpected and rejected; one still on top after 30 s is recorded as stuck and
 // rejected, so a test never hangs. Assert in the test body, not in the actions.
 
 #include <QList>
@@ -35,7 +35,7 @@ struct ShownDialog
     QStringList buttons;
     QPointer<QWidget> widget;
     bool unexpected = false;  // no scripted action was left for it
-    bool stuck = false;       // still on top 5 s after its action
+    bool stuck = false;       // still on top after the stuck time-out
 };
 
 class ModalAnswerer : public QObject
@@ -49,8 +49,11 @@ public:
 
     // Queues the answer to the next modal dialog that appears.
     void expect(Action action);
-    // How long a dialog may stay on top before it counts as stuck (5 s by default).
+    // How long a dialog may stay on top before it counts as stuck (30 s by default:
+    // a safety net, never reached by a working test on a busy machine).
     void setStuckTimeout(int ms);
+    // How long a rejected dialog may stay before it is hidden (30 s by default).
+    void setForceHideTimeout(int ms);
 
     // A QMessageBox's standard button, or the standard button of a QDialogButtonBox
     // in any other dialog.
@@ -86,6 +89,7 @@ private:
     QPointer<QWidget> m_top;
     QElapsedTimer m_topSince;
     bool m_topGivenUp = false;
-    int m_stuckMs = 5000;
+    int m_stuckMs = 30000;
+    int m_forceHideMs = 30000;
     QStringList m_errors;
 };

@@ -1,6 +1,7 @@
 #include "testenv.h"
 
 #include "core/platform.h"
+#include "mainwindow/webaddresses.h"
 
 #include <QDir>
 #include <QFile>
@@ -104,6 +105,9 @@ TestEnv::TestEnv(Start start, AppFolder folder)
 
     qputenv("FAKEADB_DIR", QFile::encodeName(fakeAdbDir()));
     vantrel::setApplicationDirForTesting(appDir());
+    // Nothing can listen on port 0: a request no test serves fails at once and
+    // never leaves this machine. Tests with a server of their own set its port.
+    vantrel::setHostsForTesting(QStringLiteral("127.0.0.1:0"), QStringLiteral("127.0.0.1:0"));
     if (start == Start::NoUpdateCheck)
         writeFile(settingsDir() + QStringLiteral("vantrel.json"), "{\"checkversion\": false}\n");
 }

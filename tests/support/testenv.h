@@ -1,6 +1,7 @@
 #pragma once
 // One TestEnv per test case: an empty HOME, a fresh application folder with the
-// recording fake adb as adbfiles/adb.exe, and readers for what the program left behind.
+// recording fake adb as adbfiles/adb.exe, update and web hosts on loopback port 0
+// (nothing answers there), and readers for what the program left behind.
 
 #include <QByteArray>
 #include <QList>

@@ -250,11 +250,11 @@ void TstSupport::fakeAdbDelaysAndHangs()
     QProcess p;
     p.start(env.adbPath(), {"logcat"});
     QVERIFY(p.waitForStarted());
-    QVERIFY(p.waitForReadyRead(5000));
+    QVERIFY(p.waitForReadyRead(30000));
     QCOMPARE(p.readAllStandardOutput(), QByteArray("--------- beginning of main\n"));
     QVERIFY(!p.waitForFinished(300));
     p.kill();
-    QVERIFY(p.waitForFinished(5000));
+    QVERIFY(p.waitForFinished(30000));
     QCOMPARE(p.exitStatus(), QProcess::CrashExit);
     QCOMPARE(env.adbCommands(), (QStringList{"wait-for-device", "logcat"}));
 }
@@ -491,6 +491,7 @@ void TstSupport::answererHidesDialogThatIgnoresReject()
 {
     ModalAnswerer answerer;
     answerer.setStuckTimeout(100);
+    answerer.setForceHideTimeout(100);
     StubbornDialog dialog;
     dialog.exec();
     QCOMPARE(answerer.shown().size(), 1);
