@@ -46,7 +46,7 @@ public:
     // The arguments of the next launch (nothing after a generous limit).
     QStringList waitForLaunch()
     {
-        QTest::qWaitFor([this] { return !takeLaunches().isEmpty(); }, 30000);
+        (void)QTest::qWaitFor([this] { return !takeLaunches().isEmpty(); }, 30000);
         return m_taken.isEmpty() ? QStringList{QStringLiteral("<no launch>")} : m_taken.takeFirst();
     }
 
@@ -56,7 +56,7 @@ public:
     {
         const QStringList probe{QStringLiteral("probe")};
         QProcess::startDetached(standInPath(), probe);
-        QTest::qWaitFor([&] { return takeLaunches().contains(probe); }, 30000);
+        (void)QTest::qWaitFor([&] { return takeLaunches().contains(probe); }, 30000);
         QList<QStringList> before = m_taken;
         m_taken.clear();
         if (!before.removeOne(probe))

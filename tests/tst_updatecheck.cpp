@@ -549,7 +549,7 @@ void TstUpdateCheck::serverTextShownAsPlainText()
     VersionServer server(fromPreferences);
     server.status = status;
     server.body = "<b>URGENT</b> install the fix";
-    QVERIFY(server.listen(QHostAddress::LocalHost, serverPort));
+    QVERIFY(server.serveUpdateHost());
     ModalAnswerer answers;
     ServerTextSeen seen;
     answers.expect(noteServerText(seen));
@@ -585,7 +585,7 @@ void TstUpdateCheck::largeReplyIsCut()
     writeConfig(env, fromPreferences ? R"({"checkversion": false})" : R"({"checkversion": true})");
     VersionServer server(fromPreferences);
     server.body = QByteArray(8 * 1024 * 1024, 'A');
-    QVERIFY(server.listen(QHostAddress::LocalHost, serverPort));
+    QVERIFY(server.serveUpdateHost());
     ModalAnswerer answers;
     ServerTextSeen seen;
     answers.expect(noteServerText(seen));
