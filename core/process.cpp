@@ -108,6 +108,21 @@ bool runProcessOk(const QString &cmd)
     return result.started && result.exitCode == 0;
 }
 
+ProcessResult runProcessResult(const QString &cmd)
+{
+    const RunResult result = run(cmd);
+    ProcessResult seen;
+    seen.output = decodeOutput(result.output);
+    seen.started = result.started;
+    seen.exitCode = result.exitCode;
+    return seen;
+}
+
+bool pushSucceeded(const ProcessResult &result)
+{
+    return result.exitedOk() && !result.output.contains(QLatin1String("error:"));
+}
+
 bool runSilentOk(const QString &cmd)
 {
     const RunResult result = run(cmd);

@@ -33,6 +33,19 @@ QString runProcess(const QString &cmd);
 // Runs one command line; true when it started and exited with code 0.
 bool runProcessOk(const QString &cmd);
 
+// One run seen whole, for judgements that need more than its text.
+struct ProcessResult {
+    QString output;       // stdout and stderr merged, decoded as runProcess does
+    bool started = false; // false also when the program crashed
+    int exitCode = -1;
+    bool exitedOk() const { return started && exitCode == 0; }
+};
+ProcessResult runProcessResult(const QString &cmd);
+
+// adb push prints "N files pushed ... (X bytes in ...)" also after a refused or
+// dropped push; what tells is its exit code and its "error:" lines.
+bool pushSucceeded(const ProcessResult &result);
+
 // A device without shell_v2 answers every shell command with exit code 0 and
 // prints its errors instead; where a wrong "yes" could erase data or report a
 // failure as success, the judgement reads the output too.
