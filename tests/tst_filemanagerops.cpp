@@ -23,38 +23,6 @@ void setDevice(TestEnv &env)
     setFolder(env, music, {}, {}, {"/sdcard/Music/song.mp3"});
 }
 
-QStringList boxTexts(const ModalAnswerer &answers)
-{
-    QStringList result;
-    for (const ShownDialog &shown : answers.shown())
-        result << shown.text;
-    return result;
-}
-
-// Lets the adb stand-in keep a copy of every file given to push, so a test
-// can read what reached the device after the program removed its local files.
-QString capturePushes(const TestEnv &env)
-{
-    const QString capture = env.home() + QStringLiteral("/pushed");
-    QDir().mkpath(capture);
-    env.wrapFakeAdb(QStringLiteral("if [ \"$3\" = push ]; then cp \"$4\" \"%1/$(basename \"$4\")\"; fi").arg(capture).toUtf8());
-    return capture;
-}
-
-void trigger(usbfileDialog &dialog, const char *slot)
-{
-    QVERIFY(QMetaObject::invokeMethod(&dialog, slot, Qt::DirectConnection));
-}
-// adb pull of `devicePath` that leaves `content` in `localPath`.
-void pullWrites(TestEnv &env, const QString &devicePath, const QString &localPath, const QString &content)
-{
-    FakeAdbRule pull;
-    pull.match = lit(QStringLiteral("pull ") + devicePath);
-    pull.output = QStringLiteral("1 file pulled. (12 bytes in 0.001s)\n");
-    pull.writeFilePath = localPath;
-    pull.writeFileContent = content;
-    env.addRule(pull);
-}
 
 // Pulls the entries of pane 1 answering Yes and then Ok; gives the boxes' texts.
 QStringList pullAnswered(TestEnv &env, Manager &m, const QStringList &entries)
@@ -136,7 +104,9 @@ void TstFileManagerOps::deleteJudgedByExist_data()
     QTest::addColumn<bool>("failed");
     QTest::newRow("silent") << "" << false;
     QTest::newRow("does not exist") << "rm: /sdcard/Download/a.txt: does not exist\n" << true;
-    QTest::newRow("other complaint counts as success") << "rm: Permission denied\n" << false;
+    // rm -r prints nothing when it succeeds: any complaint is a failure.
+    QTest::newRow("permission denied") << "rm: can't remove '/sdcard/Download/a.txt': Permission denied\n" << true;
+    QTest::newRow("read-only") << "rm: can't remove '/sdcard/Download/a.txt': Read-only file system\n" << true;
 }
 
 void TstFileManagerOps::deleteJudgedByExist()
@@ -428,7 +398,7 @@ void TstFileManagerOps::mkdirAndRename()
     answers.expect(ModalAnswerer::inputText(QStringLiteral("c.txt")));
     trigger(m.dialog, "on_renameButton_clicked");
     QCOMPARE(answers.shown().at(1).text, QStringLiteral("New name"));
-    QCOMPARE(env.adbCommands().at(0),
+    QCOMPARE(env.adbCommands().at(1),  // after the test for an existing c.txt
              QStringLiteral("-s 192.168.1.50:5555 shell mv '/sdcard/Download/a.txt' '/sdcard/Download/c.txt'"));
     QVERIFY(env.logLines().contains(devicePrefix(env)
                                     + " shell  mv \"'/sdcard/Download/a.txt'\" \"'/sdcard/Download/c.txt'\""));
