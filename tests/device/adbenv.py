@@ -3,6 +3,8 @@
 
     adbenv.py start --profile firetv --dir D [--port N] [--connect]
     adbenv.py adb --dir D -- shell getprop ro.build.version.release
+    adbenv.py add-device --dir D --profile quest
+    adbenv.py fault --dir D [--serial S] --read-only /sdcard/Movies
     adbenv.py stop --dir D
 
 start prints the facts as one JSON object (also kept in D/env.json); stop ends
@@ -20,6 +22,8 @@ import subprocess
 import sys
 import tempfile
 import time
+
+import emulator
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 EMULATOR = os.path.join(HERE, "emulator.py")
@@ -142,9 +146,10 @@ class AdbEnv:
     # ---- devices
 
     def start_device(self, profile="firetv", port=None, behaviour=None, name=None,
-                     parent_pid=None, lifetime=None):
+                     parent_pid=None, lifetime=None, fault_args=()):
+        """fault_args: the emulator's fault options, e.g. ["--read-only", "/sdcard/Movies"]."""
         device = Device(self, profile, name or "device%d" % (len(self.devices) + 1))
-        device.start(port, behaviour, parent_pid, lifetime)
+        device.start(port, behaviour, parent_pid, lifetime, fault_args)
         self.devices.append(device)
         return device
 
@@ -183,7 +188,7 @@ class Device:
         self.facts = {}
         self.proc = None
 
-    def start(self, port=None, behaviour=None, parent_pid=None, lifetime=None):
+    def start(self, port=None, behaviour=None, parent_pid=None, lifetime=None, fault_args=()):
         os.makedirs(self.dir, exist_ok=True)
         ready = os.path.join(self.dir, "emulator.json")
         if os.path.exists(ready):
@@ -199,6 +204,7 @@ class Device:
             argv += ["--parent-pid", str(parent_pid)]
         if lifetime:
             argv += ["--lifetime", str(lifetime)]
+        argv += [str(a) for a in fault_args]
         with open(os.path.join(self.dir, "emulator.log"), "ab") as logf:
             self.proc = subprocess.Popen(argv, stdin=subprocess.DEVNULL, stdout=logf,
                                          stderr=logf, start_new_session=True)
@@ -226,6 +232,10 @@ class Device:
     def shell(self, command, **kw):
         return self.adb("shell", command, **kw)
 
+    def set_faults(self, **request):
+        """Changes the device's faults while it runs (keys of emulator.Faults); the faults now."""
+        return set_faults(self.facts["control"], request)
+
     def connect(self):
         out = self.env.adb("connect", self.serial, timeout=20)
         if "connected to" not in out.stdout:
@@ -240,6 +250,21 @@ class Device:
                 return True
             time.sleep(0.1)
         return False
+
+    def wait_back(self, timeout=20):
+        """After a dropped connection: waits until the server has connected again."""
+        drops = [r["seq"] for r in self.records() if r.get("fault", "").startswith("drop")]
+        deadline = time.time() + timeout
+        while not any(r["service"] == "connect" and r["seq"] > drops[-1]
+                      for r in self.records()):
+            if time.time() > deadline:
+                return False
+            time.sleep(0.05)
+        while self.env.adb("-s", self.serial, "get-state", timeout=10).stdout != "device\n":
+            if time.time() > deadline:
+                return False
+            time.sleep(0.05)
+        return True
 
     def real(self, dev_path):
         """The host path of a device path (no symlinks followed)."""
@@ -271,6 +296,13 @@ class Device:
             end_process(self.facts["pid"], "emulator.py")
 
 
+def set_faults(control, request):
+    answer = emulator.control_request(control, request)
+    if not answer.get("ok"):
+        raise RuntimeError("the device refused the faults: " + answer.get("error", "?"))
+    return answer["faults"]
+
+
 def read_events(path):
     """Events of the device's input command: one list of words per event."""
     events = []
@@ -294,7 +326,8 @@ def cli_start(args):
     try:
         env.start_server()
         device = env.start_device(args.profile, args.port, args.behaviour,
-                                  parent_pid=args.parent_pid, lifetime=args.lifetime)
+                                  parent_pid=args.parent_pid, lifetime=args.lifetime,
+                                  fault_args=fault_argv(args))
         if args.connect:
             device.connect()
     except BaseException:
@@ -305,7 +338,7 @@ def cli_start(args):
            "port": facts["port"], "adb_server_port": env.adb_port,
            "adb_server_pid": env.adb_pid, "emulator_pid": facts["pid"],
            "record": facts["record"], "events": facts["events"], "device_root": facts["root"],
-           "env": env.facts()["env"]}
+           "control": facts["control"], "env": env.facts()["env"], "extra_devices": []}
     with open(state, "w") as f:
         json.dump(out, f, indent=2)
     print(json.dumps(out))
@@ -327,7 +360,60 @@ def cli_stop(args):
         pass
     end_process(facts.get("adb_server_pid"), "adb", grace=2.0)
     end_process(facts.get("emulator_pid"), "emulator.py")
+    for extra in facts.get("extra_devices", []):
+        end_process(extra.get("emulator_pid"), "emulator.py")
     os.unlink(state)
+
+
+def fault_argv(args):
+    """The fault options of a command line, as the emulator takes them."""
+    return ["--json", json.dumps(emulator.fault_request(args))]
+
+
+def load_state(folder):
+    with open(os.path.join(folder, "env.json")) as f:
+        return json.load(f)
+
+
+def cli_add_device(args):
+    """A further device for the running server, on 127.0.0.1 with a port of its own."""
+    facts = load_state(args.dir)
+    env = AdbEnv(args.dir)
+    env.env = dict(os.environ, **facts["env"])
+    name = "device%d" % (len(facts.get("extra_devices", [])) + 2)
+    device = Device(env, args.profile, name)
+    device.start(args.port, args.behaviour, args.parent_pid, args.lifetime, fault_argv(args))
+    out = {"profile": device.facts["profile"], "serial": device.serial, "port": device.port,
+           "emulator_pid": device.facts["pid"], "record": device.facts["record"],
+           "events": device.facts["events"], "device_root": device.facts["root"],
+           "control": device.facts["control"]}
+    # Kept before anything else can fail, so that stop ends this device too.
+    facts.setdefault("extra_devices", []).append(out)
+    tmp = os.path.join(args.dir, "env.json.tmp")
+    with open(tmp, "w") as f:
+        json.dump(facts, f, indent=2)
+    os.replace(tmp, os.path.join(args.dir, "env.json"))
+    device.proc = None  # it lives on after this command; stop ends it by its id
+    print(json.dumps(out))
+
+
+def cli_fault(args):
+    facts = load_state(args.dir)
+    control = facts["control"]
+    if args.serial and args.serial != facts["serial"]:
+        extra = [d for d in facts.get("extra_devices", []) if d["serial"] == args.serial]
+        if not extra:
+            sys.exit("no device %s in %s" % (args.serial, args.dir))
+        control = extra[0]["control"]
+    request = emulator.fault_request(args)
+    if args.clear:
+        request["clear"] = True
+    if args.writable:
+        request["writable"] = args.writable
+    try:
+        print(json.dumps(set_faults(control, request)))
+    except (OSError, RuntimeError, ValueError) as e:
+        sys.exit(str(e))
 
 
 def cli_adb(args):
@@ -350,7 +436,26 @@ def main():
     p.add_argument("--parent-pid", type=int, help="the device stops when this process ends")
     p.add_argument("--lifetime", type=float, default=3600,
                    help="the device stops after this many seconds (0: never)")
+    emulator.fault_options(p)
     p.set_defaults(func=cli_start)
+    p = sub.add_parser("add-device", help="start one more device for the server of start")
+    p.add_argument("--dir", required=True)
+    p.add_argument("--profile", default="firetv")
+    p.add_argument("--port", type=int, help="device port (default: the profile's or a free one)")
+    p.add_argument("--behaviour", choices=("normal", "refuse-auth", "silent"))
+    p.add_argument("--parent-pid", type=int, help="the device stops when this process ends")
+    p.add_argument("--lifetime", type=float, default=3600,
+                   help="the device stops after this many seconds (0: never)")
+    emulator.fault_options(p)
+    p.set_defaults(func=cli_add_device)
+    p = sub.add_parser("fault", help="change the faults of a running device")
+    p.add_argument("--dir", required=True)
+    p.add_argument("--serial", help="which device (default: the one of start)")
+    p.add_argument("--clear", action="store_true", help="undo every fault first")
+    p.add_argument("--writable", action="append", default=[], metavar="PATH",
+                   help="undo --read-only PATH")
+    emulator.fault_options(p)
+    p.set_defaults(func=cli_fault)
     p = sub.add_parser("stop", help="stop what start started")
     p.add_argument("--dir", required=True)
     p.set_defaults(func=cli_stop)

@@ -22,6 +22,7 @@ class DeviceTestCase(unittest.TestCase):
 
     PROFILES = ("firetv",)
     CONNECT = True
+    FAULT_ARGS = {}  # profile -> the emulator's fault options at start
 
     @classmethod
     def setUpClass(cls):
@@ -35,7 +36,8 @@ class DeviceTestCase(unittest.TestCase):
         cls.env.start_server()
         cls.dev = {}
         for profile in cls.PROFILES:
-            device = cls.env.start_device(profile, parent_pid=os.getpid(), lifetime=600)
+            device = cls.env.start_device(profile, parent_pid=os.getpid(), lifetime=600,
+                                          fault_args=cls.FAULT_ARGS.get(profile, ()))
             if cls.CONNECT:
                 device.connect()
             cls.dev[profile] = device

@@ -10,6 +10,7 @@ Run as root: chroot and the device nodes need it.
 """
 
 import argparse
+import ctypes
 import errno
 import json
 import os
@@ -398,6 +399,322 @@ def text(data):
     return data.decode("utf-8", "surrogateescape")
 
 
+# ---------------------------------------------------------------- faults
+
+CLONE_NEWNS = 0x00020000
+MS_RDONLY, MS_REMOUNT, MS_BIND, MS_REC, MS_PRIVATE = 1, 32, 4096, 16384, 1 << 18
+MNT_DETACH = 2
+
+
+class Mounts:
+    """Read-only bind mounts in a mount namespace of this process alone.
+
+    Entered before any thread starts, so that every thread and child shares it;
+    nothing mounted here is seen outside, and it all goes when the device ends."""
+
+    def __init__(self):
+        self.libc = None
+        self.error = None
+        self.mounted = []
+
+    def enter_private_namespace(self):
+        try:
+            libc = ctypes.CDLL(None, use_errno=True)
+            if libc.unshare(CLONE_NEWNS) != 0:
+                raise OSError(ctypes.get_errno(), "unshare: " + os.strerror(ctypes.get_errno()))
+            # Without this a shared / would pass our mounts on to the host.
+            if libc.mount(b"none", b"/", None, MS_REC | MS_PRIVATE, None) != 0:
+                raise OSError(ctypes.get_errno(), "mount: " + os.strerror(ctypes.get_errno()))
+            self.libc = libc
+        except (OSError, AttributeError) as e:
+            self.error = "no private mount namespace (%s)" % e
+
+    def _call(self, fn, *args):
+        if fn(*args) != 0:
+            err = ctypes.get_errno()
+            raise OSError(err, os.strerror(err))
+
+    def read_only(self, real):
+        if self.libc is None:
+            raise OSError(errno.EPERM, self.error or "no private mount namespace")
+        path = real.encode("utf-8", "surrogateescape")
+        self._call(self.libc.mount, path, path, None, MS_BIND, None)
+        try:
+            self._call(self.libc.mount, None, path, None, MS_BIND | MS_REMOUNT | MS_RDONLY, None)
+        except OSError:
+            self.libc.umount2(path, MNT_DETACH)
+            raise
+        self.mounted.append(real)
+
+    def release(self, real):
+        if real in self.mounted:
+            self.mounted.remove(real)
+            self.libc.umount2(real.encode("utf-8", "surrogateescape"), MNT_DETACH)
+
+    def release_all(self):
+        for real in reversed(list(self.mounted)):
+            self.release(real)
+
+
+class FaultError(Exception):
+    pass
+
+
+class Faults:
+    """What the device does wrong: set at start (profile "faults", options) and while
+    it runs (the control socket). Each takes effect from the next command or transfer.
+
+    Keys: read_only [device paths], writable [device paths, undoing read_only],
+    full {device path: bytes free, null to undo}, drop_sync_after (file bytes),
+    drop_shell_after (commands), shell_delay_ms, sync_rate (bytes per second),
+    handshake_delay_ms, clear (true: undo all first). 0 or null turns one off."""
+
+    KEYS = ("clear", "read_only", "writable", "full", "drop_sync_after", "drop_shell_after",
+            "shell_delay_ms", "sync_rate", "handshake_delay_ms")
+
+    def __init__(self, root, mounts):
+        self.root = root
+        self.mounts = mounts
+        self.lock = threading.Lock()
+        self.reset()
+
+    def reset(self):
+        self.read_only = {}  # device path -> host path (mounted)
+        self.full = {}  # host path -> [device path, bytes free]
+        self.drop_sync_after = None
+        self.drop_shell_after = None
+        self.shell_delay = 0.0
+        self.sync_rate = 0
+        self.handshake_delay = 0.0
+
+    def describe(self):
+        return {"read_only": sorted(self.read_only),
+                "full": {dev: free for dev, free in self.full.values()},
+                "drop_sync_after": self.drop_sync_after,
+                "drop_shell_after": self.drop_shell_after,
+                "shell_delay_ms": int(self.shell_delay * 1000), "sync_rate": self.sync_rate,
+                "handshake_delay_ms": int(self.handshake_delay * 1000)}
+
+    @staticmethod
+    def count(request, key, allow_none=True):
+        value = request[key]
+        if value is None and allow_none:
+            return None
+        if isinstance(value, float) and value.is_integer():
+            value = int(value)
+        if isinstance(value, bool) or not isinstance(value, int) or value < 0:
+            raise FaultError("%s: a count of 0 or more expected, not %r" % (key, value))
+        return value
+
+    def apply(self, request):
+        """Takes a request whole, or (but for mounts already made) not at all."""
+        if not isinstance(request, dict):
+            raise FaultError("a JSON object expected")
+        unknown = sorted(set(request) - set(self.KEYS))
+        if unknown:
+            raise FaultError("unknown fault: " + ", ".join(unknown))
+        for key in ("read_only", "writable"):
+            if not isinstance(request.get(key, []), list):
+                raise FaultError("%s: a list of device paths expected" % key)
+        if not isinstance(request.get("full", {}), dict):
+            raise FaultError("full: an object of device path: bytes free expected")
+        counts = {key: self.count(request, key) for key in
+                  ("drop_sync_after", "drop_shell_after", "shell_delay_ms", "sync_rate",
+                   "handshake_delay_ms") if key in request}
+        full = {}
+        for path, free in request.get("full", {}).items():
+            free = None if free is None else self.count({"full": free}, "full", False)
+            full[path] = (self.host_path(path, must_exist=free is not None), free)
+        read_only = {path: self.host_path(path) for path in request.get("read_only", [])}
+        with self.lock:
+            if request.get("clear"):
+                self.mounts.release_all()
+                self.reset()
+            for path in request.get("writable", []):
+                real = self.read_only.pop(path, None)
+                if real is not None:
+                    self.mounts.release(real)
+            for path, real in read_only.items():
+                if path in self.read_only:
+                    continue
+                try:
+                    self.mounts.read_only(real)
+                except OSError as e:
+                    raise FaultError("cannot make %s read-only: %s" % (path, e.strerror))
+                self.read_only[path] = real
+            for path, (real, free) in full.items():
+                if free is None:
+                    self.full.pop(real, None)
+                else:
+                    self.full[real] = [path, free]
+            if "drop_sync_after" in counts:
+                self.drop_sync_after = counts["drop_sync_after"]
+            if "drop_shell_after" in counts:
+                self.drop_shell_after = counts["drop_shell_after"]
+            if "shell_delay_ms" in counts:
+                self.shell_delay = (counts["shell_delay_ms"] or 0) / 1000.0
+            if "sync_rate" in counts:
+                self.sync_rate = counts["sync_rate"] or 0
+            if "handshake_delay_ms" in counts:
+                self.handshake_delay = (counts["handshake_delay_ms"] or 0) / 1000.0
+        return self.describe()
+
+    def host_path(self, dev_path, must_exist=True):
+        if not isinstance(dev_path, str) or not dev_path.startswith("/"):
+            raise FaultError("an absolute device path expected, not %r" % (dev_path,))
+        real = self.root.resolve(dev_path)
+        if must_exist and not os.path.lexists(real):
+            raise FaultError("no such file or folder on the device: " + dev_path)
+        return real
+
+    # ---- asked by the services
+
+    def space_for(self, real):
+        """The folder of a full fault that holds real, or None."""
+        with self.lock:
+            best = None
+            for key in self.full:
+                if (real == key or real.startswith(key + "/")) and (best is None
+                                                                    or len(key) > len(best)):
+                    best = key
+            return best
+
+    def space_left(self, key):
+        with self.lock:
+            entry = self.full.get(key)
+            return entry[1] if entry else None
+
+    def use_space(self, key, size):
+        with self.lock:
+            entry = self.full.get(key)
+            if entry:
+                entry[1] = max(0, entry[1] - size)
+
+    def take_sync_drop(self):
+        with self.lock:
+            after, self.drop_sync_after = self.drop_sync_after, None
+            return after
+
+    def give_back_sync_drop(self, after):
+        with self.lock:
+            if self.drop_sync_after is None:
+                self.drop_sync_after = after
+
+    def shell_drop_due(self):
+        """Counts one arriving shell command; True when it is the one to drop."""
+        if self.drop_shell_after is None:
+            return False
+        with self.lock:
+            if self.drop_shell_after is None:
+                return False
+            if self.drop_shell_after == 0:
+                self.drop_shell_after = None
+                return True
+            self.drop_shell_after -= 1
+            return False
+
+
+def fault_options(ap):
+    """The faults as command-line options (emulator.py and adbenv.py share them)."""
+    ap.add_argument("--read-only", action="append", default=[], metavar="PATH",
+                    help="a device path or subtree where every write is refused")
+    ap.add_argument("--full", action="append", default=[], metavar="PATH=BYTES",
+                    help="pushes below PATH fail once BYTES more are written")
+    ap.add_argument("--drop-sync-after", type=int, metavar="BYTES",
+                    help="the next push or pull drops the connection after BYTES file bytes")
+    ap.add_argument("--drop-shell-after", type=int, metavar="N",
+                    help="the connection drops when the shell command after the next N arrives")
+    ap.add_argument("--shell-delay", type=int, metavar="MS", help="delay before each shell command")
+    ap.add_argument("--sync-rate", type=int, metavar="BYTES_PER_S",
+                    help="throughput limit of push and pull")
+    ap.add_argument("--handshake-delay", type=int, metavar="MS",
+                    help="delay before the device answers a connection")
+    ap.add_argument("--json", metavar="OBJECT",
+                    help="faults as one JSON object (the keys of Faults), before the options")
+
+
+def fault_request(args):
+    """The faults the options of fault_options() ask for, as a control request."""
+    try:
+        request = json.loads(args.json) if args.json else {}
+    except ValueError as e:
+        raise SystemExit("--json: %s" % e)
+    if args.read_only:
+        request["read_only"] = list(request.get("read_only", [])) + args.read_only
+    if args.full:
+        full = request.setdefault("full", {})
+        for item in args.full:
+            path, sep, size = item.rpartition("=")
+            if not sep or not size.isdigit():
+                raise SystemExit("--full takes PATH=BYTES, not %r" % item)
+            full[path] = int(size)
+    for option, key in (("drop_sync_after", "drop_sync_after"),
+                        ("drop_shell_after", "drop_shell_after"), ("shell_delay", "shell_delay_ms"),
+                        ("sync_rate", "sync_rate"), ("handshake_delay", "handshake_delay_ms")):
+        if getattr(args, option) is not None:
+            request[key] = getattr(args, option)
+    return request
+
+
+class Control:
+    """The control socket: one JSON request per connection, one JSON answer.
+
+    An abstract Unix socket (no file, no port), named in the device's facts."""
+
+    def __init__(self, device):
+        self.device = device
+        self.name = "emulated-device-%d-%s" % (os.getpid(), os.urandom(6).hex())
+        self.sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.sock.bind("\0" + self.name)
+        self.sock.listen(8)
+        self.sock.settimeout(0.5)
+
+    def serve(self):
+        while not self.device.stopping.is_set():
+            try:
+                conn, _ = self.sock.accept()
+            except socket.timeout:
+                continue
+            except OSError:
+                break
+            with conn:
+                self.answer(conn)
+        self.sock.close()
+
+    def answer(self, conn):
+        conn.settimeout(10)
+        data = b""
+        try:
+            while not data.endswith(b"\n"):
+                chunk = conn.recv(65536)
+                if not chunk:
+                    break
+                data += chunk
+            try:
+                faults = self.device.faults.apply(json.loads(data.decode("utf-8")))
+                reply = {"ok": True, "faults": faults}
+            except (ValueError, FaultError) as e:
+                reply = {"ok": False, "error": str(e)}
+            conn.sendall(json.dumps(reply).encode() + b"\n")
+        except OSError:
+            pass
+
+
+def control_request(name, request, timeout=10):
+    """Sends one request to a device's control socket; its answer as a dict."""
+    with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as s:
+        s.settimeout(timeout)
+        s.connect("\0" + name)
+        s.sendall(json.dumps(request).encode() + b"\n")
+        data = b""
+        while not data.endswith(b"\n"):
+            chunk = s.recv(65536)
+            if not chunk:
+                break
+            data += chunk
+    return json.loads(data.decode("utf-8"))
+
+
 # ---------------------------------------------------------------- transport
 
 class ConnectionClosed(Exception):
@@ -431,6 +748,14 @@ class Stream:
                     return False
                 self.can_send.clear()
                 self.conn.send(A_WRTE, self.local_id, self.remote_id, view[off:off + step])
+        return True
+
+    def wait_acked(self, timeout=10.0):
+        """Waits until the host took the last WRTE; False when the stream went first."""
+        deadline = time.monotonic() + timeout
+        while not self.can_send.wait(0.5):
+            if self.closed or self.conn.dead or time.monotonic() > deadline:
+                return False
         return True
 
     def read(self):
@@ -549,7 +874,12 @@ class Connection:
             cmd, arg0, arg1, data = self.recv_packet()
             if cmd == A_CNXN:
                 self.max_data = max(4096, min(arg1 or DEVICE_MAX_DATA, DEVICE_MAX_DATA))
-                self.device.record.add(conn=self.number, service="connect", banner=text(data))
+                delay = self.device.faults.handshake_delay
+                extra = {"delay_ms": int(delay * 1000)} if delay else {}
+                self.device.record.add(conn=self.number, service="connect", banner=text(data),
+                                       **extra)
+                if delay:
+                    time.sleep(delay)
                 if behaviour == "refuse-auth":
                     self.send(A_AUTH, AUTH_TOKEN, 0, os.urandom(20))
                     continue
@@ -586,6 +916,11 @@ class Connection:
         if handler is None:
             self.device.record.add(conn=self.number, service="unknown", command=text(service))
             self.send(A_CLSE, 0, remote_id)
+            return
+        if service.startswith((b"shell", b"exec:")) and self.device.faults.shell_drop_due():
+            self.device.record.add(conn=self.number, service="fault", fault="drop_shell",
+                                   command=text(service))
+            self.drop()
             return
         stream = Stream(self, self.next_id, remote_id)
         self.next_id += 1
@@ -671,15 +1006,22 @@ class Services:
             use_pty = False
         else:
             use_pty = not command or (not v2 and self.device.profile["legacy_pty"])
-        self.device.record.add(conn=conn.number, service="shell",
-                               protocol="v2" if v2 else "legacy", pty=use_pty,
-                               command=text(command))
+        self.arrived(conn, service="shell", protocol="v2" if v2 else "legacy", pty=use_pty,
+                     command=text(command))
         self.run_child(stream, text(command), use_pty, v2, term)
 
     def exec_(self, conn, stream, command):
-        self.device.record.add(conn=conn.number, service="exec", protocol="raw", pty=False,
-                               command=text(command))
+        self.arrived(conn, service="exec", protocol="raw", pty=False, command=text(command))
         self.run_child(stream, text(command), False, False, None)
+
+    def arrived(self, conn, **fields):
+        """Records a command, then keeps it waiting as long as a slow device would."""
+        delay = self.device.faults.shell_delay
+        if delay:
+            fields["delay_ms"] = int(delay * 1000)
+        self.device.record.add(conn=conn.number, **fields)
+        if delay:
+            time.sleep(delay)
 
     def run_child(self, stream, command, use_pty, v2, term):
         child, master, err_file = self.spawn(command, use_pty, not v2, term)
@@ -801,6 +1143,12 @@ class SyncSession:
         self.out = bytearray()
         self.upload = None  # the SEND in progress
         self.quit = False
+        self.faults = device.faults
+        self.drop_taken = None  # a drop fault this session took: file bytes it allows
+        self.drop_left = None  # file bytes still allowed before the connection drops
+        self.rate = 0  # the throughput limit of the transfer in progress
+        self.transfer = None
+        self.started = self.moved = self.waited = 0
 
     def record(self, request, path):
         self.device.record.add(conn=self.conn.number, service="sync", request=request,
@@ -821,6 +1169,57 @@ class SyncSession:
                 break
         if self.upload:
             self.upload.abandon()
+        if self.drop_taken is not None:
+            # Fewer bytes than the fault waits for: it stays for the next transfer.
+            self.faults.give_back_sync_drop(self.drop_taken)
+
+    # ---- faults of a transfer
+
+    def begin_transfer(self, request, path):
+        if self.drop_taken is None and self.faults.drop_sync_after is not None:
+            self.drop_taken = self.drop_left = self.faults.take_sync_drop()
+        self.rate = self.faults.sync_rate
+        if self.rate:
+            self.transfer = (request, text(path))
+            self.started = time.monotonic()
+            self.moved = self.waited = 0
+
+    def passed(self, size):
+        """Counts file bytes through, as slowly as the throughput limit asks."""
+        if self.rate:
+            self.moved += size
+            wait = self.started + self.moved / self.rate - time.monotonic()
+            if wait > 0:
+                time.sleep(wait)
+                self.waited += wait
+
+    def end_transfer(self):
+        if self.rate and self.transfer:
+            self.device.record.add(conn=self.conn.number, service="fault", fault="sync_rate",
+                                   request=self.transfer[0], path=self.transfer[1],
+                                   rate=self.rate, bytes=self.moved,
+                                   waited=round(self.waited, 3))
+        self.transfer = None
+
+    def allowed(self, chunk):
+        """The part of chunk that passes before the connection drops, and whether it drops."""
+        if self.drop_left is None:
+            return chunk, False
+        if len(chunk) >= self.drop_left:
+            return chunk[:self.drop_left], True
+        self.drop_left -= len(chunk)
+        return chunk, False
+
+    def drop(self, request, path):
+        """The connection goes, as a device that loses its network does."""
+        if self.upload:
+            self.upload.abandon()  # a daemon removes what it half wrote
+            self.upload = None
+        self.device.record.add(conn=self.conn.number, service="fault", fault="drop_sync",
+                               request=request, path=path, bytes=self.drop_taken)
+        self.drop_taken = self.drop_left = None
+        self.conn.drop()
+        return False
 
     def process(self):
         pos = 0
@@ -835,13 +1234,22 @@ class SyncSession:
                             return self.fail("data too long")
                         if len(buf) - pos < 8 + length:
                             break
-                        self.upload.write(buf[pos + 8:pos + 8 + length])
+                        chunk, dropping = self.allowed(buf[pos + 8:pos + 8 + length])
                         pos += 8 + length
+                        self.upload.write(chunk)
+                        if dropping:
+                            return self.drop("SEND", self.upload.path)
+                        self.passed(len(chunk))
                         continue
                     if rid == b"DONE":
                         pos += 8
-                        result = self.upload.finish(length)
-                        self.upload = None
+                        upload, self.upload = self.upload, None
+                        result = upload.finish(length)
+                        self.end_transfer()
+                        if upload.out_of_space:
+                            self.device.record.add(conn=self.conn.number, service="fault",
+                                                   fault="full", path=upload.path,
+                                                   bytes=upload.written)
                         if result:
                             return self.fail(result)
                         self.out += b"OKAY" + struct.pack("<I", 0)
@@ -865,7 +1273,8 @@ class SyncSession:
                         return False
                 elif rid == b"SEND":
                     self.record("SEND", arg)
-                    self.upload = Upload(self.root, arg)
+                    self.begin_transfer("SEND", arg)
+                    self.upload = Upload(self.root, arg, self.faults)
                 elif rid == b"QUIT":
                     self.record("QUIT", b"")
                     self.quit = True
@@ -922,16 +1331,24 @@ class SyncSession:
         except OSError as e:
             self.fail(e.strerror)
             return False
+        self.begin_transfer("RECV", arg)
         with f:
             while True:
-                chunk = f.read(SYNC_MAX_DATA)
-                if not chunk:
+                chunk, dropping = self.allowed(f.read(SYNC_MAX_DATA))
+                if not chunk and not dropping:
                     break
-                self.out += b"DATA" + struct.pack("<I", len(chunk)) + chunk
-                if len(self.out) >= (1 << 20):
+                self.passed(len(chunk))
+                if chunk:
+                    self.out += b"DATA" + struct.pack("<I", len(chunk)) + chunk
+                if dropping or self.rate or len(self.out) >= (1 << 20):
                     if not self.stream.write(bytes(self.out)):
                         return False
                     self.out.clear()
+                if dropping:
+                    # The bytes so far reach the host before the connection goes.
+                    self.stream.wait_acked()
+                    return self.drop("RECV", text(arg))
+        self.end_transfer()
         self.out += b"DONE" + struct.pack("<I", 0)
         return True
 
@@ -939,14 +1356,19 @@ class SyncSession:
 class Upload:
     """One SEND: checks the target as the shell user would meet it, then writes it."""
 
-    def __init__(self, root, arg):
+    def __init__(self, root, arg, faults):
         self.root = root
+        self.faults = faults
         self.error = None
         self.file = None
         self.link_target = None
         self.real = None
+        self.space = None  # the full fault whose folder holds the file
+        self.written = 0
+        self.out_of_space = False
         target = text(arg)
         path, sep, mode = target.rpartition(",")
+        self.path = path
         if not sep or not mode.isdigit():
             self.error = "missing , in ID_SEND"
             return
@@ -984,6 +1406,8 @@ class Upload:
             self.link_target = bytearray()
         else:
             self.file = open(real, "wb")
+            if self.faults.full:
+                self.space = self.faults.space_for(real)
 
     def make_parents(self, parent):
         missing = []
@@ -1006,8 +1430,17 @@ class Upload:
         try:
             if self.link_target is not None:
                 self.link_target += data
-            else:
-                self.file.write(data)
+                return
+            if self.space is not None:
+                left = self.faults.space_left(self.space)
+                if left is not None and self.written + len(data) > left:
+                    # Full part-way: what fits is written, then the write fails.
+                    self.file.write(data[:max(0, left - self.written)])
+                    self.written = max(self.written, left)
+                    self.out_of_space = True
+                    raise OSError(errno.ENOSPC, os.strerror(errno.ENOSPC))
+            self.file.write(data)
+            self.written += len(data)
         except OSError as e:
             self.error = "write failed: " + e.strerror
 
@@ -1028,6 +1461,8 @@ class Upload:
         except OSError as e:
             self.abandon()
             return "write failed: " + e.strerror
+        if self.space is not None:
+            self.faults.use_space(self.space, self.written)
         return None
 
     def abandon(self):
@@ -1042,11 +1477,12 @@ class Upload:
 # ---------------------------------------------------------------- device
 
 class Device:
-    def __init__(self, profile, root, record, port):
+    def __init__(self, profile, root, record, port, mounts):
         self.profile = profile
         self.root = root
         self.record = record
         self.port = port
+        self.faults = Faults(root, mounts)
         self.services = Services(self)
         self.stopping = threading.Event()
         self.booted = threading.Event()
@@ -1163,10 +1599,14 @@ def main(argv=None):
     ap.add_argument("--parent-pid", type=int, help="stop when this process is gone")
     ap.add_argument("--watch-stdin", action="store_true", help="stop when stdin reaches its end")
     ap.add_argument("--lifetime", type=float, default=0, help="stop after this many seconds")
+    fault_options(ap)
     args = ap.parse_args(argv)
 
     if os.geteuid() != 0:
         raise SystemExit("the emulated device needs root (chroot, device nodes)")
+    mounts = Mounts()
+    # Before any thread exists: a thread that came first would stay outside.
+    mounts.enter_private_namespace()
     profile = load_profile(args.profile)
     if args.behaviour:
         profile["behaviour"] = args.behaviour
@@ -1184,8 +1624,15 @@ def main(argv=None):
     if port is None:
         default = profile.get("default_port")
         port = default if default and port_is_free(default) else 0
-    device = Device(profile, root, Record(record_path), port)
+    device = Device(profile, root, Record(record_path), port, mounts)
+    try:
+        device.faults.apply(profile.get("faults", {}))
+        device.faults.apply(fault_request(args))
+    except FaultError as e:
+        mounts.release_all()
+        raise SystemExit("faults: %s" % e)
     device.listen()
+    control = Control(device)
 
     def on_signal(_sig, _frame):
         device.stopping.set()
@@ -1198,7 +1645,8 @@ def main(argv=None):
 
     facts = {"serial": "127.0.0.1:%d" % device.port, "port": device.port,
              "profile": profile["name"], "pid": os.getpid(), "root": root_path,
-             "record": record_path, "events": root.real(STATE + "/events")}
+             "record": record_path, "events": root.real(STATE + "/events"),
+             "control": control.name}
     if args.ready_file:
         tmp = args.ready_file + ".tmp"
         with open(tmp, "w") as f:
@@ -1208,6 +1656,7 @@ def main(argv=None):
         print(json.dumps(facts), flush=True)
     server = threading.Thread(target=device.serve, daemon=True)
     server.start()
+    threading.Thread(target=control.serve, daemon=True).start()
     started = time.time()
     while not device.stopping.wait(0.5):
         if args.lifetime and time.time() - started > args.lifetime:
@@ -1215,6 +1664,7 @@ def main(argv=None):
             break
     device.stop()
     server.join(timeout=2)
+    mounts.release_all()
     if temp:
         shutil.rmtree(temp, ignore_errors=True)
     return 0

@@ -10,7 +10,24 @@
 // as adbfiles/adb.exe (in place of the fake) and points ANDROID_ADB_SERVER_PORT
 // at the private server; the destructor stops the server and the device
 // whatever the test's outcome. Needs root (the device runs in a chroot).
+//
+// Faults (tests/device/README.md lists what adb prints for each): the calls
+// below change them while the device runs, from the next command or transfer
+// on, and return false with error() set when the device did not take them.
+// The same faults from the start are options of the device, given as extraArgs:
+//
+//   EmulatedDevice device(env, "firetv", {"--read-only", "/sdcard/Movies",
+//                                         "--full", "/sdcard/Download=1000000",
+//                                         "--drop-sync-after", "200000",
+//                                         "--drop-shell-after", "3",
+//                                         "--shell-delay", "200",        // ms
+//                                         "--sync-rate", "500000",       // bytes per second
+//                                         "--handshake-delay", "1500"}); // ms
+//
+// A dropped connection comes back by itself: the adb server connects again
+// about 250 ms later, and until then commands fail with "error: device offline".
 
+#include <QHash>
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
@@ -39,12 +56,49 @@ public:
     // Runs the real adb client against the private server (for checks only).
     QString adb(const QStringList &args) const;
 
+    // Writes below the path (a file or a folder and all below it) are refused with
+    // "Read-only file system", by the shell and by push; false undoes it. The path
+    // must exist. Removing or renaming the path itself gives "Device or resource busy".
+    bool setReadOnly(const QString &devicePath, bool readOnly = true);
+    // Pushes below devicePath fail with "No space left on device" once bytesFree more
+    // bytes are written (pushes that succeed use the space up; the shell is not
+    // limited). A negative bytesFree undoes it.
+    bool setFull(const QString &devicePath, qint64 bytesFree);
+    // The next push or pull: the connection drops after that many file bytes (counted
+    // over all files of the one adb command); a half-written device file is removed.
+    // A transfer with fewer bytes leaves it waiting for the next one. Negative: undone.
+    bool dropSyncAfter(qint64 bytes);
+    // The next `commands` shell commands run; the connection drops when the one after
+    // them arrives (it never runs, adb prints "error: closed"). Negative: undone.
+    bool dropShellAfter(int commands);
+    bool setShellDelay(int ms);                 // before each shell command; 0: none
+    bool setSyncRate(qint64 bytesPerSecond);    // push and pull throughput; 0: no limit
+    bool setHandshakeDelay(int ms);             // before the device answers a connection
+    bool clearFaults();
+    // Any faults at once (the keys of the Faults class of tests/device/emulator.py),
+    // on this device or, by its serial, on one of addDevice().
+    bool setFaults(const QJsonObject &faults, const QString &serial = QString());
+    // The device's faults now (empty, with error() set, when it cannot tell).
+    QJsonObject faults(const QString &serial = QString());
+
+    // A second emulated device on 127.0.0.1 with another port, served by the same
+    // private adb server (not connected; extraArgs as for the constructor).
+    struct Extra {
+        int port = 0;
+        QString serial;
+        QString deviceRoot;
+        QString recordFile;
+    };
+    Extra addDevice(const QString &profile, const QStringList &extraArgs = {}); // port 0 and error() set on failure
+
 private:
     QString script() const;
+    bool faultRequest(const QJsonObject &faults, const QString &serial, QJsonObject *now);
 
     QTemporaryDir m_dir;
     QJsonObject m_facts;
     bool m_running = false;
     QString m_error;
     QByteArray m_previousServerPort;
+    QHash<QString, QString> m_controls; // serial -> control socket of each addDevice()
 };
