@@ -83,8 +83,10 @@ private:
                                              QMessageBox::StandardButtons buttons);
     // A refusal of the device, in a box and the log, with the device's own text.
     void reportRefusal(const QString &what, const ProcessResult &result);
-    // The user's text could not reach the device: it stays in `localCopy`.
-    void reportTextKept(const QString &devicePath, const QString &localCopy, const QString &output);
+    // The user's text could not reach the device: it stays in `localCopy` (and
+    // the text from before an edit in `localBackup`).
+    void reportTextKept(const QString &devicePath, const QString &localCopy, const QString &output,
+                        const QString &localBackup = QString());
 
     Ui::usbfileDialog *ui;
     QString adbCommand;

@@ -101,14 +101,16 @@ void usbfileDialog::reportRefusal(const QString &what, const ProcessResult &resu
                           QMessageBox::Ok);
 }
 
-void usbfileDialog::reportTextKept(const QString &devicePath, const QString &localCopy, const QString &output)
+void usbfileDialog::reportTextKept(const QString &devicePath, const QString &localCopy, const QString &output,
+                                   const QString &localBackup)
 {
     logfile(QStringLiteral("edit push failed: ") + devicePath);
     logfile(output);
-    QMessageBox::critical(this, QString(),
-                          QStringLiteral("Saving ") + devicePath + QStringLiteral(" failed. Your edited text is kept in ")
-                              + localCopy + QStringLiteral(" until vantrel quits.\n") + output,
-                          QMessageBox::Ok);
+    QString text = QStringLiteral("Saving ") + devicePath + QStringLiteral(" failed. Your edited text is kept in ")
+                   + localCopy + QStringLiteral(" until vantrel quits.\n");
+    if (!localBackup.isEmpty())
+        text += QStringLiteral("The text from before the edit is kept in ") + localBackup + QStringLiteral(".\n");
+    QMessageBox::critical(this, QString(), text + output, QMessageBox::Ok);
 }
 
 bool usbfileDialog::collectSelection(QStringList &paths) const
@@ -137,9 +139,11 @@ void usbfileDialog::on_delButton_clicked()
     logfile(separatorLine);
     bool anyFailed = false;
     for (const QString &path : qAsConst(paths)) {
-        const ProcessResult removed = runSeenWithProgress(shellCommand(QStringLiteral(" rm -r  ") + shellWord(path)));
+        // -f: without it rm asks before removing what it may not write, and a
+        // device without shell_v2 (a terminal that never sends an answer) waits for ever.
+        const ProcessResult removed = runSeenWithProgress(shellCommand(QStringLiteral(" rm -rf  ") + shellWord(path)));
         logfile(removed.output);
-        // rm -r prints nothing when it succeeds, also where the shell always exits 0.
+        // rm prints nothing when it succeeds, also where the shell always exits 0.
         if (!removed.exitedOk() || !removed.output.isEmpty()) {
             logfile(QStringLiteral("Deletion failed"));
             QMessageBox::critical(this, QString(), path + QStringLiteral(":deletion failed"), QMessageBox::Ok);
@@ -414,9 +418,9 @@ void usbfileDialog::editRemoteFile(const QString &path, const QString &folder)
     const ProcessResult saved =
         runProcessResult(adbCommand + QStringLiteral(" push ") + quoteArg(localCopy) + QLatin1Char(' ') + quoteArg(folder));
     if (!pushSucceeded(saved)) {
-        // Keep the edited text: it exists nowhere else. The backup is not pushed either.
-        reportTextKept(path, localCopy, saved.output);
-        QFile::remove(localBackup);
+        // Keep both texts: a device that fails a push may already have removed
+        // the file it was to replace. The backup is not pushed either.
+        reportTextKept(path, localCopy, saved.output, localBackup);
         reloadPanes();
         return;
     }

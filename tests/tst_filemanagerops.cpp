@@ -104,7 +104,7 @@ void TstFileManagerOps::deleteJudgedByExist_data()
     QTest::addColumn<bool>("failed");
     QTest::newRow("silent") << "" << false;
     QTest::newRow("does not exist") << "rm: /sdcard/Download/a.txt: does not exist\n" << true;
-    // rm -r prints nothing when it succeeds: any complaint is a failure.
+    // rm prints nothing when it succeeds: any complaint is a failure.
     QTest::newRow("permission denied") << "rm: can't remove '/sdcard/Download/a.txt': Permission denied\n" << true;
     QTest::newRow("read-only") << "rm: can't remove '/sdcard/Download/a.txt': Read-only file system\n" << true;
 }
@@ -114,7 +114,7 @@ void TstFileManagerOps::deleteJudgedByExist()
     QFETCH(QString, output);
     QFETCH(bool, failed);
     TestEnv env;
-    env.addRule(lit(QStringLiteral("shell rm -r '/sdcard/Download/a.txt'")), output);
+    env.addRule(lit(QStringLiteral("shell rm -rf '/sdcard/Download/a.txt'")), output);
     setDevice(env);
     Manager m(env, dl, music);
     m.selectIn(1, {QStringLiteral("/sdcard/Download/a.txt"), QStringLiteral("/sdcard/Download/b.txt")});
@@ -133,8 +133,8 @@ void TstFileManagerOps::deleteJudgedByExist()
     QCOMPARE(boxTexts(answers), expectedBoxes);
     QCOMPARE(answers.shown().at(0).buttons, (QStringList{"&Yes", "&No"}).replaceInStrings("&", ""));
     QCOMPARE(env.adbCommands().mid(0, 2),
-             (QStringList{"-s 192.168.1.50:5555 shell rm -r '/sdcard/Download/a.txt'",
-                          "-s 192.168.1.50:5555 shell rm -r '/sdcard/Download/b.txt'"}));
+             (QStringList{"-s 192.168.1.50:5555 shell rm -rf '/sdcard/Download/a.txt'",
+                          "-s 192.168.1.50:5555 shell rm -rf '/sdcard/Download/b.txt'"}));
     QCOMPARE(env.adbCommands().size(), 8);  // then both panes reloaded
     const QStringList log = env.logLines();
     const int start = log.indexOf(QStringLiteral("Delete Files"));
@@ -496,7 +496,9 @@ void TstFileManagerOps::editPushFailureKeepsTheEdit()
     QCOMPARE(answers.shown().at(2).icon, QMessageBox::Critical);
     QCOMPARE(answers.shown().at(2).text, QStringLiteral("Saving /sdcard/Download/a.txt failed. Your edited text is kept in ")
                                              + localCopy
-                                             + QStringLiteral(" until vantrel quits.\nadb: error: failed to copy: "
+                                             + QStringLiteral(" until vantrel quits.\nThe text from before the edit is kept in ")
+                                             + localCopy
+                                             + QStringLiteral(".bak.\nadb: error: failed to copy: "
                                                               "Read-only file system\n"));
     QCOMPARE(runsWith(env, QStringLiteral(" push ")).size(), 1); // the old content is not pushed over anything
     QCOMPARE(env.readFile(localCopy), QStringLiteral("my edit\r\n")); // written as a Windows text file

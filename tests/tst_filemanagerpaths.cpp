@@ -69,7 +69,7 @@ void TstFileManagerPaths::awkwardPaths_data()
                               {find, "find", odd, "-type", "d", "-maxdepth", "0"},
                               {find, "find", odd, "-type", "d", "-maxdepth", "1"}};
     QTest::newRow("open") << "open" << QList<QStringList>{{"[", "-d", entry}};
-    QTest::newRow("delete") << "delete" << QList<QStringList>{{"rm", "-r", entry}};
+    QTest::newRow("delete") << "delete" << QList<QStringList>{{"rm", "-rf", entry}};
     QTest::newRow("copy") << "copy" << QList<QStringList>{{"cp", "-R", entry, other}};
     QTest::newRow("move") << "move" << QList<QStringList>{{"mv", entry, other}};
     QTest::newRow("mkdir") << "mkdir" << QList<QStringList>{{"mkdir", "-p", odd + "new 'd' $y"}};

@@ -182,9 +182,14 @@ void TstFileManagerRefusals::pushJudgedByAdb()
         else
             m.dialog.newTextFile();
         expected << saveQuestion(edit ? dl + QStringLiteral("a.txt") : QStringLiteral("a.txt"));
-        if (failed)
+        if (failed) {
+            // A device that fails a push may have removed the file already: the old text stays too.
+            const QString backup = edit ? QStringLiteral("The text from before the edit is kept in ") + localCopy
+                                              + QStringLiteral(".bak.\n")
+                                        : QString();
             expected << critical(QStringLiteral("Saving /sdcard/Download/a.txt failed. Your edited text is kept in ")
-                                 + localCopy + QStringLiteral(" until vantrel quits.\n") + output);
+                                 + localCopy + QStringLiteral(" until vantrel quits.\n") + backup + output);
+        }
     }
 
     QCOMPARE(boxesSeen(answers), expected);
@@ -196,6 +201,8 @@ void TstFileManagerRefusals::pushJudgedByAdb()
         QCOMPARE(QFile::exists(localCopy), failed);
         if (failed)
             QCOMPARE(env.readFile(localCopy), QStringLiteral("my text") + vantrel::lineEnd());
+        if (edit)
+            QCOMPARE(env.readFile(localCopy + QStringLiteral(".bak")), failed ? QStringLiteral("old\n") : QString());
     }
 }
 
@@ -215,8 +222,8 @@ void TstFileManagerRefusals::deleteCopyMoveJudgedByExit_data()
     const QStringList moveBoxes = {QStringLiteral("question:  | Move item(s)? [Yes,No]"),
                                    critical(a + QStringLiteral(" Move failed")),
                                    critical(QStringLiteral("Move(s) failed. See log."))};
-    QTest::newRow("delete, silent exit 1") << QByteArray("on_delButton_clicked") << "rm -r" << true << deleteBoxes;
-    QTest::newRow("delete, adb not started") << QByteArray("on_delButton_clicked") << "rm -r" << false << deleteBoxes;
+    QTest::newRow("delete, silent exit 1") << QByteArray("on_delButton_clicked") << "rm -rf" << true << deleteBoxes;
+    QTest::newRow("delete, adb not started") << QByteArray("on_delButton_clicked") << "rm -rf" << false << deleteBoxes;
     QTest::newRow("copy, silent exit 1") << QByteArray("on_copyButton_clicked") << "cp -R" << true << copyBoxes;
     QTest::newRow("copy, adb not started") << QByteArray("on_copyButton_clicked") << "cp -R" << false << copyBoxes;
     QTest::newRow("move, silent exit 1") << QByteArray("on_moveButton_clicked") << "mv" << true << moveBoxes;
