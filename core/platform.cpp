@@ -83,8 +83,66 @@ bool terminateProcess(qint64 pid)
 
 bool startConsole(const QString &batchFile)
 {
+#ifdef Q_OS_WIN
+    // QProcess would quote the path only for a blank and leave the rest to cmd.
+    QProcess process;
+    process.setProgram(QStringLiteral("cmd.exe"));
+    process.setNativeArguments(consoleLaunchArguments(batchFile));
+    return process.startDetached();
+#else
+    // No command interpreter reads the line here: the path is one argument.
     return QProcess::startDetached(QStringLiteral("cmd.exe"),
                                    {QStringLiteral("/c"), QStringLiteral("start"), QString(), batchFile});
+#endif
+}
+
+QString consoleLaunchArguments(const QString &batchFile)
+{
+    // start is given "cmd.exe /s /k" rather than the batch file: what follows
+    // a program it hands on unchanged, while for a batch file it would build a
+    // /k line of its own, and cmd drops the two quotes of such a line when the
+    // path between them holds & ( ) ^ or @.
+    //
+    // The interpreter that start opens gets the text after "/s /k" and drops
+    // its first and last double quote: it must read the path quoted, where
+    // blanks and & | < > ^ ( ) are plain text. A "%" expands even there, so
+    // each one stands between quotes instead: the name after it then starts
+    // with a double quote, which no variable has, and nothing expands.
+    QString second = QStringLiteral("\"");
+    for (const QChar c : batchFile)
+        second += c == QLatin1Char('%') ? QStringLiteral("\"%\"") : QString(c);
+    second += QLatin1Char('"');
+
+    // The interpreter running start reads the same text with one more pair of
+    // quotes around it, so what the second one reads quoted it reads unquoted:
+    // there a caret keeps each special character plain, and it drops the caret.
+    static const QString caretEscaped = QStringLiteral("&|<>^()");
+    QString first;
+    bool quoted = true; // inside the added opening quote
+    first += QLatin1Char('"');
+    for (const QChar c : second) {
+        if (c == QLatin1Char('"'))
+            quoted = !quoted;
+        else if (!quoted && caretEscaped.contains(c))
+            first += QLatin1Char('^');
+        first += c;
+    }
+    first += QLatin1Char('"');
+    return QStringLiteral("/c start \"\" cmd.exe /s /k ") + first;
+}
+
+QByteArray batchFileBytes(const QStringList &lines)
+{
+    bool ascii = true;
+    for (const QString &line : lines)
+        for (const QChar c : line)
+            ascii = ascii && c.unicode() < 0x80;
+    QByteArray bytes;
+    if (!ascii && buildOs == OsKind::Windows)
+        bytes += (QStringLiteral("@chcp 65001 >nul") + lineEnd()).toUtf8();
+    for (const QString &line : lines)
+        bytes += (line + lineEnd()).toUtf8();
+    return bytes;
 }
 
 } // namespace vantrel

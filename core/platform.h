@@ -3,6 +3,7 @@
 // Windows kind; the same calls run on the other hosts so that every step can be
 // exercised where the build happens.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -31,7 +32,20 @@ QString toNativeSeparators(const QString &path);
 bool terminateProcess(qint64 pid);
 
 // Opens a console window that runs a batch file: the command interpreter is
-// started detached as `cmd.exe /c start "" <batch file>`.
+// started detached, on Windows with consoleLaunchArguments(batchFile) as its
+// command line, elsewhere with "/c", "start", "" and the path as arguments.
 bool startConsole(const QString &batchFile);
+
+// What follows "cmd.exe" on the command line of a console launch:
+// /c start "" cmd.exe /s /k ""<batch file>"", written so that both command
+// interpreters on the way (the one running start and the one start opens)
+// read the path as it is, whatever blanks, "&", "^", "(", ")" or "%" it holds.
+QString consoleLaunchArguments(const QString &batchFile);
+
+// The bytes of a batch file: the lines, each ended by the platform's line
+// break, in UTF-8. The command interpreter reads a batch file in the console's
+// code page, so a file holding anything beyond ASCII starts by switching the
+// console to UTF-8.
+QByteArray batchFileBytes(const QStringList &lines);
 
 } // namespace vantrel

@@ -2,7 +2,9 @@
 
 #include "core/config.h"
 #include "core/devicerecord.h"
+#include "core/logfile.h"
 #include "core/platform.h"
+#include "core/quitguard.h"
 #include "core/quoting.h"
 
 #include <QDir>
@@ -10,6 +12,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTimer>
 
 QString cleanPathForm(const QString &path)
 {
@@ -40,10 +43,10 @@ QString localAdbPath()
 
 QString adbPath()
 {
-    const QString local = localAdbPath();
-    if (!local.isEmpty())
-        return local;
-    return cleanPathForm(vantrel::applicationDir() + QStringLiteral("/adbfiles/adb") + vantrel::executableSuffix());
+    QString path = localAdbPath();
+    if (path.isEmpty())
+        path = cleanPathForm(vantrel::applicationDir() + QStringLiteral("/adbfiles/adb") + vantrel::executableSuffix());
+    return vantrel::plainOrQuotedArg(path);
 }
 
 QString deviceId(const DeviceRecord &record)
@@ -61,13 +64,17 @@ QString decodeOutput(const QByteArray &bytes)
 
 namespace {
 
+int housekeepingLimit = 8000;
+
 struct RunResult {
     QByteArray output;
     bool started = false;
+    bool timedOut = false;
     int exitCode = 0;
 };
 
-RunResult run(const QString &cmd)
+// limitMs > 0: the process is ended when it has not finished by then.
+RunResult run(const QString &cmd, int limitMs = 0)
 {
     RunResult result;
     QStringList args = vantrel::splitCommandLine(cmd);
@@ -86,9 +93,24 @@ RunResult run(const QString &cmd)
             loop.quit();
         }
     });
+    QTimer limit;
+    limit.setSingleShot(true);
+    // The end of the process, not this timer, ends the wait.
+    QObject::connect(&limit, &QTimer::timeout, &loop, [&] {
+        if (process.state() == QProcess::NotRunning)
+            return;
+        result.timedOut = true;
+        if (!vantrel::terminateProcess(process.processId()))
+            process.kill();
+    });
     process.start(program, args, QIODevice::ReadWrite);
-    if (!failedToStart && process.state() != QProcess::NotRunning)
+    if (!failedToStart && process.state() != QProcess::NotRunning) {
+        const vantrel::CommandWait wait;
+        if (limitMs > 0)
+            limit.start(limitMs);
         loop.exec();
+    }
+    limit.stop();
     result.output = process.readAll();
     result.started = !failedToStart && process.exitStatus() == QProcess::NormalExit;
     result.exitCode = process.exitCode();
@@ -97,30 +119,44 @@ RunResult run(const QString &cmd)
 
 } // namespace
 
+int housekeepingLimitMs()
+{
+    return housekeepingLimit;
+}
+
+void setHousekeepingLimitForTesting(int milliseconds)
+{
+    housekeepingLimit = milliseconds;
+}
+
+QString runHousekeepingProcess(const QString &cmd, bool *timedOut)
+{
+    const RunResult result = run(cmd, housekeepingLimit);
+    if (timedOut)
+        *timedOut = result.timedOut;
+    if (!result.timedOut)
+        return decodeOutput(result.output);
+    logfile(QStringLiteral("No answer within %1 ms, ended: %2").arg(housekeepingLimit).arg(cmd));
+    return {};
+}
+
 QString runProcess(const QString &cmd)
 {
     return decodeOutput(run(cmd).output);
+}
+
+QString runProcess(const QString &cmd, bool *ok)
+{
+    const RunResult result = run(cmd);
+    if (ok)
+        *ok = result.started && result.exitCode == 0;
+    return decodeOutput(result.output);
 }
 
 bool runProcessOk(const QString &cmd)
 {
     const RunResult result = run(cmd);
     return result.started && result.exitCode == 0;
-}
-
-ProcessResult runProcessResult(const QString &cmd)
-{
-    const RunResult result = run(cmd);
-    ProcessResult seen;
-    seen.output = decodeOutput(result.output);
-    seen.started = result.started;
-    seen.exitCode = result.exitCode;
-    return seen;
-}
-
-bool pushSucceeded(const ProcessResult &result)
-{
-    return result.exitedOk() && !result.output.contains(QLatin1String("error:"));
 }
 
 bool runSilentOk(const QString &cmd)

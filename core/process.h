@@ -18,7 +18,9 @@ QString cleanPathForm(const QString &path);
 // "adb.exe" in the folder that "localadb" names, or empty.
 QString localAdbPath();
 
-// The adb executable every command line starts with.
+// The adb executable as every command line starts with it. The path is one
+// runner argument: quoted when it holds a blank (an installation under
+// "Program Files"), as it is otherwise.
 QString adbPath();
 
 // The address adb knows a device by: the serial for USB, else address:port.
@@ -29,22 +31,20 @@ QString decodeOutput(const QByteArray &bytes);
 
 // Runs one command line to its end; returns stdout and stderr merged.
 QString runProcess(const QString &cmd);
+// The same, and *ok tells whether the command started and exited with code 0:
+// for transfers whose output alone does not tell a finished one from a cut one.
+QString runProcess(const QString &cmd, bool *ok);
 
 // Runs one command line; true when it started and exited with code 0.
 bool runProcessOk(const QString &cmd);
 
-// One run seen whole, for judgements that need more than its text.
-struct ProcessResult {
-    QString output;       // stdout and stderr merged, decoded as runProcess does
-    bool started = false; // false also when the program crashed
-    int exitCode = -1;
-    bool exitedOk() const { return started && exitCode == 0; }
-};
-ProcessResult runProcessResult(const QString &cmd);
-
-// adb push prints "N files pushed ... (X bytes in ...)" also after a refused or
-// dropped push; what tells is its exit code and its "error:" lines.
-bool pushSucceeded(const ProcessResult &result);
+// Short housekeeping commands (server control, device listings) must not keep
+// the window, its start or the quit waiting on a hung adb: after this long the
+// process is ended, the log says so, and the output counts as empty, as after
+// a failure. Long jobs have no limit.
+int housekeepingLimitMs();
+void setHousekeepingLimitForTesting(int milliseconds);
+QString runHousekeepingProcess(const QString &cmd, bool *timedOut = nullptr);
 
 // A device without shell_v2 answers every shell command with exit code 0 and
 // prints its errors instead; where a wrong "yes" could erase data or report a

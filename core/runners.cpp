@@ -13,7 +13,7 @@
 #include <QProgressBar>
 #include <QTimer>
 
-QString MainWindow::RunLongProcess(QString cstring, QString jobname)
+QString MainWindow::RunLongProcess(QString cstring, QString jobname, bool *finished)
 {
     jobProgressBar->show();
     jobProgressBar->setValue(0);
@@ -24,7 +24,7 @@ QString MainWindow::RunLongProcess(QString cstring, QString jobname)
     connect(ticker, &QTimer::timeout, this, &MainWindow::TimerEvent);
     ticker->start(4000);
 
-    const QString output = runProcess(cstring);
+    const QString output = runProcess(cstring, finished);
 
     ticker->stop();
     delete ticker;
@@ -51,7 +51,7 @@ void MainWindow::TimerEvent()
 
 void MainWindow::serverlabel()
 {
-    runProcess(adbPath() + QStringLiteral(" devices"));
+    runHousekeepingProcess(adbPath() + QStringLiteral(" devices"));
 }
 
 QString MainWindow::getadb()
@@ -69,8 +69,10 @@ QString MainWindow::getadb()
 
 void MainWindow::onApplicationQuit()
 {
-    runProcess(adbPath() + QStringLiteral(" kill-server"));
-    logfile(QStringLiteral("server stopped"));
+    bool timedOut = false;
+    runHousekeepingProcess(adbPath() + QStringLiteral(" kill-server"), &timedOut);
+    if (!timedOut)
+        logfile(QStringLiteral("server stopped"));
 
     QDir scripts(scriptsDir);
     const QStringList files = scripts.entryList(QDir::Files | QDir::Hidden | QDir::System);

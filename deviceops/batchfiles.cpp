@@ -4,6 +4,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 namespace vantrel {
 
 QString batchEscape(const QString &text)
@@ -28,6 +30,29 @@ QString batchEscape(const QString &text)
     return out;
 }
 
+QString batchArg(const QString &text)
+{
+    const bool plain = !text.isEmpty() && std::none_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c.isSpace() || c == QLatin1Char('"');
+    });
+    if (plain)
+        return text;
+    QString out = QStringLiteral("\"");
+    int backslashes = 0;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\\')) {
+            ++backslashes;
+        } else {
+            if (c == QLatin1Char('"'))
+                out += QString(backslashes + 1, QLatin1Char('\\'));
+            backslashes = 0;
+        }
+        out += c;
+    }
+    out += QString(backslashes, QLatin1Char('\\'));
+    return out + QLatin1Char('"');
+}
+
 QString batchPathLine(const QStringList &folders)
 {
     QString line = QStringLiteral("set PATH=%PATH%;");
@@ -49,7 +74,7 @@ QStringList shellBatchLines(const QString &adbFilesDir, bool withPath, const QSt
     // The device shell gets the tool folder on its PATH so that the busybox
     // applet links are found by name.
     return consoleBatchLines(adbFilesDir, withPath)
-           << QStringLiteral("adb.exe -s ") + batchEscape(deviceId)
+           << QStringLiteral("adb.exe -s ") + batchEscape(batchArg(deviceId))
                   + QStringLiteral(" shell -t \"export PATH=\\$PATH:/data/local/tmp/vantrel; "
                                    "export PS1=\\$HOSTNAME:\\$PWD\\$\\ ; sh -i\"");
 }
@@ -60,20 +85,34 @@ QStringList scrcpyBatchLines(const QString &adbFilesDir, const QString &scrcpyDi
     // One escape over id and arguments together keeps the quote state right
     // across the blank between them.
     return {batchPathLine({adbFilesDir, scrcpyDir}),
-            QStringLiteral("scrcpy.exe -s ") + batchEscape(deviceId + QLatin1Char(' ') + arguments)};
+            QStringLiteral("scrcpy.exe -s ") + batchEscape(batchArg(deviceId) + QLatin1Char(' ') + arguments)};
 }
 
-bool writeTextLines(const QString &path, const QStringList &lines)
+namespace {
+
+bool replaceFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
-    QByteArray bytes;
-    for (const QString &line : lines)
-        bytes += (line + lineEnd()).toUtf8();
     const bool written = file.write(bytes) == bytes.size();
     file.close();
     return written && file.error() == QFile::NoError;
+}
+
+} // namespace
+
+bool writeTextLines(const QString &path, const QStringList &lines)
+{
+    QByteArray bytes;
+    for (const QString &line : lines)
+        bytes += (line + lineEnd()).toUtf8();
+    return replaceFile(path, bytes);
+}
+
+bool writeBatchFile(const QString &path, const QStringList &lines)
+{
+    return replaceFile(path, batchFileBytes(lines));
 }
 
 } // namespace vantrel

@@ -13,6 +13,13 @@ namespace vantrel {
 // and a line break becomes a blank so that no second command can begin.
 QString batchEscape(const QString &text);
 
+// One argument of a program started from a batch line, as the C runtime splits
+// its command line: as it is when it holds no white space or double quote and
+// is not empty; otherwise in double quotes, an inner double quote as \" and the
+// backslashes before it or before the closing quote doubled. batchEscape then
+// keeps the interpreter from acting on it.
+QString batchArg(const QString &text);
+
 // "set PATH=%PATH%;" and the folders, each followed by ";".
 QString batchPathLine(const QStringList &folders);
 
@@ -28,5 +35,8 @@ QStringList scrcpyBatchLines(const QString &adbFilesDir, const QString &scrcpyDi
 
 // Replaces the file with the lines, each ended by the platform's line break.
 bool writeTextLines(const QString &path, const QStringList &lines);
+
+// Replaces the file with a batch file of the lines (platform batchFileBytes).
+bool writeBatchFile(const QString &path, const QStringList &lines);
 
 } // namespace vantrel

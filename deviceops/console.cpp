@@ -26,7 +26,7 @@ QString scriptFile(const QString &scriptsDir, const QString &name)
 // be written starts nothing.
 bool launchBatch(MainWindow *window, const QString &path, const QStringList &lines, const QString &name)
 {
-    if (!vantrel::writeTextLines(path, lines)) {
+    if (!vantrel::writeBatchFile(path, lines)) {
         logfile(QStringLiteral("error creating ") + name + QStringLiteral("!"));
         QMessageBox::critical(window, QString(), QStringLiteral("Error creating bat file!"), QMessageBox::Ok);
         return false;

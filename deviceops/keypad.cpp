@@ -4,6 +4,7 @@
 #include "core/config.h"
 #include "core/logfile.h"
 #include "core/process.h"
+#include "core/quitguard.h"
 #include "core/quoting.h"
 #include "deviceops/keyboardDialog.h"
 #include "mainwindow/mainwindow.h"
@@ -146,6 +147,7 @@ void MainWindow::rebootDevice(QString reboot)
     connect(&process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), &loop, &QEventLoop::quit);
     process.start(program, args, QIODevice::ReadWrite);
     if (process.waitForStarted(30000) && process.state() == QProcess::Running) {
+        const vantrel::CommandWait wait;
         deadline.start(qMax<qint64>(0, rebootWaitMs - elapsed.elapsed()));
         loop.exec();
     }

@@ -318,10 +318,10 @@ void usbfileDialog::assignWindow2()
 
 QString usbfileDialog::runWithProgress(QString command)
 {
-    return runSeenWithProgress(command).output;
+    return runWithProgress(command, nullptr);
 }
 
-ProcessResult usbfileDialog::runSeenWithProgress(const QString &command)
+QString usbfileDialog::runWithProgress(const QString &command, bool *ok)
 {
     ui->usbprogressBar->show();
     ui->usbprogressBar->setValue(0);
@@ -329,13 +329,13 @@ ProcessResult usbfileDialog::runSeenWithProgress(const QString &command)
     connect(ticker, &QTimer::timeout, this, &usbfileDialog::usbTimerEvent);
     ticker->start(2000);
 
-    const ProcessResult result = runProcessResult(command);
+    const QString output = runProcess(command, ok);
 
     ticker->stop();
     delete ticker;
     ui->usbprogressBar->hide();
     ui->usbprogressBar->setValue(0);
-    return result;
+    return output;
 }
 
 void usbfileDialog::usbTimerEvent()

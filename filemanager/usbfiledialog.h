@@ -2,8 +2,6 @@
 // The two-pane file manager of one device. It does not block the main window;
 // every device command runs through the runners, which keep processing events.
 
-#include "core/process.h"
-
 #include <QDialog>
 #include <QMessageBox>
 #include <QModelIndex>
@@ -74,15 +72,15 @@ private:
     void reloadPanes();
     void transferItems(const QStringList &items, const QString &targetFolder, bool move, bool logEmptyOutput);
     QString shellCommand(const QString &deviceCommand) const;
-    // runWithProgress with the exit code and whether adb started.
-    ProcessResult runSeenWithProgress(const QString &command);
+    // The same, and *ok tells whether adb started and exited with code 0.
+    QString runWithProgress(const QString &command, bool *ok);
     // Whether anything (a file, a folder, a dangling link) lies at the device path.
     bool deviceHas(const QString &path);
     // "File NAME already exists. Overwrite?"; No is logged as `kept` not overwritten.
     QMessageBox::StandardButton askOverwrite(const QString &name, const QString &kept,
                                              QMessageBox::StandardButtons buttons);
     // A refusal of the device, in a box and the log, with the device's own text.
-    void reportRefusal(const QString &what, const ProcessResult &result);
+    void reportRefusal(const QString &what, const QString &output);
     // The user's text could not reach the device: it stays in `localCopy` (and
     // the text from before an edit in `localBackup`).
     void reportTextKept(const QString &devicePath, const QString &localCopy, const QString &output,

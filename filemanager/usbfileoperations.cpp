@@ -62,6 +62,13 @@ QString askText(QWidget *parent, const QString &label, bool *ok)
     return QInputDialog::getText(parent, QString(), label, QLineEdit::Normal, QString(), ok);
 }
 
+// adb push prints "N files pushed ... (X bytes in ...)" also after a refused or
+// dropped push: what tells is whether it exited 0, and its "error:" lines.
+bool pushed(const QString &output, bool exitedOk)
+{
+    return exitedOk && !output.contains(QLatin1String("error:"));
+}
+
 bool askSave(QWidget *parent, const QString &what)
 {
     return QMessageBox::question(parent, QStringLiteral("Save"), QStringLiteral("Save ") + what + QLatin1Char('?'),
@@ -93,10 +100,10 @@ QMessageBox::StandardButton usbfileDialog::askOverwrite(const QString &name, con
     return answer;
 }
 
-void usbfileDialog::reportRefusal(const QString &what, const ProcessResult &result)
+void usbfileDialog::reportRefusal(const QString &what, const QString &output)
 {
     logfile(what);
-    const QString said = result.output.trimmed();
+    const QString said = output.trimmed();
     QMessageBox::critical(this, QString(), said.isEmpty() ? what : what + QLatin1Char('\n') + said,
                           QMessageBox::Ok);
 }
@@ -141,10 +148,11 @@ void usbfileDialog::on_delButton_clicked()
     for (const QString &path : qAsConst(paths)) {
         // -f: without it rm asks before removing what it may not write, and a
         // device without shell_v2 (a terminal that never sends an answer) waits for ever.
-        const ProcessResult removed = runSeenWithProgress(shellCommand(QStringLiteral(" rm -rf  ") + shellWord(path)));
-        logfile(removed.output);
+        bool ok = false;
+        const QString output = runWithProgress(shellCommand(QStringLiteral(" rm -rf  ") + shellWord(path)), &ok);
+        logfile(output);
         // rm prints nothing when it succeeds, also where the shell always exits 0.
-        if (!removed.exitedOk() || !removed.output.isEmpty()) {
+        if (!ok || !output.isEmpty()) {
             logfile(QStringLiteral("Deletion failed"));
             QMessageBox::critical(this, QString(), path + QStringLiteral(":deletion failed"), QMessageBox::Ok);
             anyFailed = true;
@@ -194,9 +202,9 @@ void usbfileDialog::transferItems(const QStringList &items, const QString &targe
         const QString command = shellCommand((move ? QStringLiteral(" mv ") : QStringLiteral(" cp -R "))
                                              + shellWord(item) + QLatin1Char(' ') + shellWord(targetFolder));
         logfile(command);
-        const ProcessResult result = runSeenWithProgress(command);
-        const QString &output = result.output;
-        if (!result.exitedOk() || !output.isEmpty()) {
+        bool ok = false;
+        const QString output = runWithProgress(command, &ok);
+        if (!ok || !output.isEmpty()) {
             logfile(output);
             logfile(verb + QStringLiteral(" failed"));
             QMessageBox::critical(this, QString(), item + QLatin1Char(' ') + verb + QStringLiteral(" failed"),
@@ -314,10 +322,10 @@ void usbfileDialog::on_mkdirButton_clicked()
         return;
     const QString folder = activeDirectory() + name;
     const QString command = shellCommand(QStringLiteral(" mkdir -p ") + shellWord(folder));
-    const ProcessResult made = runProcessResult(command);
-    if (!made.exitedOk() || !made.output.isEmpty()) {
+    const QString made = runProcess(command, &ok);
+    if (!ok || !made.isEmpty()) {
         logfile(command);
-        logfile(made.output);
+        logfile(made);
         reportRefusal(folder + QStringLiteral(" Mkdir failed"), made);
     }
     reloadPanes();
@@ -342,9 +350,9 @@ void usbfileDialog::on_renameButton_clicked()
     const QString command =
         shellCommand(QStringLiteral(" mv ") + shellWord(paths.first()) + QLatin1Char(' ') + shellWord(target));
     logfile(command);
-    const ProcessResult moved = runProcessResult(command);
-    logfile(moved.output);
-    if (!moved.exitedOk() || !moved.output.isEmpty())
+    const QString moved = runProcess(command, &ok);
+    logfile(moved);
+    if (!ok || !moved.isEmpty())
         reportRefusal(paths.first() + QStringLiteral(" Rename failed"), moved);
     reloadPanes();
 }
@@ -380,12 +388,13 @@ void usbfileDialog::editRemoteFile(const QString &path, const QString &folder)
     }
     const QString localCopy = fmScriptsDir + QLatin1Char('/') + base;
     const QString localBackup = localCopy + QStringLiteral(".bak");
-    const ProcessResult pulled =
-        runProcessResult(adbCommand + QStringLiteral(" pull ") + quoteArg(path) + QLatin1Char(' ') + quoteArg(localCopy));
-    if (!pulled.exitedOk() || !pulled.output.contains(QLatin1String("bytes"))) {
+    bool ok = false;
+    const QString pulled =
+        runProcess(adbCommand + QStringLiteral(" pull ") + quoteArg(path) + QLatin1Char(' ') + quoteArg(localCopy), &ok);
+    if (!ok || !pulled.contains(QLatin1String("bytes"))) {
         logfile(QStringLiteral("edit failed"));
-        logfile(pulled.output);
-        QMessageBox::critical(this, QString(), QStringLiteral("Exit failed ") + pulled.output, QMessageBox::Ok);
+        logfile(pulled);
+        QMessageBox::critical(this, QString(), QStringLiteral("Exit failed ") + pulled, QMessageBox::Ok);
         return;
     }
 
@@ -415,12 +424,12 @@ void usbfileDialog::editRemoteFile(const QString &path, const QString &folder)
         reloadPanes();
         return;
     }
-    const ProcessResult saved =
-        runProcessResult(adbCommand + QStringLiteral(" push ") + quoteArg(localCopy) + QLatin1Char(' ') + quoteArg(folder));
-    if (!pushSucceeded(saved)) {
+    const QString saved =
+        runProcess(adbCommand + QStringLiteral(" push ") + quoteArg(localCopy) + QLatin1Char(' ') + quoteArg(folder), &ok);
+    if (!pushed(saved, ok)) {
         // Keep both texts: a device that fails a push may already have removed
         // the file it was to replace. The backup is not pushed either.
-        reportTextKept(path, localCopy, saved.output, localBackup);
+        reportTextKept(path, localCopy, saved, localBackup);
         reloadPanes();
         return;
     }
@@ -463,10 +472,10 @@ void usbfileDialog::newTextFile()
         QMessageBox::critical(this, QString(), problem, QMessageBox::Ok);
         return;
     }
-    const ProcessResult pushed =
-        runProcessResult(adbCommand + QStringLiteral(" push ") + quoteArg(localCopy) + QLatin1Char(' ') + quoteArg(folder));
-    if (!pushSucceeded(pushed)) {
-        reportTextKept(devicePath, localCopy, pushed.output);
+    const QString output =
+        runProcess(adbCommand + QStringLiteral(" push ") + quoteArg(localCopy) + QLatin1Char(' ') + quoteArg(folder), &ok);
+    if (!pushed(output, ok)) {
+        reportTextKept(devicePath, localCopy, output);
         reloadPanes();
         return;
     }
@@ -495,10 +504,11 @@ void usbfileDialog::userpush(QStringList filenames)
         }
         const QString command = adbCommand + QStringLiteral(" push ") + quoteArg(info.absoluteFilePath())
                                 + QStringLiteral("  ") + quoteArg(deviceTarget);
-        const ProcessResult pushed = runSeenWithProgress(command);
+        bool ok = false;
+        const QString output = runWithProgress(command, &ok);
         logfile(command);
-        logfile(pushed.output);
-        if (!pushSucceeded(pushed))
+        logfile(output);
+        if (!pushed(output, ok))
             anyFailed = true;
     }
     reloadPanes();

@@ -74,7 +74,8 @@ void MainWindow::backupButton_clicked()
     if (!chooseKodiVolume(this, adb, QStringLiteral("Backup for ") + address, root))
         return;
     QString packageDir = kodiPackageDir(root, record.xbmcpackage);
-    if (!runProcessOk(adb + QStringLiteral(" shell ls ") + vantrel::shellWord(packageDir + QStringLiteral("/files/.kodi")))) {
+    // runFoundOk: a shell without exit codes reports the missing folder in words.
+    if (!runFoundOk(adb + QStringLiteral(" shell ls ") + vantrel::shellWord(packageDir + QStringLiteral("/files/.kodi")))) {
         refuse(this, QStringLiteral("Kodi's files not found at ") + packageDir,
                address + QStringLiteral(": Error: Kodi's files not found at ") + packageDir);
         return;
@@ -94,13 +95,17 @@ void MainWindow::backupButton_clicked()
     packageDir += QLatin1Char('/');
     folder = vantrel::toNativeSeparators(folder + QLatin1Char('/'));
     // ".kodi/." puts the content of .kodi straight into the chosen folder.
+    bool pulled = false;
     const QString output =
         RunLongProcess(adb + QStringLiteral(" pull ") + vantrel::quoteArg(packageDir + QStringLiteral("files/.kodi/."))
                            + QLatin1Char(' ') + vantrel::quoteArg(folder),
-                       QStringLiteral("backup running for ") + address);
-    // The backup exists when its userdata does; a folder that held an older
-    // backup has one already, so an error reported by adb fails it as well.
-    if (!QDir(folder + QStringLiteral("userdata")).exists() || output.contains(QLatin1String("error:"), Qt::CaseInsensitive)) {
+                       QStringLiteral("backup running for ") + address, &pulled);
+    // The backup exists when its userdata does. A pull cut short (the
+    // connection dropped: adb exits 1, often with progress lines only) leaves
+    // a userdata with part of the data, and a folder that held an older backup
+    // has one already: adb's exit code and its errors fail the backup as well.
+    if (!pulled || !QDir(folder + QStringLiteral("userdata")).exists()
+        || output.contains(QLatin1String("error:"), Qt::CaseInsensitive)) {
         refuse(this, QStringLiteral("Backup failed for ") + address + QStringLiteral(". See log."),
                address + QStringLiteral(": Error: Backup failed: ") + output);
         return;
@@ -124,7 +129,19 @@ void MainWindow::restoreButton_clicked()
     QString root;
     bool followRedirect = false;
     const KodiRedirect redirect = readKodiRedirect(adb);
-    if (redirect.present) {
+    const QString redirectBase = redirect.present ? restoreBaseFromRedirect(redirect.content) : QString();
+    if (redirect.present && redirectBase.isEmpty()) {
+        // The restore removes its base before the push: a file naming "/sdcard/"
+        // or a volume's root must not make that the whole storage. Go on as
+        // without the file.
+        logfile(address + QStringLiteral(": xbmc_env.properties names no Kodi package folder, not used for the restore: ")
+                + redirect.content);
+        QMessageBox::warning(this, QStringLiteral("xbmc properties"),
+                             QStringLiteral("xbmc_env.properties file found on ") + address + QStringLiteral(" names ")
+                                 + redirect.content.mid(redirect.content.indexOf(QLatin1Char('=')) + 1)
+                                 + QStringLiteral(", which is not a Kodi data folder.\nThe restore does not use its folder."),
+                             QMessageBox::Ok);
+    } else if (redirect.present) {
         const QMessageBox::StandardButton answer = QMessageBox::question(
             this, QStringLiteral("xbmc properties"),
             QStringLiteral("xbmc_env.properties file found on ") + address + QStringLiteral(".\nUse its values?"),
@@ -132,7 +149,7 @@ void MainWindow::restoreButton_clicked()
         if (answer == QMessageBox::Cancel)
             return;
         if (answer == QMessageBox::Yes) {
-            base = restoreBaseFromRedirect(redirect.content);
+            base = redirectBase;
             followRedirect = true;
         }
     }
@@ -198,11 +215,14 @@ void MainWindow::restoreButton_clicked()
     }
 
     folder += QStringLiteral("/.");
+    bool finished = false;
     const QString pushed =
         RunLongProcess(adb + QStringLiteral(" push ") + vantrel::quoteArg(folder) + QLatin1Char(' ')
                            + vantrel::quoteArg(base + QStringLiteral("/files/.kodi/")),
-                       QStringLiteral("restore running for ") + address);
-    if (!pushed.contains(QLatin1String("bytes"))) {
+                       QStringLiteral("restore running for ") + address, &finished);
+    // A push refused or cut short still prints "N files pushed ... bytes": adb's
+    // exit code tells it apart.
+    if (!finished || !pushed.contains(QLatin1String("bytes"))) {
         refuse(this, QStringLiteral("Restore failed for ") + address + QStringLiteral(". See log."),
                address + QStringLiteral(": Error: Restore failed: ") + pushed);
         return;

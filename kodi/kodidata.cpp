@@ -22,17 +22,13 @@ struct MovePaths {
     QString eraseTarget;
 };
 
+// The erase target is the source package's own folder: on scoped devices
+// "kodi_data/" holds one folder per package, and the others are not moved.
 MovePaths movePaths(int operation, bool scoped, const QString &volume, const QString &package)
 {
-    if (scoped) {
-        const QString internal = internalKodiData + package;
-        const QString external = volume + QStringLiteral("kodi_data/") + package;
-        if (operation == 1)
-            return {internal, external, internalKodiData};
-        return {external, internal, volume + QStringLiteral("kodi_data/")};
-    }
-    const QString internal = internalData + package;
-    const QString external = volume + QStringLiteral("Android/data/") + package;
+    const QString kind = scoped ? QStringLiteral("kodi_data/") : QStringLiteral("Android/data/");
+    const QString internal = (scoped ? internalKodiData : internalData) + package;
+    const QString external = volume + kind + package;
     if (operation == 1)
         return {internal, external, internal};
     return {external, internal, external};

@@ -15,6 +15,25 @@ const QString kodiRedirectFile = QStringLiteral("/sdcard/xbmc_env.properties");
 namespace {
 const QString redirectKey = QStringLiteral("xbmc.data=");
 const QString filesSuffix = QStringLiteral("/files");
+
+// A package folder as the Kodi actions make them: a storage root, then
+// "Android/data/" or "kodi_data/", then the package. The restore removes the
+// base it takes from the redirect file, so it takes nothing else: not "/sdcard/",
+// not a volume root, not a folder above or beside the package's own.
+bool isPackageFolder(const QString &path)
+{
+    if (!path.startsWith(QLatin1Char('/')))
+        return false;
+    const QStringList parts = path.split(QLatin1Char('/'));
+    for (const QString &part : parts) {
+        if (part == QLatin1String(".") || part == QLatin1String(".."))
+            return false;
+    }
+    const QString name = parts.last();
+    const QString parent = path.chopped(name.size() + 1) + QLatin1Char('/');
+    return !name.isEmpty()
+        && (parent.endsWith(QLatin1String("/Android/data/")) || parent.endsWith(QLatin1String("/kodi_data/")));
+}
 } // namespace
 
 QString withRootSlashes(const QString &root)
@@ -37,16 +56,22 @@ QString restoreBaseFromRedirect(const QString &content)
 {
     const int equals = content.indexOf(QLatin1Char('='));
     const QString path = content.mid(equals + 1);
+    QString base;
     // The program writes the file as the package folder + "/files"; taking that
     // form apart first keeps a package such as org.xbmc.kodi.beta, or a folder
     // named like "my.kodi" higher up, from making the base a different folder,
     // which the restore would then remove.
-    if (path.endsWith(filesSuffix))
-        return path.chopped(filesSuffix.size());
-    const int kodi = content.indexOf(QLatin1String(".kodi"));
-    if (kodi > equals)
-        return content.mid(equals + 1, kodi - equals + 4);
-    return path;
+    if (path.endsWith(filesSuffix)) {
+        base = path.chopped(filesSuffix.size());
+    } else {
+        // Otherwise the text up to and including ".kodi", where that ends a folder
+        // name ("org.xbmc.kodi.beta/" would give stable Kodi's folder).
+        const int kodi = content.indexOf(QLatin1String(".kodi"));
+        const int end = kodi + 5;
+        if (kodi > equals && (end == content.size() || content.at(end) == QLatin1Char('/')))
+            base = content.mid(equals + 1, kodi - equals + 4);
+    }
+    return isPackageFolder(base) ? base : QString();
 }
 
 QString redirectWriteCommand(const QString &adb, const QString &packageDir)

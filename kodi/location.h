@@ -16,7 +16,8 @@ QString withRootSlashes(const QString &root);
 // "xbmc.data="), or empty when the file names none.
 QString redirectDataPath(const QString &content);
 
-// The package folder a restore rebuilds when it follows the redirect file.
+// The package folder a restore rebuilds when it follows the redirect file, or
+// empty when the file names no package folder (a storage root, for example).
 QString restoreBaseFromRedirect(const QString &content);
 
 // The command line that points Kodi at packageDir + "/files".

@@ -4,6 +4,7 @@
 #include "core/logfile.h"
 #include "core/platform.h"
 #include "core/process.h"
+#include "core/quitguard.h"
 #include "core/quoting.h"
 #include "mainwindow/devicetable.h"
 #include "mainwindow/mainwindow.h"
@@ -82,9 +83,12 @@ QString runConnectProcess(const QString &command)
     }
     logfile(QStringLiteral("Attempting to connect ..."));
 
-    killTimer.start();
-    loop.exec();
-    killTimer.stop();
+    {
+        const vantrel::CommandWait wait;
+        killTimer.start();
+        loop.exec();
+        killTimer.stop();
+    }
 
     if (process.state() != QProcess::NotRunning) {
         process.terminate();
@@ -244,7 +248,7 @@ void MainWindow::killServer_clicked()
         == QMessageBox::Cancel)
         return;
 
-    runProcess(adbPath() + QStringLiteral(" kill-server"));
+    runHousekeepingProcess(adbPath() + QStringLiteral(" kill-server"));
 
     // Collect first: with the table sorted by status, each write may move rows.
     QList<QPair<QTableWidgetItem *, bool>> rows;

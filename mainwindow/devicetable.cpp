@@ -6,7 +6,9 @@
 #include "mainwindow/mainwindow.h"
 
 #include <QHeaderView>
+#include <QHash>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScrollBar>
 #include <QSet>
 #include <QSettings>
@@ -49,10 +51,71 @@ bool IpTableWidgetItem::operator<(const QTableWidgetItem &other) const
 namespace {
 const QString sortOrganisation = QStringLiteral("YourCompany");
 const QString sortApplication = QStringLiteral("YourApp");
+
+struct DeviceRow {
+    QString id, description, address;
+    bool usb;
+};
+
+bool readDeviceRows(QVector<DeviceRow> &rows, QString &error)
+{
+    rows.clear();
+    QSqlQuery query;
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("SELECT id, description, daddr, isusb FROM device"))) {
+        error = query.lastError().text();
+        return false;
+    }
+    while (query.next())
+        rows.append({query.value(0).toString(), query.value(1).toString(), query.value(2).toString(),
+                     query.value(3).toInt() != 0});
+    return true;
+}
+
+// A USB row's probe is valid for its record and serial as read.
+QString probeKey(const DeviceRow &row)
+{
+    return row.id + QLatin1Char('\n') + row.address;
+}
+
+// Whether "adb devices" lists the serial; `hung` tells that the listing did not end.
+bool usbListed(const QString &daddr, bool *hung)
+{
+    return runHousekeepingProcess(adbPath() + QStringLiteral(" devices"), hung).contains(daddr);
+}
+
 } // namespace
 
 void MainWindow::loadDeviceTableX(QTableWidget *table)
 {
+    // The USB probes wait for adb, and the user may act meanwhile: reload, or
+    // rebuild the central area and with it this table. So every wait comes
+    // first, and the table is touched only after the last one, when this is
+    // still the newest fill of a table that still exists.
+    const quint64 request = ++deviceTableFills;
+    const QPointer<QTableWidget> target(table);
+    QVector<DeviceRow> rows;
+    QString queryError;
+    bool queried = readDeviceRows(rows, queryError);
+    QHash<QString, bool> usbStates;
+    bool listingHung = false;
+    while (queried) {
+        bool probed = false;
+        for (const DeviceRow &r : qAsConst(rows)) {
+            if (!r.usb || usbStates.contains(probeKey(r)))
+                continue;
+            // One hung listing is enough: the others would hang the same way.
+            usbStates.insert(probeKey(r), !listingHung && usbListed(r.address, &listingHung));
+            probed = true;
+            if (!target || request != deviceTableFills)
+                return; // a newer fill shows the table
+        }
+        if (!probed)
+            break;
+        // A record may have changed during the waits.
+        queried = readDeviceRows(rows, queryError);
+    }
+
     QSet<QString> connectedIds;
     for (int row = 0; row < table->rowCount(); ++row) {
         const QTableWidgetItem *status = table->item(row, 2);
@@ -85,25 +148,15 @@ void MainWindow::loadDeviceTableX(QTableWidget *table)
     table->setWordWrap(false);
     table->setTextElideMode(Qt::ElideRight);
 
-    struct Row {
-        QString id, description, address;
-        bool usb;
-    };
-    QVector<Row> rows;
-    QSqlQuery query;
-    query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral("SELECT id, description, daddr, isusb FROM device"))) {
-        logfile(QStringLiteral("Query failed: ") + query.lastError().text());
+    if (!queried) {
+        logfile(QStringLiteral("Query failed: ") + queryError);
         return;
     }
-    while (query.next())
-        rows.append({query.value(0).toString(), query.value(1).toString(), query.value(2).toString(),
-                     query.value(3).toInt() != 0});
 
     // One row count change instead of one per row keeps a large list quick.
     table->setRowCount(rows.size());
     for (int row = 0; row < rows.size(); ++row) {
-        const Row &r = rows[row];
+        const DeviceRow &r = rows[row];
         auto *descriptionItem = new QTableWidgetItem(r.description);
         descriptionItem->setData(Qt::UserRole, r.id);
         descriptionItem->setData(Qt::UserRole + 1, r.usb);
@@ -112,7 +165,7 @@ void MainWindow::loadDeviceTableX(QTableWidget *table)
         table->setItem(row, 1,
                        new IpTableWidgetItem(r.usb ? QStringLiteral("USB")
                                                    : (r.address.isEmpty() ? QStringLiteral("N/A") : r.address)));
-        const bool connected = r.usb ? usbConnected(r.address) : connectedIds.contains(r.id);
+        const bool connected = r.usb ? usbStates.value(probeKey(r)) : connectedIds.contains(r.id);
         table->setItem(row, 2, new QTableWidgetItem(connected ? QStringLiteral("Connected") : QStringLiteral("Disconnected")));
     }
 
@@ -142,7 +195,8 @@ void MainWindow::loadDeviceTableX(QTableWidget *table)
 
 bool MainWindow::usbConnected(QString daddr)
 {
-    return runProcess(adbPath() + QStringLiteral(" devices")).contains(daddr);
+    bool hung = false;
+    return usbListed(daddr, &hung);
 }
 
 void MainWindow::saveDeviceTableSort(int logicalIndex)

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStyle>
@@ -321,7 +322,11 @@ void MainWindow::setupUI()
     deviceTable->show();
     topGrid->show();
     adhocEdit->show();
+    // The fill may wait for adb, and a layout started meanwhile replaces this one.
+    const QPointer<QWidget> built(central);
     loadDeviceTableX(deviceTable);
+    if (!built || centralWidget() != built)
+        return;
     mainLayout->activate();
     update();
 }

@@ -3,6 +3,8 @@
 
 #include "core/logfile.h"
 #include "core/platform.h"
+#include "core/quitguard.h"
+#include "core/quoting.h"
 #include "mainwindow/devicetable.h"
 
 #include <QApplication>
@@ -23,6 +25,8 @@
 const QString programName = QStringLiteral("vantrel");
 
 namespace {
+
+const QString closesAfterJob = QStringLiteral("The program closes when the running job ends.");
 
 // First IPv4 address of an interface that is up, loopback excluded.
 QString firstIpv4Address()
@@ -62,7 +66,7 @@ MainWindow::MainWindow(QWidget *parent)
     // Step 2: the application's folders.
     appDir = vantrel::applicationDir();
     adbFilesDir = appDir + QStringLiteral("/adbfiles/");
-    aaptPath = QLatin1Char('"') + adbFilesDir + QStringLiteral("aapt") + QLatin1Char('"');
+    aaptPath = vantrel::quoteArg(adbFilesDir + QStringLiteral("aapt"));
     scrcpyDir = adbFilesDir + QStringLiteral("scrcpy/");
     remotesDir = adbFilesDir + QStringLiteral("remotes/");
     splashDir = adbFilesDir + QStringLiteral("splash/");
@@ -84,6 +88,7 @@ MainWindow::MainWindow(QWidget *parent)
     // Steps 6 to 8.
     registerShortcuts();
     connect(qApp, &QCoreApplication::aboutToQuit, this, &MainWindow::onApplicationQuit);
+    vantrel::holdCloseWhileCommandsRun(this, [this] { statusBar()->showMessage(closesAfterJob); });
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     setWindowTitle(QStringLiteral(" "));
 
@@ -132,7 +137,8 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::on_actionQuit_triggered()
 {
-    QCoreApplication::quit();
+    if (!vantrel::requestQuit())
+        statusBar()->showMessage(closesAfterJob);
 }
 
 void MainWindow::registerShortcuts()

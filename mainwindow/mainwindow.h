@@ -40,7 +40,8 @@ public:
 
     // ---- Core services (core/) ----
     QString getadb();
-    QString RunLongProcess(QString cstring, QString jobname);
+    // *finished (when given): whether the job started and exited with code 0.
+    QString RunLongProcess(QString cstring, QString jobname, bool *finished = nullptr);
     DeviceRecord loadDeviceRecord(const QString &description);
     void createTables();
     void deleteRecord(QString descrip);
@@ -102,6 +103,7 @@ public:
 
     // Central area, rebuilt by every layout.
     NoHScrollTableWidget *deviceTable = nullptr;
+    quint64 deviceTableFills = 0; // fills requested so far; only the newest writes the table
     QLineEdit *adhocEdit = nullptr;
     QStackedWidget *viewStack = nullptr;
     QList<QPushButton *> topButtons;

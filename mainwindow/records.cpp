@@ -54,7 +54,7 @@ void MainWindow::dataentry(bool isNewRecord)
 {
     DeviceRecord record;
 
-    const QString listing = runProcess(adbPath() + QStringLiteral(" devices"));
+    const QString listing = runHousekeepingProcess(adbPath() + QStringLiteral(" devices"));
     // adb may still be settling its device list; the window is meant to wait here.
     QThread::msleep(static_cast<unsigned long>(editorPauseMs));
     const QStringList devices = attachedDevices(listing);

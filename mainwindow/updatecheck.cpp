@@ -46,6 +46,7 @@ void MainWindow::do_versioncheck()
         return;
     }
     QNetworkReply *reply = networkManager->get(QNetworkRequest(url));
+    vantrel::limitVersionReply(reply);
     connect(reply, &QNetworkReply::finished, this, &MainWindow::onReqCompleted);
 }
 
@@ -54,17 +55,17 @@ void MainWindow::onReqCompleted()
     auto *reply = qobject_cast<QNetworkReply *>(sender());
     if (!reply)
         return;
-    if (reply->error() != QNetworkReply::NoError) {
-        QMessageBox::critical(this, QString(), QStringLiteral("Network error: ") + reply->errorString(),
-                              QMessageBox::Cancel);
+    if (vantrel::versionRequestFailed(reply)) {
+        vantrel::showRequestError(this, QString(), QStringLiteral("Network error: ") + reply->errorString(),
+                                  QMessageBox::Cancel);
         reply->deleteLater();
         return;
     }
-    const QString serverVersion = vantrel::serverVersionText(reply->readAll());
+    const QString serverVersion = vantrel::versionReplyText(reply);
     if (serverVersion != versionString) {
         QDialog offer(this);
         auto *layout = new QVBoxLayout(&offer);
-        layout->addWidget(new QLabel(vantrel::newVersionMessage(serverVersion), &offer));
+        layout->addWidget(vantrel::newVersionLabel(serverVersion, &offer));
         auto *row = new QHBoxLayout();
         auto *yes = new QPushButton(QStringLiteral("Yes"), &offer);
         auto *no = new QPushButton(QStringLiteral("No"), &offer);

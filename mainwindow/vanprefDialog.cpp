@@ -165,6 +165,7 @@ void vanprefDialog::setVersionString(const QString &version)
 void vanprefDialog::on_checkButton_clicked()
 {
     QNetworkReply *reply = manager->get(QNetworkRequest(QUrl(vantrel::preferencesVersionUrl())));
+    vantrel::limitVersionReply(reply);
     connect(reply, &QNetworkReply::finished, this, &vanprefDialog::onRequestCompleted);
 }
 
@@ -173,19 +174,19 @@ void vanprefDialog::onRequestCompleted()
     auto *reply = qobject_cast<QNetworkReply *>(sender());
     if (!reply)
         return;
-    if (reply->error() != QNetworkReply::NoError) {
-        QMessageBox::critical(this, QStringLiteral("Network error"), reply->errorString(), QMessageBox::Ok);
+    if (vantrel::versionRequestFailed(reply)) {
+        vantrel::showRequestError(this, QStringLiteral("Network error"), reply->errorString(), QMessageBox::Ok);
         reply->deleteLater();
         return;
     }
-    const QString serverVersion = vantrel::serverVersionText(reply->readAll());
+    const QString serverVersion = vantrel::versionReplyText(reply);
     if (serverVersion == versionString) {
         QMessageBox::information(this, QStringLiteral("Update"), QStringLiteral("No vantrel update available"),
                                  QMessageBox::Ok);
     } else {
         QDialog offer(this);
         auto *layout = new QVBoxLayout(&offer);
-        layout->addWidget(new QLabel(vantrel::newVersionMessage(serverVersion), &offer));
+        layout->addWidget(vantrel::newVersionLabel(serverVersion, &offer));
         auto *buttons = new QDialogButtonBox(&offer);
         buttons->addButton(QStringLiteral("Yes"), QDialogButtonBox::AcceptRole);
         buttons->addButton(QStringLiteral("No"), QDialogButtonBox::RejectRole);

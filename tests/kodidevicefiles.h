@@ -16,6 +16,7 @@
 #include <QListWidget>
 #include <QMap>
 #include <QQueue>
+#include <QRandomGenerator>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -68,8 +69,19 @@ inline bool writeDeviceFile(const QString &hostPath, const QByteArray &bytes)
     return true;
 }
 
+// `size` bytes that look random and are the same for the same seed.
+inline QByteArray binaryBytes(int size, quint32 seed)
+{
+    QRandomGenerator random(seed);
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (char &byte : bytes)
+        byte = static_cast<char>(random.bounded(256));
+    return bytes;
+}
+
 // Every file and folder below `root`: relative path -> content; folders end in
-// "/" and have no content.
+// "/" and have no content, a symbolic link holds "-> " and its target (the
+// device's links point into the device, not into this machine).
 inline QMap<QString, QByteArray> treeOf(const QString &root)
 {
     QMap<QString, QByteArray> tree;
@@ -79,7 +91,9 @@ inline QMap<QString, QByteArray> treeOf(const QString &root)
     while (it.hasNext()) {
         const QString path = it.next();
         const QString relative = base.relativeFilePath(path);
-        if (it.fileInfo().isDir()) {
+        if (it.fileInfo().isSymLink()) {
+            tree.insert(relative, "-> " + QFile::encodeName(it.fileInfo().symLinkTarget()));
+        } else if (it.fileInfo().isDir()) {
             tree.insert(relative + QLatin1Char('/'), QByteArray());
         } else {
             QFile file(path);
@@ -92,23 +106,29 @@ inline QMap<QString, QByteArray> treeOf(const QString &root)
 
 // Empty when both trees hold the same names with the same bytes, else the
 // first difference.
-inline QString treeDifference(const QString &expectedRoot, const QString &actualRoot)
+inline QString treeDifference(const QMap<QString, QByteArray> &expected, const QMap<QString, QByteArray> &actual)
 {
-    const QMap<QString, QByteArray> expected = treeOf(expectedRoot);
-    const QMap<QString, QByteArray> actual = treeOf(actualRoot);
-    if (expected.isEmpty())
-        return QStringLiteral("nothing at all in ") + expectedRoot;
     for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
         if (!actual.contains(it.key()))
-            return it.key() + QStringLiteral(" is missing in ") + actualRoot;
+            return it.key() + QStringLiteral(" is missing");
         if (actual.value(it.key()) != it.value())
-            return it.key() + QStringLiteral(" differs in ") + actualRoot;
+            return it.key() + QStringLiteral(" differs");
     }
     for (auto it = actual.cbegin(); it != actual.cend(); ++it) {
         if (!expected.contains(it.key()))
-            return it.key() + QStringLiteral(" is extra in ") + actualRoot;
+            return it.key() + QStringLiteral(" is extra");
     }
     return {};
+}
+
+// The same for two folders.
+inline QString treeDifference(const QString &expectedRoot, const QString &actualRoot)
+{
+    const QMap<QString, QByteArray> expected = treeOf(expectedRoot);
+    if (expected.isEmpty())
+        return QStringLiteral("nothing at all in ") + expectedRoot;
+    const QString difference = treeDifference(expected, treeOf(actualRoot));
+    return difference.isEmpty() ? difference : difference + QStringLiteral(" in ") + actualRoot;
 }
 
 // Answers the file and folder choosers in order with the paths given and keeps

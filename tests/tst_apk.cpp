@@ -349,20 +349,25 @@ void TstApk::uninstallOutcomes()
 void TstApk::packageNameFromApk_data()
 {
     QTest::addColumn<bool>("realApk");
+    QTest::addColumn<bool>("blankAppFolder");
     QTest::addColumn<QStringList>("names");
 
-    QTest::newRow("built APK") << true << QStringList{QStringLiteral("org.example.tiny")};
-    QTest::newRow("not an APK") << false << QStringList();
+    QTest::newRow("built APK") << true << false << QStringList{QStringLiteral("org.example.tiny")};
+    QTest::newRow("not an APK") << false << false << QStringList();
+    QTest::newRow("built APK, application folder with a blank")
+        << true << true << QStringList{QStringLiteral("org.example.tiny")};
 }
 
 void TstApk::packageNameFromApk()
 {
     QFETCH(bool, realApk);
+    QFETCH(bool, blankAppFolder);
     QFETCH(QStringList, names);
 
     const QString aapt = QStringLiteral("/usr/bin/aapt");
     QVERIFY2(QFile::exists(aapt), "aapt is needed (scripts/install-deps.sh installs it)");
-    TestEnv env;
+    TestEnv env(TestEnv::Start::NoUpdateCheck,
+                blankAppFolder ? TestEnv::AppFolder::WithBlank : TestEnv::AppFolder::Plain);
     const QString bundled = env.appDir() + QStringLiteral("/adbfiles/aapt");
     QVERIFY(QFile::copy(aapt, bundled));
     QFile::setPermissions(bundled, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);

@@ -134,6 +134,9 @@ private slots:
     void backupRefusals_data();
     void backupRefusals();
     void backupOfAFolderWithAnOddName();
+    void backupFailsUnlessThePullFinished_data();
+    void backupFailsUnlessThePullFinished();
+    void backupWithoutKodiDataOnALegacyShell();
 
     void restoreWithoutRedirect_data();
     void restoreWithoutRedirect();
@@ -143,6 +146,10 @@ private slots:
     void restoreRefusalsKeepTheDeviceData();
     void restoreWithAFailedPush();
     void restoreOfAFolderWithAnOddName();
+    void restoreSkipsARedirectThatNamesNoPackageFolder_data();
+    void restoreSkipsARedirectThatNamesNoPackageFolder();
+    void restoreFailsUnlessThePushFinished_data();
+    void restoreFailsUnlessThePushFinished();
 };
 
 void TstBackup::init()
@@ -670,6 +677,179 @@ void TstBackup::restoreOfAFolderWithAnOddName()
     QCOMPARE(shellWords(redirect.mid(3, 2).join(' ')), (QStringList{"echo", "xbmc.data=" + base + "/files"}));
     QCOMPARE(redirect.mid(5), (QStringList{">", "/sdcard/xbmc_env.properties"}));
     QCOMPARE(storedBackupParent(env), env.home() + "/backups");
+}
+
+void TstBackup::backupFailsUnlessThePullFinished_data()
+{
+    QTest::addColumn<QString>("ending");
+    QTest::addColumn<QString>("output");
+
+    // The connection dropped half-way: progress lines, no "error:", exit code 1,
+    // and a userdata holding part of the data.
+    QTest::newRow("cut short") << "exit 1"
+                               << "[ 48%] /sdcard/Android/data/org.xbmc.kodi/files/.kodi/./userdata/Database/MyVideos119.db\n";
+    // adb ended by a signal after it had made userdata.
+    QTest::newRow("adb killed") << "killed" << QString();
+}
+
+void TstBackup::backupFailsUnlessThePullFinished()
+{
+    QFETCH(QString, ending);
+    QFETCH(QString, output);
+
+    TestEnv env;
+    if (ending == "killed") {
+        env.wrapFakeAdb("if [ \"$3\" = pull ]; then\n"
+                        "  for last; do :; done\n"
+                        "  mkdir -p \"$last/userdata\"\n"
+                        "  kill -9 $$\n"
+                        "fi");
+    } else {
+        wrapFakeAdb(env);
+        pullMakesUserdata(env);
+    }
+    MainWindow window;
+    selectDevice(window);
+    env.addRule(lit("pull "), output, 1);
+    plainDevice(env);
+    const QString folder = env.home() + "/backups/kodi1";
+    QDir().mkpath(folder);
+    const QString parentBefore = storedBackupParent(env);
+    ChooserAnswer chooser(folder);
+
+    ModalAnswerer answers;
+    answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    run(window, "backupButton_clicked");
+
+    QCOMPARE(answers.errors(), QStringList());
+    QCOMPARE(answers.pending(), 0);
+    QVERIFY(QDir(folder + "/userdata").exists());
+    QCOMPARE(answers.shown().last().text, QStringLiteral("Backup failed for 192.168.1.50. See log."));
+    QCOMPARE(answers.shown().last().icon, QMessageBox::Critical);
+    QCOMPARE(answers.shown().last().title, QString());
+    QVERIFY(env.logText().contains("192.168.1.50: Error: Backup failed: " + output));
+    QVERIFY(!env.logLines().contains(QStringLiteral("Backup completed successfully for 192.168.1.50")));
+    QCOMPARE(storedBackupParent(env), parentBefore);
+}
+
+void TstBackup::backupWithoutKodiDataOnALegacyShell()
+{
+    TestEnv env;
+    MainWindow window;
+    selectDevice(window);
+    // Without shell_v2 the missing folder comes back as words and exit code 0.
+    env.addRule(lit("shell ls '" + packageDir + "/files/.kodi'"),
+                "ls: " + packageDir + "/files/.kodi: No such file or directory\r\n");
+    plainDevice(env);
+    ChooserAnswer chooser(env.home());
+
+    ModalAnswerer answers;
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    run(window, "backupButton_clicked");
+
+    QCOMPARE(answers.pending(), 0);
+    QVERIFY(!answers.sawUnexpected());
+    QCOMPARE(answers.shown().size(), 1);
+    QCOMPARE(answers.shown().first().text, "Kodi's files not found at " + packageDir);
+    QCOMPARE(answers.shown().first().icon, QMessageBox::Critical);
+    QCOMPARE(env.logLines().last(), "192.168.1.50: Error: Kodi's files not found at " + packageDir);
+    QVERIFY(chooser.requests.isEmpty());
+    QVERIFY(commandsWith(env, " pull ").isEmpty());
+}
+
+void TstBackup::restoreSkipsARedirectThatNamesNoPackageFolder_data()
+{
+    QTest::addColumn<QString>("redirect");
+    QTest::addColumn<QString>("named");
+
+    QTest::newRow("internal storage") << "xbmc.data=/sdcard/\n" << "/sdcard/";
+    QTest::newRow("volume root") << "xbmc.data=/storage/ABCD-1234/\r\n" << "/storage/ABCD-1234/";
+    QTest::newRow("volume root + /files") << "xbmc.data=/storage/ABCD-1234/files\n" << "/storage/ABCD-1234/files";
+    QTest::newRow("kodi_data itself") << "xbmc.data=/sdcard/kodi_data/files\n" << "/sdcard/kodi_data/files";
+    QTest::newRow("beside a .kodi folder") << "xbmc.data=/sdcard/Android/data/org.xbmc.kodi.beta/\n"
+                                           << "/sdcard/Android/data/org.xbmc.kodi.beta/";
+}
+
+void TstBackup::restoreSkipsARedirectThatNamesNoPackageFolder()
+{
+    QFETCH(QString, redirect);
+    QFETCH(QString, named);
+
+    TestEnv env;
+    MainWindow window;
+    selectDevice(window);
+    setRedirect(env, redirect);
+    env.addRule(lit(" push "), pushed);
+    plainDevice(env);
+    const QString folder = makeBackupFolder(env, QStringLiteral("kodi1"));
+    ChooserAnswer chooser(folder);
+
+    ModalAnswerer answers;
+    QList<QWidget *> parents;
+    answers.expect(pressNotingParent(QMessageBox::Ok, parents));
+    answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    run(window, "restoreButton_clicked");
+
+    QCOMPARE(answers.errors(), QStringList());
+    QCOMPARE(answers.pending(), 0);
+    const ShownDialog box = answers.shown().value(0);
+    QCOMPARE(box.icon, QMessageBox::Warning);
+    QCOMPARE(box.title, QStringLiteral("xbmc properties"));
+    QCOMPARE(box.text, "xbmc_env.properties file found on 192.168.1.50 names " + named
+                           + ", which is not a Kodi data folder.\nThe restore does not use its folder.");
+    QCOMPARE(box.buttons, QStringList{"OK"});
+    QCOMPARE(parents, QList<QWidget *>{&window});
+    // No question about the file: the restore goes on as without it.
+    QCOMPARE(texts(answers).mid(1), (QStringList{"Restore this backup to 192.168.1.50? This will overwrite existing Kodi data.",
+                                                 "Restore complete for 192.168.1.50"}));
+    QString cleaned = redirect;
+    cleaned.remove(QRegularExpression("[\r\n]"));
+    QVERIFY(env.logLines().contains(
+        "192.168.1.50: xbmc_env.properties names no Kodi package folder, not used for the restore: " + cleaned));
+    QCOMPARE(commandsWith(env, " rm -r "), QStringList{"-s 192.168.1.50:5555 shell rm -r '" + packageDir + "'"});
+    QCOMPARE(commandsWith(env, " push "),
+             QStringList{"-s 192.168.1.50:5555 push " + folder + "/. " + packageDir + "/files/.kodi/"});
+}
+
+void TstBackup::restoreFailsUnlessThePushFinished_data()
+{
+    QTest::addColumn<QString>("ending");
+
+    // A byte count is no proof: adb prints one for a single file it failed to push.
+    QTest::newRow("exit 1 after a byte count") << "exit 1";
+    QTest::newRow("adb killed after a byte count") << "killed";
+}
+
+void TstBackup::restoreFailsUnlessThePushFinished()
+{
+    QFETCH(QString, ending);
+
+    TestEnv env;
+    const QString output = QStringLiteral("kodi1/.: 3 files pushed, 0 skipped. 9.1 MB/s (5242880 bytes in 0.550s)\n");
+    if (ending == "killed")
+        env.wrapFakeAdb("if [ \"$3\" = push ]; then\n  printf '%s\\n' '" + output.trimmed().toUtf8() + "'\n  kill -9 $$\nfi");
+    MainWindow window;
+    selectDevice(window);
+    env.addRule(lit(" push "), output, 1);
+    plainDevice(env);
+    const QString folder = makeBackupFolder(env, QStringLiteral("kodi1"));
+    ChooserAnswer chooser(folder);
+    const QString parentBefore = storedBackupParent(env);
+
+    ModalAnswerer answers;
+    answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    run(window, "restoreButton_clicked");
+
+    QCOMPARE(answers.pending(), 0);
+    QCOMPARE(answers.shown().last().text, QStringLiteral("Restore failed for 192.168.1.50. See log."));
+    QCOMPARE(answers.shown().last().icon, QMessageBox::Critical);
+    QVERIFY(env.logText().contains("192.168.1.50: Error: Restore failed: " + output));
+    QVERIFY(commandsWith(env, "xbmc_env.properties").filter(QRegularExpression(" rm | echo ")).isEmpty());
+    QVERIFY(!env.logLines().contains(QStringLiteral("Restore completed successfully for 192.168.1.50")));
+    QCOMPARE(storedBackupParent(env), parentBefore);
 }
 
 QTEST_MAIN(TstBackup)

@@ -1,6 +1,7 @@
 // Console windows, the adb shell and screen mirroring: the batch files byte for
 // byte and what the command interpreter is started with.
 #include "core/config.h"
+#include "core/platform.h"
 #include "deviceops/batchfiles.h"
 #include "deviceops/scpDialog.h"
 #include "deviceopsfixture.h"
@@ -63,6 +64,62 @@ private:
     QByteArray m_oldPath;
 };
 
+// How the launch's command line is read on its way to the batch file, as far
+// as the path is concerned: the interpreter running start takes a caret outside
+// double quotes as "the next character is plain" and acts on & | < > ( )
+// there; start hands everything after "cmd.exe" to the interpreter it opens,
+// which with /s /k drops the first and the last double quote and runs the
+// rest, where a blank or special character outside double quotes would split
+// or end the command. Both expand %NAME% wherever it stands unless NAME
+// starts with a character no variable name has (a double quote). Returns the
+// path the second interpreter runs, or what went wrong.
+QString batchRunBySecondInterpreter(const QString &arguments)
+{
+    const QString head = QStringLiteral("/c start \"\" cmd.exe /s /k ");
+    if (!arguments.startsWith(head))
+        return QStringLiteral("<other command>");
+    const auto percentSafe = [](const QString &text) {
+        for (int i = 0; i < text.size(); ++i)
+            if (text[i] == QLatin1Char('%') && text.mid(i + 1, 1) != QLatin1String("\""))
+                return false;
+        return true;
+    };
+    const QString first = arguments.mid(head.size());
+    if (!percentSafe(first))
+        return QStringLiteral("<% expanded by the first>");
+    QString handedOn;
+    bool quoted = false;
+    for (int i = 0; i < first.size(); ++i) {
+        const QChar c = first[i];
+        if (c == QLatin1Char('"')) {
+            quoted = !quoted;
+        } else if (!quoted && c == QLatin1Char('^') && i + 1 < first.size()) {
+            handedOn += first[++i];
+            continue;
+        } else if (!quoted && QStringLiteral("&|<>()").contains(c)) {
+            return QStringLiteral("<") + c + QStringLiteral(" acted on by the first>");
+        }
+        handedOn += c;
+    }
+    if (handedOn.size() < 2 || !handedOn.startsWith(QLatin1Char('"')) || !handedOn.endsWith(QLatin1Char('"')))
+        return QStringLiteral("<no outer quotes>");
+    const QString second = handedOn.mid(1, handedOn.size() - 2);
+    if (!percentSafe(second))
+        return QStringLiteral("<% expanded by the second>");
+    QString path;
+    quoted = false;
+    for (const QChar c : second) {
+        if (c == QLatin1Char('"')) {
+            quoted = !quoted;
+            continue;
+        }
+        if (!quoted && QStringLiteral("&|<>()^ ").contains(c))
+            return QStringLiteral("<") + c + QStringLiteral(" acted on by the second>");
+        path += c;
+    }
+    return path;
+}
+
 QString scriptPath(const TestEnv &env, const QString &name)
 {
     return env.settingsDir() + QStringLiteral("scripts//") + name;
@@ -115,6 +172,12 @@ class TstConsole : public QObject
 private slots:
     void batchEscape_data();
     void batchEscape();
+    void batchArg_data();
+    void batchArg();
+    void batchFileBytes_data();
+    void batchFileBytes();
+    void consoleLaunchArguments_data();
+    void consoleLaunchArguments();
     void consoleNeedsNoDevice_data();
     void consoleNeedsNoDevice();
     void adbShell_data();
@@ -145,6 +208,95 @@ void TstConsole::batchEscape()
     QFETCH(QString, text);
     QFETCH(QString, escaped);
     QCOMPARE(vantrel::batchEscape(text), escaped);
+}
+
+void TstConsole::batchArg_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("arg");
+
+    QTest::newRow("plain id") << QStringLiteral("10.0.0.7:5555") << QStringLiteral("10.0.0.7:5555");
+    QTest::newRow("interpreter characters stay for batchEscape") << QStringLiteral("R&D") << QStringLiteral("R&D");
+    QTest::newRow("blank") << QStringLiteral("my tv") << QStringLiteral("\"my tv\"");
+    QTest::newRow("tab") << QStringLiteral("a\tb") << QStringLiteral("\"a\tb\"");
+    QTest::newRow("empty") << QString() << QStringLiteral("\"\"");
+    QTest::newRow("double quote") << QStringLiteral("say \"hi\"") << QStringLiteral("\"say \\\"hi\\\"\"");
+    QTest::newRow("backslash before a quote") << QStringLiteral("a\\\"b") << QStringLiteral("\"a\\\\\\\"b\"");
+    QTest::newRow("trailing backslash") << QStringLiteral("a b\\") << QStringLiteral("\"a b\\\\\"");
+    QTest::newRow("inner backslashes") << QStringLiteral("a\\b c") << QStringLiteral("\"a\\b c\"");
+}
+
+void TstConsole::batchArg()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, arg);
+    QCOMPARE(vantrel::batchArg(text), arg);
+}
+
+// What cmd reads: UTF-8 after a switch of the console's code page whenever a
+// line holds more than ASCII; otherwise the lines alone.
+void TstConsole::batchFileBytes_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QByteArray>("bytes");
+
+    const QByteArray tail = " shell -t \"export PATH=\\$PATH:/data/local/tmp/vantrel; "
+                            "export PS1=\\$HOSTNAME:\\$PWD\\$\\ ; sh -i\"\r\n";
+    QTest::newRow("console, plain folder")
+        << vantrel::consoleBatchLines(QStringLiteral("C:/Users/bob/vantrel/adbfiles/"), true)
+        << QByteArray("echo off\r\nset PATH=%PATH%;C:/Users/bob/vantrel/adbfiles/;\r\n");
+    QTest::newRow("console, non-ASCII folder")
+        << vantrel::consoleBatchLines(QStringLiteral("C:/Users/Zoë/vantrel/adbfiles/"), true)
+        << QByteArray("@chcp 65001 >nul\r\necho off\r\nset PATH=%PATH%;C:/Users/Zo\xc3\xab/vantrel/adbfiles/;\r\n");
+    QTest::newRow("shell, non-ASCII folder, id with a blank")
+        << vantrel::shellBatchLines(QStringLiteral("C:/Users/Zoë/vantrel/adbfiles/"), true, QStringLiteral("my tv"))
+        << QByteArray("@chcp 65001 >nul\r\necho off\r\nset PATH=%PATH%;C:/Users/Zo\xc3\xab/vantrel/adbfiles/;\r\n"
+                      "adb.exe -s \"my tv\"") + tail;
+    QTest::newRow("shell, id with a blank and an ampersand")
+        << vantrel::shellBatchLines(QStringLiteral("C:/vantrel/adbfiles/"), false, QStringLiteral("my tv&1"))
+        << QByteArray("echo off\r\nadb.exe -s \"my tv&1\"") + tail;
+    QTest::newRow("scrcpy, non-ASCII arguments, id with a blank")
+        << vantrel::scrcpyBatchLines(QStringLiteral("C:/vantrel/adbfiles/"), QStringLiteral("C:/vantrel/adbfiles/scrcpy/"),
+                                     QStringLiteral("my tv"), QStringLiteral("--window-title Télé & x"))
+        << QByteArray("@chcp 65001 >nul\r\nset PATH=%PATH%;C:/vantrel/adbfiles/;C:/vantrel/adbfiles/scrcpy/;\r\n"
+                      "scrcpy.exe -s \"my tv\" --window-title T\xc3\xa9l\xc3\xa9 ^& x\r\n");
+}
+
+void TstConsole::batchFileBytes()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(QByteArray, bytes);
+    QCOMPARE(vantrel::batchFileBytes(lines), bytes);
+}
+
+void TstConsole::consoleLaunchArguments_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("quotedPath"); // what follows "/c start "" cmd.exe /s /k "
+
+    const QString scripts = QStringLiteral("C:\\Users\\%1\\AppData\\Roaming\\.morvik\\scripts\\\\shell.bat");
+    const auto row = [&scripts](const char *name, const QString &user, const QString &quotedUser) {
+        QTest::newRow(name) << scripts.arg(user) << QStringLiteral("\"\"") + scripts.arg(quotedUser) + QStringLiteral("\"\"");
+    };
+    row("plain", QStringLiteral("bob"), QStringLiteral("bob"));
+    row("blank", QStringLiteral("Bob Smith"), QStringLiteral("Bob Smith"));
+    row("ampersand", QStringLiteral("R&D"), QStringLiteral("R^&D"));
+    row("percent", QStringLiteral("50%off"), QStringLiteral("50\"%\"off"));
+    row("variable name", QStringLiteral("%USERNAME%"), QStringLiteral("\"%\"USERNAME\"%\""));
+    row("caret", QStringLiteral("a^b"), QStringLiteral("a^^b"));
+    row("parentheses", QStringLiteral("Bob (work)"), QStringLiteral("Bob ^(work^)"));
+    row("non-ASCII letter", QStringLiteral("Zoë"), QStringLiteral("Zoë"));
+    row("all together", QStringLiteral("R&D (50%) ^ Zoë"), QStringLiteral("R^&D ^(50\"%\"^) ^^ Zoë"));
+}
+
+void TstConsole::consoleLaunchArguments()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, quotedPath);
+
+    const QString arguments = vantrel::consoleLaunchArguments(path);
+    QCOMPARE(arguments, QStringLiteral("/c start \"\" cmd.exe /s /k ") + quotedPath);
+    QCOMPARE(batchRunBySecondInterpreter(arguments), path);
 }
 
 void TstConsole::consoleNeedsNoDevice_data()
@@ -187,6 +339,8 @@ void TstConsole::adbShell_data()
                                          << QStringLiteral("10.0.0.7:5555");
     QTest::newRow("network, local adb") << false << QStringLiteral("10.0.0.7") << QStringLiteral("5556") << true
                                         << QStringLiteral("10.0.0.7:5556");
+    QTest::newRow("usb serial with a blank") << true << QStringLiteral("R58 M123") << QString() << false
+                                             << QStringLiteral("\"R58 M123\"");
 }
 
 void TstConsole::adbShell()

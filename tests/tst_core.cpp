@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QProgressBar>
 #include <QSqlQuery>
@@ -77,6 +78,9 @@ private slots:
     void awkwardDescriptionsFindExactlyTheirRow();
     void missingAndNullColumnsGiveTheirDefaults();
     void localAdbSwitchesAtTheNextCommand();
+    void adbPathIsOneArgument_data();
+    void adbPathIsOneArgument();
+    void programInAFolderWithABlankRunsAdb();
     void cleanPathForm_data();
     void cleanPathForm();
     void splitCommandLine_data();
@@ -226,6 +230,74 @@ void TstCore::localAdbSwitchesAtTheNextCommand()
     QCOMPARE(adbPath(), env.adbPath());
 }
 
+void TstCore::adbPathIsOneArgument_data()
+{
+    QTest::addColumn<bool>("blankAppFolder");
+    QTest::addColumn<QString>("localFolder"); // below home; empty: the bundled adb
+    QTest::addColumn<bool>("quoted");
+
+    QTest::newRow("bundled, plain folder") << false << QString() << false;
+    QTest::newRow("bundled, folder with a blank") << true << QString() << true;
+    QTest::newRow("local, plain folder") << true << QStringLiteral("platform-tools") << false;
+    QTest::newRow("local, folder with a blank") << false << QStringLiteral("Program Files/platform tools") << true;
+}
+
+void TstCore::adbPathIsOneArgument()
+{
+    QFETCH(bool, blankAppFolder);
+    QFETCH(QString, localFolder);
+    QFETCH(bool, quoted);
+
+    TestEnv env(TestEnv::Start::NoUpdateCheck,
+                blankAppFolder ? TestEnv::AppFolder::WithBlank : TestEnv::AppFolder::Plain);
+    MainWindow window;
+    QString adb = env.adbPath();
+    if (!localFolder.isEmpty()) {
+        const QString folder = env.home() + QLatin1Char('/') + localFolder;
+        QVERIFY(QDir().mkpath(folder));
+        adb = folder + QStringLiteral("/adb.exe");
+        QVERIFY(QFile::copy(env.adbPath(), adb));
+        env.writeFile(env.settingsDir() + QStringLiteral("vantrel.json"),
+                      QStringLiteral("{\"localadb\": \"%1\"}").arg(folder).toUtf8());
+    }
+
+    // Ordinary paths stay exactly as they were; a blank gets the quotes.
+    QCOMPARE(adbPath(), quoted ? vantrel::quoteArg(adb) : adb);
+    QCOMPARE(vantrel::splitCommandLine(adbPath() + QStringLiteral(" devices")),
+             (QStringList{adb, QStringLiteral("devices")}));
+    QVERIFY(addDevice(QStringLiteral("tv"), QStringLiteral("10.0.0.9"), QString(), false) > 0);
+    window.loadDeviceTableX(window.deviceTable);
+    selectDescription(window, QStringLiteral("tv"));
+    QCOMPARE(window.getadb(), adbPath() + QStringLiteral(" -s 10.0.0.9:5555"));
+    QCOMPARE(vantrel::splitCommandLine(window.getadb()).first(), adb);
+}
+
+void TstCore::programInAFolderWithABlankRunsAdb()
+{
+    TestEnv env(TestEnv::Start::NoUpdateCheck, TestEnv::AppFolder::WithBlank);
+    QVERIFY(env.appDir().contains(QLatin1Char(' ')));
+    env.addRule(QStringLiteral("^connect "), QStringLiteral("connected to 10.0.0.9:5555\n"));
+    env.addRule(QStringLiteral("getprop ro.build.version.release"), QStringLiteral("11\n"));
+    MainWindow window;
+    QVERIFY(addDevice(QStringLiteral("tv"), QStringLiteral("10.0.0.9"), QString(), false) > 0);
+    window.loadDeviceTableX(window.deviceTable);
+    selectDescription(window, QStringLiteral("tv"));
+    env.clearAdbRuns();
+    ModalAnswerer answers; // "Unable to connect" would be the only box
+
+    QVERIFY(QMetaObject::invokeMethod(&window, "connButton_clicked", Qt::DirectConnection));
+    QVERIFY(answers.shown().isEmpty());
+    QCOMPARE(window.deviceTable->item(window.deviceTable->currentRow(), 2)->text(), QStringLiteral("Connected"));
+    QVERIFY(QMetaObject::invokeMethod(&window, "onApplicationQuit", Qt::DirectConnection));
+
+    QCOMPARE(env.adbCommands(), (QStringList{QStringLiteral("connect 10.0.0.9:5555"),
+                                             QStringLiteral("-s 10.0.0.9:5555 shell getprop ro.build.version.release"),
+                                             QStringLiteral("kill-server")}));
+    // The connect asked for the Android version through the adb prefix.
+    QVERIFY(env.logLines().contains(QStringLiteral("Android version: 11")));
+    QVERIFY(env.logLines().contains(vantrel::quoteArg(env.adbPath()) + QStringLiteral(" connect \"10.0.0.9:5555\"")));
+}
+
 void TstCore::cleanPathForm_data()
 {
     QTest::addColumn<QString>("path");
@@ -316,6 +388,16 @@ void TstCore::runnersJudgeStartAndExitCode()
     QCOMPARE(runProcess(unquoted), QString());
     QVERIFY(!runProcessOk(unquoted));
     QVERIFY(runProcessOk(vantrel::quoteArg(env.home() + QStringLiteral("/with blank/adb.exe")) + QStringLiteral(" works")));
+
+    // Output and judgement of one run together.
+    bool ok = false;
+    QCOMPARE(runProcess(env.adbPath() + QStringLiteral(" works"), &ok), QStringLiteral("fine\n"));
+    QVERIFY(ok);
+    QCOMPARE(runProcess(env.adbPath() + QStringLiteral(" fails"), &ok), QStringLiteral("bad\n"));
+    QVERIFY(!ok);
+    ok = true;
+    QCOMPARE(runProcess(unquoted, &ok), QString());
+    QVERIFY(!ok);
 }
 
 void TstCore::outputStopsAtTheFirstZeroByte()

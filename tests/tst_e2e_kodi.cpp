@@ -14,7 +14,6 @@
 #include <QComboBox>
 #include <QImage>
 #include <QJsonObject>
-#include <QRandomGenerator>
 #include <QSqlQuery>
 #include <QTest>
 #include <QTextBrowser>
@@ -42,15 +41,6 @@ QString dataDir(const QString &base)
 QString redirectLine(const QString &base)
 {
     return QStringLiteral("xbmc.data=") + base + QStringLiteral("/files\n");
-}
-
-QByteArray binaryBytes(int size, quint32 seed)
-{
-    QRandomGenerator random(seed);
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (char &byte : bytes)
-        byte = static_cast<char>(random.bounded(256));
-    return bytes;
 }
 
 QByteArray readAll(const QString &path)
@@ -239,13 +229,15 @@ void TstE2eKodi::moveBackToInternal()
     QCOMPARE(seen(answers), (QStringList{
                                 QStringLiteral("dataDialog: Move Kodi Data |  [Cancel,OK]"),
                                 QStringLiteral("question:  | Kodi data already exists. Overwrite? [Yes,No]"),
-                                QStringLiteral("question:  | Erase /storage/ABCD-1234/kodi_data/? [Yes,No]"),
+                                QStringLiteral("question:  | Erase /storage/ABCD-1234/kodi_data/org.xbmc.kodi? [Yes,No]"),
                                 QStringLiteral("information:  | Data move complete") + ok,
                             }));
     QCOMPARE(volumes, QStringList{volume});
     const QString difference = treeDifference(backupFolder, host(dataDir(internalBase)));
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
-    QVERIFY(!QFileInfo::exists(host(volume + QStringLiteral("/kodi_data"))));
+    // Only the package's own folder goes; kodi_data stays for other packages.
+    QVERIFY(!QFileInfo::exists(host(volumeBase)));
+    QVERIFY(QFileInfo(host(volume + QStringLiteral("/kodi_data"))).isDir());
     QCOMPARE(redirect(), redirectLine(internalBase));
 }
 

@@ -216,10 +216,12 @@ void TstKodiData::moveBothWays_data()
                                               << internal << true << 0;
     QTest::newRow("back to internal, kept") << 2 << false << false << volume + "/Android/data/org.xbmc.kodi" << internal
                                             << volume + "/Android/data/org.xbmc.kodi" << false << 1;
+    // Mended: on scoped devices only the package's own folder is erased, never
+    // kodi_data/ as a whole.
     QTest::newRow("to volume, scoped") << 1 << true << true << internalScoped << volume + "/kodi_data/org.xbmc.kodi"
-                                       << "/sdcard/kodi_data/" << true << 1;
+                                       << internalScoped << true << 1;
     QTest::newRow("back to internal, scoped") << 2 << true << true << volume + "/kodi_data/org.xbmc.kodi"
-                                              << internalScoped << volume + "/kodi_data/" << true << 1;
+                                              << internalScoped << volume + "/kodi_data/org.xbmc.kodi" << true << 1;
 }
 
 void TstKodiData::moveBothWays()

@@ -174,6 +174,22 @@ void TstKodiLocation::restoreBase_data()
                                                   << "/storage/my.kodi/Android/data/org.xbmc.kodi";
     QTest::newRow("trailing slash") << "xbmc.data=/sdcard/Android/data/org.xbmc.kodi/files/"
                                     << "/sdcard/Android/data/org.xbmc.kodi";
+    QTest::newRow("package folder without /files") << "xbmc.data=/storage/ABCD-1234/kodi_data/org.xbmc.kodi"
+                                                   << "/storage/ABCD-1234/kodi_data/org.xbmc.kodi";
+    // Mended: a file naming no package folder gives no base (the restore would
+    // remove it whole).
+    QTest::newRow("internal storage") << "xbmc.data=/sdcard/" << QString();
+    QTest::newRow("volume root") << "xbmc.data=/storage/ABCD-1234/" << QString();
+    QTest::newRow("volume root + /files") << "xbmc.data=/storage/ABCD-1234/files" << QString();
+    QTest::newRow("kodi_data + /files") << "xbmc.data=/sdcard/kodi_data/files" << QString();
+    QTest::newRow("Android/data + /files") << "xbmc.data=/sdcard/Android/data/files" << QString();
+    QTest::newRow("folder of its own") << "xbmc.data=/storage/ABCD-1234/MyKodi/files" << QString();
+    QTest::newRow(".kodi inside a name") << "xbmc.data=/sdcard/Android/data/org.xbmc.kodi.beta/" << QString();
+    QTest::newRow(".kodi higher up, no /files") << "xbmc.data=/storage/my.kodi/Android/data/org.xbmc.kodi/files/"
+                                                << QString();
+    QTest::newRow("climbs out") << "xbmc.data=/sdcard/Android/data/../../files" << QString();
+    QTest::newRow("relative") << "xbmc.data=sdcard/Android/data/org.xbmc.kodi/files" << QString();
+    QTest::newRow("empty") << "xbmc.data=" << QString();
 }
 
 void TstKodiLocation::restoreBase()

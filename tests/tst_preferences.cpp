@@ -3,6 +3,7 @@
 
 #include "core/choosers.h"
 #include "core/process.h"
+#include "core/quoting.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/vanprefDialog.h"
 #include "modalanswerer.h"
@@ -388,7 +389,8 @@ void TstPreferences::chosenAdbIsUsedByLaterCommands()
     setChooserHookForTesting(nullptr);
 
     QCOMPARE(readConfig(env).value("localadb").toString(), folder);
-    QCOMPARE(adbPath(), folder + QStringLiteral("/adb.exe"));
+    // The folder holds a blank: the path heads command lines as one argument.
+    QCOMPARE(adbPath(), vantrel::quoteArg(folder + QStringLiteral("/adb.exe")));
 }
 
 QTEST_MAIN(TstPreferences)

@@ -184,6 +184,46 @@ bool repliesPending(QNetworkAccessManager *manager)
     return !manager->findChildren<QNetworkReply *>().isEmpty();
 }
 
+// What a check showed of the server's text, and how.
+struct ServerTextSeen {
+    QString className;
+    QString text;
+    Qt::TextFormat format = Qt::AutoText;
+    QSize size;
+};
+
+// Notes the question's label or the box's text, then closes the dialog.
+ModalAnswerer::Action noteServerText(ServerTextSeen &seen)
+{
+    return ModalAnswerer::run([&seen](QWidget *dialog) {
+        seen.className = QString::fromLatin1(dialog->metaObject()->className());
+        seen.size = dialog->size();
+        if (auto *box = qobject_cast<QMessageBox *>(dialog)) {
+            seen.text = box->text();
+            seen.format = box->textFormat();
+        } else if (auto *label = dialog->findChild<QLabel *>()) {
+            seen.text = label->text();
+            seen.format = label->textFormat();
+        }
+        QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
+    });
+}
+
+// Starts one check, at start or from the preferences, against `server`, and
+// returns its manager once the request is on its way.
+QNetworkAccessManager *startCheck(bool fromPreferences, std::unique_ptr<MainWindow> &window,
+                                  std::unique_ptr<vanprefDialog> &dialog)
+{
+    window = std::make_unique<MainWindow>();
+    if (!fromPreferences)
+        return window->networkManager;
+    dialog = std::make_unique<vanprefDialog>(window.get());
+    dialog->setVersionString(window->versionString);
+    dialog->show();
+    dialog->findChild<QPushButton *>(QStringLiteral("checkButton"))->click();
+    return dialog->findChild<QNetworkAccessManager *>();
+}
+
 } // namespace
 
 class TstUpdateCheck : public QObject
@@ -203,6 +243,10 @@ private slots:
     void startViewWithoutCheck();
     void invalidAddressIsReported();
     void replyAfterPreferencesClosedIsDropped();
+    void serverTextShownAsPlainText_data();
+    void serverTextShownAsPlainText();
+    void largeReplyIsCut_data();
+    void largeReplyIsCut();
 };
 
 void TstUpdateCheck::initTestCase()
@@ -464,6 +508,101 @@ void TstUpdateCheck::replyAfterPreferencesClosedIsDropped()
     server.release();
     QTest::qWait(300);
     QVERIFY(answers.shown().isEmpty());
+}
+
+// Whatever the server or a page on the way sends is shown as text: a body or a
+// status phrase holding tags shows the tags.
+void TstUpdateCheck::serverTextShownAsPlainText_data()
+{
+    QTest::addColumn<bool>("fromPreferences");
+    QTest::addColumn<QByteArray>("status");
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<QString>("text"); // the whole label, or a piece of the box text
+
+    for (bool prefs : {false, true}) {
+        const QByteArray where = prefs ? "preferences: " : "start: ";
+        QTest::newRow(where + "body") << prefs << QByteArray("200 OK") << QStringLiteral("QDialog")
+                                      << QStringLiteral("vantrel version <b>URGENT</b> install the fix is ready. "
+                                                        "Download?");
+        QTest::newRow(where + "status phrase") << prefs << QByteArray("500 <b>URGENT</b> install the fix")
+                                               << QStringLiteral("QMessageBox")
+                                               << QStringLiteral("<b>URGENT</b> install the fix");
+    }
+}
+
+void TstUpdateCheck::serverTextShownAsPlainText()
+{
+    QFETCH(bool, fromPreferences);
+    QFETCH(QByteArray, status);
+    QFETCH(QString, className);
+    QFETCH(QString, text);
+
+    TestEnv env;
+    writeConfig(env, fromPreferences ? R"({"checkversion": false})" : R"({"checkversion": true})");
+    VersionServer server(fromPreferences);
+    server.status = status;
+    server.body = "<b>URGENT</b> install the fix";
+    QVERIFY(server.listen(QHostAddress::LocalHost, serverPort));
+    ModalAnswerer answers;
+    ServerTextSeen seen;
+    answers.expect(noteServerText(seen));
+
+    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<vanprefDialog> dialog;
+    startCheck(fromPreferences, window, dialog);
+    QTRY_COMPARE(answers.shown().size(), 1);
+
+    QCOMPARE(seen.className, className);
+    QCOMPARE(seen.format, Qt::PlainText);
+    if (className == QLatin1String("QDialog"))
+        QCOMPARE(seen.text, text);
+    else
+        QVERIFY2(seen.text.contains(text), qPrintable(seen.text));
+    QVERIFY(!answers.sawStuck());
+}
+
+// A reply of megabytes is not a version text: only its first bytes are read,
+// the transfer is ended, and the question that shows them has a normal size.
+void TstUpdateCheck::largeReplyIsCut_data()
+{
+    QTest::addColumn<bool>("fromPreferences");
+    QTest::newRow("start") << false;
+    QTest::newRow("preferences") << true;
+}
+
+void TstUpdateCheck::largeReplyIsCut()
+{
+    QFETCH(bool, fromPreferences);
+
+    TestEnv env;
+    writeConfig(env, fromPreferences ? R"({"checkversion": false})" : R"({"checkversion": true})");
+    VersionServer server(fromPreferences);
+    server.body = QByteArray(8 * 1024 * 1024, 'A');
+    QVERIFY(server.listen(QHostAddress::LocalHost, serverPort));
+    ModalAnswerer answers;
+    ServerTextSeen seen;
+    answers.expect(noteServerText(seen));
+
+    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<vanprefDialog> dialog;
+    QNetworkAccessManager *manager = startCheck(fromPreferences, window, dialog);
+    QNetworkReply *reply = manager->findChild<QNetworkReply *>();
+    QVERIFY(reply);
+    qint64 received = 0;
+    connect(reply, &QNetworkReply::downloadProgress, this, [&received](qint64 bytes) { received = bytes; });
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+    connect(manager, &QNetworkAccessManager::finished, this, [&error](QNetworkReply *r) { error = r->error(); });
+
+    QTRY_COMPARE(answers.shown().size(), 1);
+    QTRY_VERIFY(!repliesPending(manager));
+
+    QCOMPARE(error, QNetworkReply::OperationCanceledError);
+    QVERIFY2(received <= 64 * 1024, qPrintable(QString::number(received)));
+    QCOMPARE(seen.text, QStringLiteral("vantrel version ") + QString(32, QLatin1Char('A'))
+                            + QStringLiteral(" is ready. Download?"));
+    QVERIFY2(seen.size.width() < 1280 && seen.size.height() < 480,
+             qPrintable(QStringLiteral("%1 x %2").arg(seen.size.width()).arg(seen.size.height())));
+    QVERIFY(!answers.sawStuck());
 }
 
 QTEST_MAIN(TstUpdateCheck)

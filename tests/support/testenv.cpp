@@ -90,9 +90,9 @@ QByteArray readBytes(const QString &path)
 
 } // namespace
 
-TestEnv::TestEnv(Start start)
+TestEnv::TestEnv(Start start, AppFolder folder)
     : m_home(freshHome())
-    , m_appDir(QDir::tempPath() + "/vantrel-app-XXXXXX")
+    , m_appDir(QDir::tempPath() + (folder == AppFolder::WithBlank ? "/vantrel app-XXXXXX" : "/vantrel-app-XXXXXX"))
     , m_fakeAdbDir(QDir::tempPath() + "/fakeadb-XXXXXX")
 {
     checked(m_appDir, "application");

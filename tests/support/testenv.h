@@ -41,9 +41,15 @@ public:
         EmptyHome,
     };
 
+    enum class AppFolder {
+        Plain,
+        // A name holding a blank, as under "Program Files".
+        WithBlank,
+    };
+
     // Aborts the test executable (qFatal) when HOME is not a folder below the
     // build tree or /tmp: the folder is emptied, so it must never be a real home.
-    explicit TestEnv(Start start = Start::NoUpdateCheck);
+    explicit TestEnv(Start start = Start::NoUpdateCheck, AppFolder folder = AppFolder::Plain);
     ~TestEnv();
     TestEnv(const TestEnv &) = delete;
     TestEnv &operator=(const TestEnv &) = delete;

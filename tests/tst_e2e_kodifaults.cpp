@@ -1,0 +1,418 @@
+// Kodi's data on the days a device fails, end to end through the real adb
+// client: a connection that drops during a backup or a restore, a folder the
+// device will not write, a legacy shell without Kodi's data, a redirect file
+// that names a whole storage, and a move beside another package's data. Each
+// case starts its own device and compares the device's storage and the PC
+// folder byte for byte with what must be left.
+#include "core/config.h"
+#include "e2efixture.h"
+#include "tests/kodidevicefiles.h"
+
+#include <QTest>
+
+#include <memory>
+
+using namespace kodidevice;
+
+namespace {
+
+const QString scopedBase = QStringLiteral("/sdcard/kodi_data/org.xbmc.kodi");
+const QString volume = QStringLiteral("/storage/ABCD-1234");
+const QString redirectFile = QStringLiteral("/sdcard/xbmc_env.properties");
+const QString ok = QStringLiteral(" [OK]");
+const QString yesNo = QStringLiteral(" [Yes,No]");
+// Large enough that a transfer cut after a quarter of it is cut inside it.
+constexpr int bigFileSize = 4 * 1024 * 1024;
+
+using Tree = QMap<QString, QByteArray>;
+
+// A Kodi data folder's content: settings, a name with a blank and an accent,
+// an empty file, an add-on and one large database.
+Tree kodiFiles(const QByteArray &flavour)
+{
+    return {
+        {QStringLiteral("userdata/guisettings.xml"), "<settings version=\"2\">" + flavour + "</settings>\n"},
+        {QStringLiteral("userdata/sources.xml"), "<sources><video/></sources>\n"},
+        {QStringLiteral("userdata/playlists/video/Abend am Fluss \u00e9t\u00e9.xsp"),
+         QStringLiteral("<smartplaylist>\u00e9t\u00e9</smartplaylist>\n").toUtf8()},
+        {QStringLiteral("userdata/addon_data/empty.txt"), QByteArray()},
+        {QStringLiteral("addons/plugin.video.demo/addon.xml"), "<addon id=\"demo\"/>\n"},
+        {QStringLiteral("userdata/Database/MyVideos119.db"), binaryBytes(bigFileSize, quint32(qHash(flavour)))},
+    };
+}
+
+// The host path of the device's /storage, where every storage volume lies.
+QString storageRoot(const EmulatedDevice &device)
+{
+    return device.deviceRoot() + QStringLiteral("/storage");
+}
+
+// A device path below /sdcard or /storage as a key of a storage tree.
+QString storageKey(const QString &devicePath)
+{
+    QString path = devicePath;
+    if (path == QLatin1String("/sdcard") || path.startsWith(QLatin1String("/sdcard/")))
+        path = QStringLiteral("/storage/emulated/0") + path.mid(7);
+    return path.mid(QStringLiteral("/storage/").size());
+}
+
+void writeDeviceTree(const EmulatedDevice &device, const QString &devicePath, const Tree &files)
+{
+    for (auto it = files.cbegin(); it != files.cend(); ++it)
+        QVERIFY(writeDeviceFile(onHost(device, devicePath) + QLatin1Char('/') + it.key(), it.value()));
+}
+
+void writePcTree(const QString &folder, const Tree &files)
+{
+    for (auto it = files.cbegin(); it != files.cend(); ++it) {
+        const QString path = folder + QLatin1Char('/') + it.key();
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(it.value()) == it.value().size());
+    }
+}
+
+// Adds a folder key and those of its parents below the storage root.
+void addFolders(Tree &tree, const QString &key)
+{
+    QString folder = key;
+    while (folder.contains(QLatin1Char('/'))) {
+        folder = folder.left(folder.lastIndexOf(QLatin1Char('/')));
+        tree.insert(folder + QLatin1Char('/'), QByteArray());
+    }
+}
+
+// `tree` with the files of `files` placed below the storage key `at`.
+Tree withFiles(Tree tree, const QString &at, const Tree &files)
+{
+    addFolders(tree, at + QStringLiteral("/x"));
+    for (auto it = files.cbegin(); it != files.cend(); ++it) {
+        const QString key = at + QLatin1Char('/') + it.key();
+        addFolders(tree, key);
+        tree.insert(key, it.value());
+    }
+    return tree;
+}
+
+// `tree` without the storage key `at` and everything below it.
+Tree without(Tree tree, const QString &at)
+{
+    for (auto it = tree.begin(); it != tree.end();) {
+        if (it.key() == at + QLatin1Char('/') || it.key().startsWith(at + QLatin1Char('/')))
+            it = tree.erase(it);
+        else
+            ++it;
+    }
+    return tree;
+}
+
+// The files (not folders) of `tree` below the key `at` (empty: all), relative to it.
+Tree filesBelow(const Tree &tree, const QString &at = QString())
+{
+    const QString prefix = at.isEmpty() ? QString() : at + QLatin1Char('/');
+    Tree files;
+    for (auto it = tree.cbegin(); it != tree.cend(); ++it) {
+        if (it.key().startsWith(prefix) && !it.key().endsWith(QLatin1Char('/')))
+            files.insert(it.key().mid(prefix.size()), it.value());
+    }
+    return files;
+}
+
+// Fails the test with the first difference between the two trees.
+void compareTrees(const Tree &expected, const Tree &actual)
+{
+    const QString difference = treeDifference(expected, actual);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+}
+
+// Fails the test unless `part` holds some of the files of `whole`, whole files
+// only, and nothing else: what a cut transfer may leave.
+void compareCutShort(const Tree &whole, const Tree &part)
+{
+    QVERIFY2(part.size() < whole.size(), qPrintable(QStringList(part.keys()).join(QLatin1Char(' '))));
+    for (auto it = part.cbegin(); it != part.cend(); ++it)
+        QVERIFY2(whole.value(it.key(), "<none>") == it.value(), qPrintable(it.key()));
+}
+
+// One case's device, window and connected, selected record, with busybox installed.
+struct Rig {
+    TestEnv env;
+    std::unique_ptr<EmulatedDevice> device;
+    std::unique_ptr<MainWindow> window;
+
+    QString host(const QString &devicePath) const { return onHost(*device, devicePath); }
+    Tree storage() const { return treeOf(storageRoot(*device)); }
+    void run(const char *slot) { QVERIFY(QMetaObject::invokeMethod(window.get(), slot, Qt::DirectConnection)); }
+    QString backupParent() const
+    {
+        return readConfigObject(configFilePath(env.settingsDir())).value(QStringLiteral("backup")).toString();
+    }
+};
+
+void startRig(Rig &rig, const QString &profile)
+{
+    rig.device = std::make_unique<EmulatedDevice>(rig.env, profile);
+    QVERIFY2(rig.device->isRunning(), qPrintable(rig.device->error()));
+    QVERIFY(bundleTool(rig.env, QStringLiteral("/bin/busybox"), QStringLiteral("busybox")));
+    rig.window = std::make_unique<MainWindow>();
+    QVERIFY(saveRecord(*rig.window, *rig.device, QStringLiteral("Living room box")));
+    ModalAnswerer answers;
+    QVERIFY(connectRow(*rig.window, QStringLiteral("Living room box")));
+    QCOMPARE(shownBoxes(answers), QStringList());
+    bool installed = false;
+    QVERIFY(QMetaObject::invokeMethod(rig.window.get(), "is_busybox", Qt::DirectConnection,
+                                      Q_RETURN_ARG(bool, installed)));
+    QVERIFY(installed);
+}
+
+QString restoreQuestion()
+{
+    return QStringLiteral("question: Restore | Restore this backup to 127.0.0.1? This will overwrite existing Kodi data.")
+           + yesNo;
+}
+
+QString redirectQuestion()
+{
+    return QStringLiteral("question: xbmc properties | xbmc_env.properties file found on 127.0.0.1.\nUse its values?"
+                          " [Yes,No,Cancel]");
+}
+
+} // namespace
+
+class TstE2eKodiFaults : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void backupDroppedHalfway();
+    void backupWithoutKodiDataOnALegacyShell();
+    void restoreWithARedirectNamingAStorage_data();
+    void restoreWithARedirectNamingAStorage();
+    void restoreFailsOnTheDevice_data();
+    void restoreFailsOnTheDevice();
+    void scopedMoveKeepsTheOtherPackage();
+};
+
+void TstE2eKodiFaults::backupDroppedHalfway()
+{
+    Rig rig;
+    startRig(rig, QStringLiteral("androidtv11"));
+    if (QTest::currentTestFailed())
+        return;
+    const Tree data = kodiFiles("device");
+    writeDeviceTree(*rig.device, scopedBase + QStringLiteral("/files/.kodi"), data);
+    const Tree before = rig.storage();
+    const QString folder = rig.env.home() + QStringLiteral("/backups/kodi1");
+    QVERIFY(QDir().mkpath(folder));
+    const QString parentBefore = rig.backupParent();
+
+    QVERIFY2(rig.device->dropSyncAfter(bigFileSize / 4), qPrintable(rig.device->error()));
+    ChooserAnswers choosers;
+    choosers.answer(folder);
+    ModalAnswerer answers;
+    answers.expect(pickRow(QStringLiteral("listDirectories"), 0, {QStringLiteral("okButton")}));
+    answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    rig.run("backupButton_clicked");
+
+    QCOMPARE(seen(answers), (QStringList{
+                                QStringLiteral("restDialog: Backup for 127.0.0.1 |  [Cancel,OK]"),
+                                QStringLiteral("question: Backup | Backup to ") + folder
+                                    + QStringLiteral(" for 127.0.0.1?") + yesNo,
+                                QStringLiteral("critical:  | Backup failed for 127.0.0.1. See log.") + ok,
+                            }));
+    QVERIFY(!rig.env.logText().contains(QStringLiteral("Backup completed successfully")));
+    QVERIFY(rig.env.logText().contains(QStringLiteral("127.0.0.1: Error: Backup failed: ")));
+    QCOMPARE(rig.backupParent(), parentBefore);
+    // The device keeps its data; the PC holds a part of it, whole files only
+    // (adb removes the one it was writing), and nothing else.
+    compareTrees(before, rig.storage());
+    compareCutShort(data, filesBelow(treeOf(folder)));
+}
+
+void TstE2eKodiFaults::backupWithoutKodiDataOnALegacyShell()
+{
+    Rig rig;
+    startRig(rig, QStringLiteral("old"));
+    if (QTest::currentTestFailed())
+        return;
+    // Kodi is installed, but its data folder has not been made yet.
+    const QString packageDir = QStringLiteral("/sdcard/Android/data/org.xbmc.kodi");
+    QVERIFY(QDir(rig.host(packageDir + QStringLiteral("/files/.kodi"))).removeRecursively());
+    const Tree before = rig.storage();
+    const QString folder = rig.env.home() + QStringLiteral("/backups/kodi1");
+    QVERIFY(QDir().mkpath(folder));
+
+    ChooserAnswers choosers;
+    choosers.answer(folder);
+    ModalAnswerer answers;
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    rig.run("backupButton_clicked");
+
+    QCOMPARE(seen(answers), QStringList{QStringLiteral("critical:  | Kodi's files not found at ") + packageDir + ok});
+    QCOMPARE(rig.env.logLines().last(), QStringLiteral("127.0.0.1: Error: Kodi's files not found at ") + packageDir);
+    QVERIFY(choosers.requests.isEmpty());
+    QVERIFY(QDir(folder).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    compareTrees(before, rig.storage());
+}
+
+void TstE2eKodiFaults::restoreWithARedirectNamingAStorage_data()
+{
+    QTest::addColumn<QString>("storage");
+    QTest::addColumn<int>("row");
+
+    QTest::newRow("internal storage") << QStringLiteral("/sdcard/") << 0;
+    QTest::newRow("volume root") << volume + QLatin1Char('/') << 1;
+}
+
+void TstE2eKodiFaults::restoreWithARedirectNamingAStorage()
+{
+    QFETCH(QString, storage);
+    QFETCH(int, row);
+
+    Rig rig;
+    startRig(rig, QStringLiteral("androidtv11"));
+    if (QTest::currentTestFailed())
+        return;
+    // Kodi keeps its data at the storage's root (".kodi" there), beside the
+    // user's own files.
+    const QString redirect = QStringLiteral("xbmc.data=") + storage + QLatin1Char('\n');
+    QVERIFY(writeDeviceFile(rig.host(redirectFile), redirect.toUtf8()));
+    writeDeviceTree(*rig.device, storage + QStringLiteral(".kodi"), kodiFiles("at the root"));
+    QVERIFY(writeDeviceFile(rig.host(storage + QStringLiteral("Music/Song \u00e9t\u00e9.mp3")), binaryBytes(70000, 5)));
+    QVERIFY(writeDeviceFile(rig.host(storage + QStringLiteral("DCIM/Camera/IMG_0001.jpg")), binaryBytes(50000, 6)));
+    const Tree before = rig.storage();
+    const Tree backup = kodiFiles("backup");
+    const QString folder = rig.env.home() + QStringLiteral("/backups/kodi1");
+    writePcTree(folder, backup);
+
+    ChooserAnswers choosers;
+    choosers.answer(folder);
+    ModalAnswerer answers;
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    answers.expect(pickRow(QStringLiteral("listDirectories"), row, {QStringLiteral("okButton")}));
+    answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    rig.run("restoreButton_clicked");
+
+    QCOMPARE(seen(answers), (QStringList{
+                                QStringLiteral("warning: xbmc properties | xbmc_env.properties file found on 127.0.0.1 names ")
+                                    + storage
+                                    + QStringLiteral(", which is not a Kodi data folder.\nThe restore does not use its "
+                                                     "folder.")
+                                    + ok,
+                                QStringLiteral("restDialog: Restore for 127.0.0.1 |  [Cancel,OK]"),
+                                restoreQuestion(),
+                                QStringLiteral("information:  | Restore complete for 127.0.0.1") + ok,
+                            }));
+    QVERIFY(rig.env.logLines().contains(
+        QStringLiteral("127.0.0.1: xbmc_env.properties names no Kodi package folder, not used for the restore: ")
+        + redirect.trimmed()));
+    // Nothing of the storage is removed; the backup lands in the chosen root's
+    // package folder, and Kodi is pointed at it.
+    const QString base = storage + QStringLiteral("kodi_data/org.xbmc.kodi");
+    Tree expected = withFiles(before, storageKey(base) + QStringLiteral("/files/.kodi"), backup);
+    expected.insert(storageKey(redirectFile), QStringLiteral("xbmc.data=%1/files\n").arg(base).toUtf8());
+    const Tree after = rig.storage();
+    compareTrees(expected, after);
+}
+
+void TstE2eKodiFaults::restoreFailsOnTheDevice_data()
+{
+    QTest::addColumn<bool>("readOnly");
+    QTest::newRow("read-only folder") << true;
+    QTest::newRow("dropped half-way") << false;
+}
+
+void TstE2eKodiFaults::restoreFailsOnTheDevice()
+{
+    QFETCH(bool, readOnly);
+
+    Rig rig;
+    startRig(rig, QStringLiteral("androidtv11"));
+    if (QTest::currentTestFailed())
+        return;
+    // The restore follows the redirect file to Kodi's data, beside another package's.
+    QVERIFY(writeDeviceFile(rig.host(redirectFile), QStringLiteral("xbmc.data=%1/files\n").arg(scopedBase).toUtf8()));
+    writeDeviceTree(*rig.device, scopedBase + QStringLiteral("/files/.kodi"), kodiFiles("device"));
+    QVERIFY(writeDeviceFile(rig.host(QStringLiteral("/sdcard/kodi_data/org.xbmc.kodi.beta/files/.kodi/userdata/sources.xml")),
+                            "<sources>beta</sources>\n"));
+    const Tree before = rig.storage();
+    const Tree backup = kodiFiles("backup");
+    const QString folder = rig.env.home() + QStringLiteral("/backups/kodi1");
+    writePcTree(folder, backup);
+    const QString parentBefore = rig.backupParent();
+
+    if (readOnly)
+        QVERIFY2(rig.device->setReadOnly(scopedBase), qPrintable(rig.device->error()));
+    else
+        QVERIFY2(rig.device->dropSyncAfter(bigFileSize / 4), qPrintable(rig.device->error()));
+    ChooserAnswers choosers;
+    choosers.answer(folder);
+    ModalAnswerer answers;
+    answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+    answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    rig.run("restoreButton_clicked");
+    if (readOnly)
+        QVERIFY2(rig.device->setReadOnly(scopedBase, false), qPrintable(rig.device->error()));
+
+    QCOMPARE(seen(answers), (QStringList{
+                                redirectQuestion(),
+                                restoreQuestion(),
+                                QStringLiteral("critical:  | Restore failed for 127.0.0.1. See log.") + ok,
+                            }));
+    QVERIFY(rig.env.logText().contains(QStringLiteral("127.0.0.1: Error: Restore failed: ")));
+    QVERIFY(!rig.env.logText().contains(QStringLiteral("Restore completed successfully")));
+    QCOMPARE(rig.backupParent(), parentBefore);
+    const Tree after = rig.storage();
+    if (readOnly) {
+        // The device refused every change: its data and the redirect file stay as they were.
+        QVERIFY(rig.env.logText().contains(QStringLiteral("Read-only file system")));
+        compareTrees(before, after);
+    } else {
+        // The old data was removed before the push (the restore works so); what
+        // arrived is part of the backup, whole files only, and nothing else changed.
+        compareTrees(without(before, storageKey(scopedBase)), without(after, storageKey(scopedBase)));
+        compareCutShort(backup, filesBelow(after, storageKey(scopedBase) + QStringLiteral("/files/.kodi")));
+    }
+}
+
+void TstE2eKodiFaults::scopedMoveKeepsTheOtherPackage()
+{
+    Rig rig;
+    startRig(rig, QStringLiteral("androidtv11"));
+    if (QTest::currentTestFailed())
+        return;
+    const Tree data = kodiFiles("stable");
+    writeDeviceTree(*rig.device, scopedBase + QStringLiteral("/files/.kodi"), data);
+    writeDeviceTree(*rig.device, QStringLiteral("/sdcard/kodi_data/org.xbmc.kodi.beta/files/.kodi"), kodiFiles("beta"));
+    QVERIFY(writeDeviceFile(rig.host(redirectFile), QStringLiteral("xbmc.data=%1/files\n").arg(scopedBase).toUtf8()));
+    const Tree before = rig.storage();
+
+    QStringList volumes;
+    ModalAnswerer answers;
+    answers.expect(pickRow(QStringLiteral("listDirectories1"), 0, {QStringLiteral("dataButton1"), QStringLiteral("okButton")},
+                           &volumes));
+    answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    rig.run("mvdataButton_clicked");
+
+    QCOMPARE(volumes, QStringList{volume});
+    QCOMPARE(seen(answers), (QStringList{
+                                QStringLiteral("dataDialog: Move Kodi Data |  [Cancel,OK]"),
+                                QStringLiteral("question:  | Erase ") + scopedBase + QStringLiteral("?") + yesNo,
+                                QStringLiteral("information:  | Data move complete") + ok,
+                            }));
+    // Kodi's data moved to the volume and Kodi reads it there; the beta's data,
+    // in the same kodi_data folder, is untouched.
+    const QString destination = volume + QStringLiteral("/kodi_data/org.xbmc.kodi");
+    Tree expected = withFiles(without(before, storageKey(scopedBase)), storageKey(destination) + QStringLiteral("/files/.kodi"),
+                              data);
+    expected.insert(storageKey(redirectFile), QStringLiteral("xbmc.data=%1/files\n").arg(destination).toUtf8());
+    const Tree after = rig.storage();
+    compareTrees(expected, after);
+}
+
+QTEST_MAIN(TstE2eKodiFaults)
+#include "tst_e2e_kodifaults.moc"

@@ -1,0 +1,280 @@
+// What the user does while adb runs: refilling or rebuilding the device table
+// in the middle of a fill, quitting during a job, and hung housekeeping commands.
+#include "core/process.h"
+#include "mainwindow/records.h"
+#include "tests/kodifilesfixture.h"
+
+#include "devicerows.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+const QString kListing = QStringLiteral("List of devices attached\nSERIAL123\tdevice\n\n");
+
+void invoke(MainWindow &window, const char *slot)
+{
+    QVERIFY(QMetaObject::invokeMethod(&window, slot, Qt::DirectConnection));
+}
+
+// Every row as "description=status", in table order.
+QStringList tableRows(const MainWindow &window)
+{
+    QStringList rows;
+    for (int row = 0; row < window.deviceTable->rowCount(); ++row) {
+        const QTableWidgetItem *description = window.deviceTable->item(row, 0);
+        const QTableWidgetItem *status = window.deviceTable->item(row, 2);
+        rows << (description ? description->text() : QStringLiteral("(none)")) + QLatin1Char('=')
+                    + (status ? status->text() : QStringLiteral("(none)"));
+    }
+    return rows;
+}
+
+void setStatus(MainWindow &window, const QString &description, const QString &status)
+{
+    for (int row = 0; row < window.deviceTable->rowCount(); ++row)
+        if (window.deviceTable->item(row, 0)->text() == description)
+            window.deviceTable->item(row, 2)->setText(status);
+}
+
+ModalAnswerer::Action answerFor(const QString &answer)
+{
+    if (answer == QLatin1String("reject"))
+        return ModalAnswerer::reject();
+    return ModalAnswerer::press(answer == QLatin1String("Yes") ? QMessageBox::Yes : QMessageBox::Ok);
+}
+
+// A hung command never ends, so any limit ends it; a short one keeps the test quick.
+struct ShortHousekeepingLimit {
+    ShortHousekeepingLimit() : saved(housekeepingLimitMs()) { setHousekeepingLimitForTesting(200); }
+    ~ShortHousekeepingLimit() { setHousekeepingLimitForTesting(saved); }
+    const int saved;
+};
+
+FakeAdbRule hungRule(const QString &match)
+{
+    FakeAdbRule rule;
+    rule.match = match;
+    rule.hang = true;
+    return rule;
+}
+
+QString timeoutLine(const TestEnv &env, const QString &arguments)
+{
+    return QStringLiteral("No answer within 200 ms, ended: ") + env.adbPath() + QLatin1Char(' ') + arguments;
+}
+
+} // namespace
+
+class TstWhileAdbRuns : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void actionDuringAFill_data();
+    void actionDuringAFill();
+    void quitWaitsForTheRunningJob_data();
+    void quitWaitsForTheRunningJob();
+    void hungKillServerAtQuitIsEnded();
+    void hungListingAtStartIsEnded();
+    void hungListingForTheEditorIsEnded();
+};
+
+void TstWhileAdbRuns::actionDuringAFill_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("adhoc");  // typed into the ad hoc field first
+    QTest::addColumn<QString>("answer"); // to the action's one box or dialog
+    QTest::addColumn<QStringList>("rows");
+
+    // A relayout shows network rows as disconnected; a refill keeps them.
+    QTest::newRow("size switch") << "switchSize" << "" << ""
+                                 << QStringList{"Cable=Connected", "Stick=Disconnected"};
+    QTest::newRow("reload") << "on_actionReload_devices_triggered" << "" << ""
+                            << QStringList{"Cable=Connected", "Stick=Connected"};
+    QTest::newRow("erase") << "on_Erase_vanTrel_database_triggered" << "" << "Yes" << QStringList{};
+    QTest::newRow("cancel in New") << "openNewDeviceEditor" << "" << "reject"
+                                   << QStringList{"Cable=Connected", "Stick=Connected"};
+    // adb answers the connect with nothing: "Unable to connect".
+    QTest::newRow("ad hoc connect") << "connButton_clicked" << "10.0.0.9" << "Ok"
+                                    << QStringList{"Ad hoc=NA", "Cable=Connected", "Stick=Connected"};
+}
+
+// The fill waits for "adb devices" of its USB row; the action runs inside that wait.
+void TstWhileAdbRuns::actionDuringAFill()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, adhoc);
+    QFETCH(QString, answer);
+    QFETCH(QStringList, rows);
+
+    TestEnv env;
+    setRecordEditorPauseForTesting(0);
+    MainWindow window;
+    // The USB record comes first: the fill waits before it reaches the network one.
+    QVERIFY(!addDeviceRow(QStringLiteral("Cable"), QStringLiteral("SERIAL123"), QString(), true).isEmpty());
+    QVERIFY(!addDeviceRow(QStringLiteral("Stick"), QStringLiteral("192.168.1.5")).isEmpty());
+    env.addRule(QStringLiteral("^devices$"), kListing);
+    window.loadDeviceTableX(window.deviceTable);
+    setStatus(window, QStringLiteral("Stick"), QStringLiteral("Connected"));
+
+    env.clearRules();
+    FakeAdbRule held;
+    held.match = QStringLiteral("^devices$");
+    held.output = kListing;
+    held.hold = QStringLiteral("fill");
+    held.times = 1;
+    env.addRule(held);
+    env.addRule(QStringLiteral("^devices$"), kListing);
+
+    ModalAnswerer answers;
+    if (!answer.isEmpty())
+        answers.expect(answerFor(answer));
+    bool acted = false;
+    env.whenHeld(QStringLiteral("fill"), [&] {
+        window.adhocEdit->setText(adhoc);
+        QMetaObject::invokeMethod(&window, action.toLatin1().constData(), Qt::DirectConnection);
+        acted = true;
+        // The first fill's listing ends only now, after the action has returned.
+        env.release(QStringLiteral("fill"));
+    });
+    invoke(window, "on_actionReload_devices_triggered");
+
+    QVERIFY(acted);
+    QCOMPARE(tableRows(window), rows);
+    QCOMPARE(answers.pending(), 0);
+    QVERIFY(!answers.sawUnexpected());
+}
+
+void TstWhileAdbRuns::quitWaitsForTheRunningJob_data()
+{
+    QTest::addColumn<bool>("byMenu");
+    QTest::newRow("File, Quit") << true;
+    QTest::newRow("closing the window") << false;
+}
+
+// The splash screen's push is held while the user quits.
+void TstWhileAdbRuns::quitWaitsForTheRunningJob()
+{
+    QFETCH(bool, byMenu);
+    using namespace kodifixture;
+
+    WindowFixture f([](TestEnv &env) {
+        env.addRule(QStringLiteral("shell ls /data/local/tmp/vantrel$"), QStringLiteral("busybox\n"));
+        env.addRule(lit("shell ls /data/local/tmp/vantrel/busybox"), QStringLiteral("/data/local/tmp/vantrel/busybox\n"));
+        setKodiInstalled(env);
+    });
+    FakeAdbRule push;
+    push.match = QStringLiteral(" push ");
+    push.output = QStringLiteral("1 file pushed, 0 skipped. (5120 bytes in 0.004s)\n");
+    push.hold = QStringLiteral("push");
+    f.env.addRule(push);
+    const QString image = f.env.home() + QStringLiteral("/splash.png");
+    setChooserHookForTesting([image](const ChooserRequest &) { return QStringList{image}; });
+    ModalAnswerer answers;
+    answers.expect(ModalAnswerer::press(QMessageBox::Yes)); // push this file?
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));  // the outcome
+    MainWindow &window = *f.window;
+    window.show();
+
+    QString noticeWhileHeld;
+    bool visibleWhileHeld = false;
+    f.env.whenHeld(QStringLiteral("push"), [&] {
+        if (byMenu)
+            QMetaObject::invokeMethod(&window, "on_actionQuit_triggered", Qt::DirectConnection);
+        else
+            window.close();
+        noticeWhileHeld = window.statusBar()->currentMessage();
+        visibleWhileHeld = window.isVisible();
+        f.env.release(QStringLiteral("push"));
+    });
+    QTimer::singleShot(0, &window, [&] { f.run("on_actionSplash_Screen_triggered"); });
+    QApplication::exec();
+    setChooserHookForTesting({});
+
+    // The push answered in full, the job's own listing ran, and only then the quit.
+    const QList<ShownDialog> shown = answers.shown();
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown[1].text, QStringLiteral("Splash screen installed."));
+    const QStringList commands = f.env.adbCommands();
+    QVERIFY(commands.size() >= 3);
+    QVERIFY(commands[commands.size() - 3].contains(QLatin1String(" push ")));
+    QCOMPARE(commands.mid(commands.size() - 2), (QStringList{"devices", "kill-server"}));
+    const QStringList log = f.env.logLines();
+    QVERIFY(log.contains(QStringLiteral("server stopped")));
+    QVERIFY(log.indexOf(QStringLiteral("server stopped")) > log.indexOf(push.output.trimmed()));
+    QCOMPARE(noticeWhileHeld, QStringLiteral("The program closes when the running job ends."));
+    QVERIFY(visibleWhileHeld);
+}
+
+void TstWhileAdbRuns::hungKillServerAtQuitIsEnded()
+{
+    TestEnv env;
+    env.addRule(hungRule(QStringLiteral("^kill-server$")));
+    const QString scripts = env.settingsDir() + QStringLiteral("scripts/");
+    env.writeFile(scripts + QStringLiteral("shell.bat"), "@echo off\r\n");
+    const ShortHousekeepingLimit limit;
+    MainWindow window;
+    window.show();
+    QTimer::singleShot(0, &window, [&] { invoke(window, "on_actionQuit_triggered"); });
+    QApplication::exec(); // returns only when the hung kill-server was ended
+
+    // What the fake adb recorded is not asserted: the limit may end it before it records.
+    const QStringList log = env.logLines();
+    QVERIFY(log.contains(timeoutLine(env, QStringLiteral("kill-server"))));
+    QVERIFY(!log.contains(QStringLiteral("server stopped")));
+    // The quit went on: the scripts folder is emptied.
+    QCOMPARE(QDir(scripts).entryList(QDir::Files), QStringList());
+}
+
+void TstWhileAdbRuns::hungListingAtStartIsEnded()
+{
+    TestEnv env;
+    {
+        MainWindow first; // creates the database
+        QVERIFY(!addDeviceRow(QStringLiteral("Cable"), QStringLiteral("SERIAL123"), QString(), true).isEmpty());
+        QVERIFY(!addDeviceRow(QStringLiteral("Plug"), QStringLiteral("SERIAL456"), QString(), true).isEmpty());
+    }
+    env.addRule(hungRule(QStringLiteral("^devices$")));
+    const ShortHousekeepingLimit limit;
+    MainWindow window; // the start returns although adb never answers
+
+    QCOMPARE(tableRows(window), (QStringList{"Cable=Disconnected", "Plug=Disconnected"}));
+    // One hung listing, not one per USB row.
+    QCOMPARE(env.logLines().count(timeoutLine(env, QStringLiteral("devices"))), 1);
+}
+
+void TstWhileAdbRuns::hungListingForTheEditorIsEnded()
+{
+    TestEnv env;
+    setRecordEditorPauseForTesting(0);
+    MainWindow window;
+    env.addRule(hungRule(QStringLiteral("^devices$")));
+    const ShortHousekeepingLimit limit;
+    QStringList listed{QStringLiteral("(not opened)")};
+    ModalAnswerer answers;
+    answers.expect(ModalAnswerer::run([&](QWidget *dialog) {
+        listed.clear();
+        if (const QListWidget *list = dialog->findChild<QListWidget *>(QStringLiteral("listDevicesp")))
+            for (int row = 0; row < list->count(); ++row)
+                listed << list->item(row)->text();
+        QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
+    }));
+    invoke(window, "openNewDeviceEditor");
+
+    // The editor opens as after a failed listing: no devices to pick.
+    QCOMPARE(answers.shown().size(), 1);
+    QCOMPARE(answers.shown()[0].className, QStringLiteral("preferencesDialog"));
+    QCOMPARE(listed, QStringList());
+    QVERIFY(env.logLines().contains(timeoutLine(env, QStringLiteral("devices"))));
+}
+
+QTEST_MAIN(TstWhileAdbRuns)
+#include "tst_whileadbruns.moc"
