@@ -28,5 +28,19 @@ QJsonObject readConfigObject(const QString &path, ConfigRead *status = nullptr);
 // Rewrites the whole document atomically; false when it could not be written.
 bool saveConfigObject(const QString &path, const QJsonObject &object);
 
+enum class ConfigUpdate {
+    Ready,          // the object is read; a missing or empty file gives an empty one
+    KeptUnparsable, // the text did not parse and was first saved under `keptAs`
+    Unreadable,     // the file exists but cannot be read
+    CannotKeep,     // the text did not parse and could not be saved aside (`keptAs`)
+};
+
+// Reads the object a writer is about to change and write back. Text that does
+// not parse is saved beside the file first (vantrel.json.bad, or .bad2, .bad3
+// ... when that name holds other text), so that the new document loses nothing
+// the user wrote. The writer must leave the file alone after Unreadable and
+// CannotKeep.
+ConfigUpdate readConfigForUpdate(const QString &path, QJsonObject *object, QString *keptAs);
+
 // One string value of the configuration, or the empty text.
 QString configString(const QString &settingsDir, const QString &key);

@@ -3,10 +3,13 @@
 
 #include "core/config.h"
 #include "core/logfile.h"
+#include "core/platform.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
+#include <QMessageBox>
 #include <QSaveFile>
 
 void MainWindow::createjson()
@@ -73,25 +76,57 @@ QString MainWindow::readInstall(QString databasedir)
     return configString(databasedir, QStringLiteral("install"));
 }
 
-namespace {
-void storeConfigValue(const QString &settingsDir, const QString &key, const QString &value)
+bool MainWindow::updateConfig(const std::function<void(QJsonObject &)> &change)
 {
     const QString path = configFilePath(settingsDir);
-    QJsonObject object = readConfigObject(path);
-    object.insert(key, value);
-    saveConfigObject(path, object);
+    const auto cannotSave = [this] {
+        qDebug() << "Cannot write to vantrel.json";
+        QMessageBox::critical(this, QStringLiteral("Error"), QStringLiteral("Cannot save configuration."),
+                              QMessageBox::Ok);
+        return false;
+    };
+    QJsonObject object;
+    QString keptAs;
+    switch (readConfigForUpdate(path, &object, &keptAs)) {
+    case ConfigUpdate::Ready:
+        if (!QFile::exists(path))
+            logfile(QStringLiteral("Failed to read vantrel.json for updating"));
+        break;
+    case ConfigUpdate::Unreadable:
+        // What cannot be read cannot be kept: it is not replaced.
+        logfile(QStringLiteral("Failed to read vantrel.json for updating"));
+        return cannotSave();
+    case ConfigUpdate::CannotKeep:
+        logfile(QStringLiteral("Invalid JSON format in vantrel.json"));
+        logfile(QStringLiteral("Failed to write ") + keptAs);
+        return cannotSave();
+    case ConfigUpdate::KeptUnparsable:
+        logfile(QStringLiteral("Invalid JSON format in vantrel.json, its text is kept in ") + keptAs);
+        QMessageBox::warning(this, QString(),
+                             QStringLiteral("The configuration file vantrel.json is damaged and is written anew.\n"
+                                            "Its old text is kept in ")
+                                 + vantrel::toNativeSeparators(keptAs) + QLatin1Char('.'),
+                             QMessageBox::Ok);
+        break;
+    }
+    change(object);
+    if (!saveConfigObject(path, object)) {
+        logfile(QStringLiteral("Failed to write to vantrel.json"));
+        return cannotSave();
+    }
+    return true;
 }
-} // namespace
 
 void MainWindow::writeBackup(QString dir)
 {
     QDir folder(dir);
     if (!folder.cdUp())
         folder = QDir(dir);
-    storeConfigValue(settingsDir, QStringLiteral("backup"), folder.absolutePath());
+    const QString value = folder.absolutePath();
+    updateConfig([&](QJsonObject &config) { config.insert(QStringLiteral("backup"), value); });
 }
 
 void MainWindow::writeInstall(QString dir)
 {
-    storeConfigValue(settingsDir, QStringLiteral("install"), dir);
+    updateConfig([&](QJsonObject &config) { config.insert(QStringLiteral("install"), dir); });
 }

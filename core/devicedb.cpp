@@ -117,10 +117,15 @@ void MainWindow::createTables()
     logfile(QStringLiteral("Database file path: ") + db.databaseName());
 }
 
-void MainWindow::deleteRecord(QString descrip)
+bool MainWindow::deleteRecord(QString descrip, QString *error)
 {
     QSqlQuery query;
-    query.prepare(QStringLiteral("DELETE FROM device WHERE description = :description"));
-    query.bindValue(QStringLiteral(":description"), descrip);
-    query.exec();
+    bool deleted = query.prepare(QStringLiteral("DELETE FROM device WHERE description = :description"));
+    if (deleted) {
+        query.bindValue(QStringLiteral(":description"), descrip);
+        deleted = query.exec();
+    }
+    if (!deleted && error)
+        *error = errorText(query.lastError());
+    return deleted;
 }

@@ -1,7 +1,5 @@
 #include "core/quoting.h"
 
-#include <QProcess>
-
 namespace vantrel {
 
 QString quoteArg(const QString &text)
@@ -33,7 +31,39 @@ QString shellWord(const QString &text)
 
 QStringList splitCommandLine(const QString &commandLine)
 {
-    return QProcess::splitCommand(commandLine);
+    // QProcess::splitCommand's rules, except that a quoted empty text ("") is
+    // kept as an argument: dropping it would shift every argument after it.
+    QStringList args;
+    QString current;
+    bool started = false;
+    int quoteCount = 0;
+    bool inQuote = false;
+    for (const QChar c : commandLine) {
+        if (c == QLatin1Char('"')) {
+            started = true;
+            if (++quoteCount == 3) {
+                quoteCount = 0;
+                current += c;
+            }
+            continue;
+        }
+        if (quoteCount) {
+            if (quoteCount == 1)
+                inQuote = !inQuote;
+            quoteCount = 0;
+        }
+        if (!inQuote && c.isSpace()) {
+            if (started || !current.isEmpty())
+                args += current;
+            current.clear();
+            started = false;
+        } else {
+            current += c;
+        }
+    }
+    if (started || !current.isEmpty())
+        args += current;
+    return args;
 }
 
 } // namespace vantrel

@@ -59,7 +59,9 @@ void MainWindow::uninstall_Button_clicked()
     const DeviceRecord record = loadDeviceRecord(description);
     logfile(QStringLiteral("open uninstall dialog"));
 
-    uninstallDialog dialog(record.daddr, QString(), this);
+    // Two devices may share an address: the listing asks for the one with this port.
+    const QString port = record.isusb ? QString() : (record.port.isEmpty() ? QStringLiteral("5555") : record.port);
+    uninstallDialog dialog(record.daddr, port, this);
     dialog.setWindowModality(Qt::WindowModal);
     if (dialog.exec() != QDialog::Accepted)
         return;

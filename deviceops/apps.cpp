@@ -78,15 +78,7 @@ void runAppAction(MainWindow *window, const AppAction &action)
 
     if (target != value) {
         // Read again: another action may have changed the file while adb ran.
-        ConfigRead status;
-        QJsonObject config = readConfigObject(path, &status);
-        config.insert(action.key, target);
-        const bool unreadable = status == ConfigRead::Unreadable && QFile::exists(path);
-        if (unreadable || !saveConfigObject(path, config)) {
-            qDebug() << "Cannot write to vantrel.json";
-            QMessageBox::critical(window, QStringLiteral("Error"), QStringLiteral("Cannot save configuration."),
-                                  QMessageBox::Ok);
-        }
+        window->updateConfig([&](QJsonObject &config) { config.insert(action.key, target); });
     }
 }
 

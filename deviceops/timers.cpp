@@ -1,6 +1,7 @@
 // Sleep and screensaver timers.
 #include "deviceops/timers.h"
 
+#include "core/logfile.h"
 #include "core/process.h"
 #include "core/quoting.h"
 #include "deviceops/sleepDialog.h"
@@ -77,7 +78,16 @@ void MainWindow::pushTimers_clicked()
     if (dialog.exec() != QDialog::Accepted)
         return;
 
-    runProcess(getadb() + writeSleepCommand(version, dialog.getSleepValue()));
-    runProcess(getadb() + writeScreenCommand(dialog.getScreenValue()));
-    QMessageBox::information(this, QString(), QStringLiteral("Sleep/Screensaver values adjusted"), QMessageBox::Ok);
+    // Both are written, each judged by whether it ran and exited with 0.
+    const bool sleepWritten = runProcessOk(getadb() + writeSleepCommand(version, dialog.getSleepValue()));
+    const bool screenWritten = runProcessOk(getadb() + writeScreenCommand(dialog.getScreenValue()));
+    if (sleepWritten && screenWritten) {
+        QMessageBox::information(this, QString(), QStringLiteral("Sleep/Screensaver values adjusted"), QMessageBox::Ok);
+        return;
+    }
+    const QString failed = !sleepWritten && !screenWritten ? QStringLiteral("Sleep/Screensaver values not adjusted")
+        : !sleepWritten                                     ? QStringLiteral("Sleep value not adjusted")
+                                                            : QStringLiteral("Screensaver value not adjusted");
+    logfile(failed);
+    QMessageBox::critical(this, QString(), failed, QMessageBox::Ok);
 }

@@ -197,20 +197,26 @@ void MainWindow::adhocip()
     }
 
     QSqlQuery query;
-    query.prepare(QStringLiteral(
+    bool inserted = query.prepare(QStringLiteral(
         "INSERT OR REPLACE INTO device (description, daddr, port, isusb, data_root, xbmcpackage, filepath) "
         "VALUES (:description, :daddr, :port, :isusb, :data_root, :xbmcpackage, :filepath)"));
-    query.bindValue(QStringLiteral(":description"), adhocDescription);
-    query.bindValue(QStringLiteral(":daddr"), address);
-    query.bindValue(QStringLiteral(":port"), port);
-    query.bindValue(QStringLiteral(":isusb"), 0);
-    query.bindValue(QStringLiteral(":data_root"), QStringLiteral("/sdcard/"));
-    query.bindValue(QStringLiteral(":xbmcpackage"), QStringLiteral("org.xbmc.kodi"));
-    query.bindValue(QStringLiteral(":filepath"), QStringLiteral("/files/.kodi"));
-    if (query.exec())
+    if (inserted) {
+        query.bindValue(QStringLiteral(":description"), adhocDescription);
+        query.bindValue(QStringLiteral(":daddr"), address);
+        query.bindValue(QStringLiteral(":port"), port);
+        query.bindValue(QStringLiteral(":isusb"), 0);
+        query.bindValue(QStringLiteral(":data_root"), QStringLiteral("/sdcard/"));
+        query.bindValue(QStringLiteral(":xbmcpackage"), QStringLiteral("org.xbmc.kodi"));
+        query.bindValue(QStringLiteral(":filepath"), QStringLiteral("/files/.kodi"));
+        inserted = query.exec();
+    }
+    if (inserted) {
         logfile(QStringLiteral("Temporary device record inserted: Ad hoc IP, ") + address + QLatin1Char(':') + port);
-    else
-        logfile(QStringLiteral("Failed to insert temporary device: ") + query.lastError().text());
+    } else {
+        const QString failed = QStringLiteral("Failed to insert temporary device: ") + query.lastError().text();
+        logfile(failed);
+        refuse(this, failed);
+    }
     loadDeviceTableX(deviceTable);
 }
 
@@ -231,13 +237,18 @@ void MainWindow::disButton_clicked()
         return;
     }
     const QString recordId = deviceTable->item(row, 0)->data(Qt::UserRole).toString();
+    const QString description = deviceTable->item(row, 0)->text();
     if (QMessageBox::question(this, QStringLiteral("Disconnect"), QStringLiteral("Disconnect device?"),
                               QMessageBox::Yes | QMessageBox::No)
         == QMessageBox::No)
         return;
 
-    logfile(runProcess(adbPath() + QStringLiteral(" disconnect ") + vantrel::quoteArg(address)));
-    logfile(QStringLiteral("disconnect: ") + address);
+    // adb knows a network device by address and port; the address alone names
+    // only a device on 5555.
+    const DeviceRecord record = loadDeviceRecord(description);
+    const QString target = record.Id != 0 ? deviceId(record) : address;
+    logfile(runProcess(adbPath() + QStringLiteral(" disconnect ") + vantrel::quoteArg(target)));
+    logfile(QStringLiteral("disconnect: ") + target);
     setRowStatus(deviceTable, recordId, QStringLiteral("Disconnected"));
 }
 

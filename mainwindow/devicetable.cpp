@@ -150,6 +150,9 @@ void MainWindow::loadDeviceTableX(QTableWidget *table)
 
     if (!queried) {
         logfile(QStringLiteral("Query failed: ") + queryError);
+        // Last, as the box waits: nothing of the table is used after it.
+        QMessageBox::critical(this, QString(), QStringLiteral("Failed to read database: ") + queryError,
+                              QMessageBox::Ok);
         return;
     }
 

@@ -5,7 +5,6 @@
 #include "core/logfile.h"
 #include "mainwindow/devicetable.h"
 
-#include <QDebug>
 #include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -46,23 +45,6 @@ void fitButtonFont(QPushButton *button, int pointSize)
             break;
     }
     button->setFont(f);
-}
-
-QJsonObject readConfigForUpdate(const QString &settingsDir)
-{
-    ConfigRead status;
-    const QJsonObject object = readConfigObject(configFilePath(settingsDir), &status);
-    if (status == ConfigRead::Unreadable)
-        logfile(QStringLiteral("Failed to read vantrel.json for updating"));
-    return object;
-}
-
-void writeConfigForUpdate(const QString &settingsDir, const QJsonObject &object)
-{
-    if (!saveConfigObject(configFilePath(settingsDir), object)) {
-        logfile(QStringLiteral("Failed to write to vantrel.json"));
-        qDebug() << "Failed to write to vantrel.json";
-    }
 }
 
 } // namespace
@@ -174,9 +156,8 @@ void MainWindow::switchSize()
     topButtonSizeInForce = sizeTable[next].topButton;
     setFixedSize(windowSizeInForce);
 
-    QJsonObject object = readConfigForUpdate(settingsDir);
-    object.insert(QStringLiteral("defaultwindow"), sizeMode);
-    writeConfigForUpdate(settingsDir, object);
+    const int mode = sizeMode;
+    updateConfig([mode](QJsonObject &config) { config.insert(QStringLiteral("defaultwindow"), mode); });
     setupUI();
 }
 
@@ -339,15 +320,13 @@ void MainWindow::initGridConnections()
 
 void MainWindow::on_actionSwitch_View_triggered()
 {
-    QJsonObject object = readConfigForUpdate(settingsDir);
     const bool toKodi = viewStack->currentIndex() == 1;
     viewPage = toKodi ? 0 : 1;
     viewStack->setCurrentIndex(viewPage);
     kodiMenu->menuAction()->setVisible(toKodi);
     systemInfoAction->setEnabled(toKodi);
     systemInfoAction->setVisible(toKodi);
-    object.insert(QStringLiteral("startview"), toKodi);
-    writeConfigForUpdate(settingsDir, object);
+    updateConfig([toKodi](QJsonObject &config) { config.insert(QStringLiteral("startview"), toKodi); });
 }
 
 void MainWindow::openNewDeviceEditor()

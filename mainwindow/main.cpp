@@ -14,6 +14,8 @@ int main(int argc, char *argv[])
     applyApplicationLook(app);
 
     MainWindow window;
+    if (window.anotherInstanceRunning)
+        return 0;
     window.setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, window.size(),
                                            QGuiApplication::primaryScreen()->availableGeometry()));
     window.show();

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QHostAddress>
 #include <QLabel>
+#include <QLockFile>
 #include <QMessageBox>
 #include <QNetworkAccessManager>
 #include <QNetworkInterface>
@@ -83,6 +84,19 @@ MainWindow::MainWindow(QWidget *parent)
     dbPath = settingsDir + QStringLiteral("vantrel.db");
     jsonPath = settingsDir + QStringLiteral("vantrel.json");
     QDir().mkpath(settingsDir);
+
+    // One instance per settings folder: a second one would rotate the first
+    // one's log, and its quit would stop adb under it and empty its scripts.
+    // A lock left by an instance that crashed is stale and taken over.
+    instanceLock = std::make_unique<QLockFile>(settingsDir + QStringLiteral("vantrel.lock"));
+    instanceLock->setStaleLockTime(0);
+    if (!instanceLock->tryLock(0) && instanceLock->error() == QLockFile::LockFailedError) {
+        instanceLock.reset();
+        anotherInstanceRunning = true;
+        QMessageBox::critical(nullptr, QString(), programName + QStringLiteral(" is already running."),
+                              QMessageBox::Cancel);
+        return;
+    }
     QDir().mkpath(scriptsDir);
 
     // Steps 6 to 8.

@@ -9,9 +9,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <memory>
+
 class QAction;
+class QJsonObject;
 class QLabel;
 class QLineEdit;
+class QLockFile;
 class QMenu;
 class QNetworkAccessManager;
 class QProgressBar;
@@ -44,12 +49,16 @@ public:
     QString RunLongProcess(QString cstring, QString jobname, bool *finished = nullptr);
     DeviceRecord loadDeviceRecord(const QString &description);
     void createTables();
-    void deleteRecord(QString descrip);
+    // False, with the driver's reason in `error`, when the row could not be deleted.
+    bool deleteRecord(QString descrip, QString *error = nullptr);
     void createjson();
     QString readBackup(QString databasedir);
     QString readInstall(QString databasedir);
     void writeBackup(QString dir);
     void writeInstall(QString dir);
+    // Reads, changes and rewrites vantrel.json for one writer; false, after
+    // telling the user, when nothing was written.
+    bool updateConfig(const std::function<void(QJsonObject &)> &change);
     void rotate_logfile();
     int getandroid();
     QString devicename();
@@ -100,6 +109,9 @@ public:
     QString dbPath;
     QString jsonPath;
     int viewPage = 0;
+    // Another instance runs on the same settings folder: this one changed
+    // nothing, opened no database and must end.
+    bool anotherInstanceRunning = false;
 
     // Central area, rebuilt by every layout.
     NoHScrollTableWidget *deviceTable = nullptr;
@@ -208,6 +220,7 @@ private slots:
 private:
     void registerShortcuts();
     QList<QShortcut *> shortcuts;
+    std::unique_ptr<QLockFile> instanceLock; // held for the whole run
 };
 
 // The program's name, used by the log header and the About box.

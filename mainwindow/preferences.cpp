@@ -54,8 +54,7 @@ void MainWindow::on_actionPreferences_triggered()
     dialog.setWindowModality(Qt::WindowModal);
     dialog.setVersionString(versionString);
 
-    const QString path = configFilePath(settingsDir);
-    QJsonObject config = readConfigObject(path);
+    const QJsonObject config = readConfigObject(configFilePath(settingsDir));
     dialog.setVersioncheck(readFlag(config, QStringLiteral("checkversion")));
     dialog.setScrcpyargs(readFlag(config, QStringLiteral("scrcpy")));
     dialog.setStartview(readFlag(config, QStringLiteral("startview")));
@@ -71,18 +70,20 @@ void MainWindow::on_actionPreferences_triggered()
     if (dialog.exec() != QDialog::Accepted)
         return;
 
-    if (vantrel::buildOs == vantrel::OsKind::Linux)
-        config.insert(QStringLiteral("dropdown"), dialog.getLinTerm());
-    else if (vantrel::buildOs == vantrel::OsKind::MacOS)
-        config.insert(QStringLiteral("dropdown"), dialog.getMacTerm());
-    config.insert(QStringLiteral("checkversion"), dialog.getVersioncheck());
-    config.insert(QStringLiteral("scrcpy"), dialog.getScrcpyargs());
-    config.insert(QStringLiteral("startview"), dialog.getStartview());
-    config.insert(QStringLiteral("defaultwindow"), dialog.getDefaultwindow());
-    config.insert(QStringLiteral("download"), dialog.getDfilepath());
-    config.insert(QStringLiteral("install"), dialog.getIfilepath());
-    config.insert(QStringLiteral("backup"), dialog.getBfilepath());
-    config.insert(QStringLiteral("localadb"), dialog.getLocaladb());
-    saveConfigObject(path, config);
+    // Read again: the file may have changed while the dialog was open.
+    updateConfig([&dialog](QJsonObject &config) {
+        if (vantrel::buildOs == vantrel::OsKind::Linux)
+            config.insert(QStringLiteral("dropdown"), dialog.getLinTerm());
+        else if (vantrel::buildOs == vantrel::OsKind::MacOS)
+            config.insert(QStringLiteral("dropdown"), dialog.getMacTerm());
+        config.insert(QStringLiteral("checkversion"), dialog.getVersioncheck());
+        config.insert(QStringLiteral("scrcpy"), dialog.getScrcpyargs());
+        config.insert(QStringLiteral("startview"), dialog.getStartview());
+        config.insert(QStringLiteral("defaultwindow"), dialog.getDefaultwindow());
+        config.insert(QStringLiteral("download"), dialog.getDfilepath());
+        config.insert(QStringLiteral("install"), dialog.getIfilepath());
+        config.insert(QStringLiteral("backup"), dialog.getBfilepath());
+        config.insert(QStringLiteral("localadb"), dialog.getLocaladb());
+    });
     setWindowSize();
 }

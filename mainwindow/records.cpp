@@ -143,22 +143,26 @@ void MainWindow::dataentry(bool isNewRecord)
                          "data_root = ?, xbmcpackage = ?, pulldir = ?, disableroot = ?, filepath = ?, flag5 = ? "
                          "WHERE description = ?");
     QSqlQuery write;
-    write.prepare(statement);
-    write.addBindValue(description);
-    write.addBindValue(address);
-    write.addBindValue(port);
-    write.addBindValue(isUsb);
-    write.addBindValue(osType);
-    write.addBindValue(dataRoot);
-    write.addBindValue(package);
-    write.addBindValue(pullDir);
-    write.addBindValue(disableRoot ? 1 : 0);
-    write.addBindValue(filePath);
-    write.addBindValue(scrcpy);
-    if (!isNewRecord)
-        write.addBindValue(oldDescription);
-
-    if (write.exec()) {
+    // A statement that could not be prepared (a locked database) keeps the
+    // driver's reason; executing it anyway would only report a parameter mismatch.
+    bool written = write.prepare(statement);
+    if (written) {
+        write.addBindValue(description);
+        write.addBindValue(address);
+        write.addBindValue(port);
+        write.addBindValue(isUsb);
+        write.addBindValue(osType);
+        write.addBindValue(dataRoot);
+        write.addBindValue(package);
+        write.addBindValue(pullDir);
+        write.addBindValue(disableRoot ? 1 : 0);
+        write.addBindValue(filePath);
+        write.addBindValue(scrcpy);
+        if (!isNewRecord)
+            write.addBindValue(oldDescription);
+        written = write.exec();
+    }
+    if (written) {
         logfile(QStringLiteral("Query executed successfully for ")
                 + (isNewRecord ? QStringLiteral("INSERT") : QStringLiteral("UPDATE")));
         loadDeviceTableX(deviceTable);
@@ -190,7 +194,13 @@ void MainWindow::delRecordButton_clicked()
         == QMessageBox::No)
         return;
 
-    deleteRecord(description);
+    QString error;
+    if (!deleteRecord(description, &error)) {
+        // The record is still there: so is its row.
+        logfile(QStringLiteral("Query error: ") + error);
+        refuse(this, QStringLiteral("Failed to delete from database: ") + error);
+        return;
+    }
     logfile(runProcess(adbPath() + QStringLiteral(" disconnect ") + vantrel::quoteArg(address)));
     logfile(QStringLiteral("disconnect: ") + address);
     const int deletedRow = tableRowOfRecord(deviceTable, recordId);
@@ -217,6 +227,8 @@ void MainWindow::on_Erase_vanTrel_database_triggered()
         createTables();
         loadDeviceTableX(deviceTable);
     } else {
-        logfile(QStringLiteral("SQLERROR: ") + query.lastError().text());
+        const QString error = query.lastError().text();
+        logfile(QStringLiteral("SQLERROR: ") + error);
+        refuse(this, QStringLiteral("Failed to erase database: ") + error);
     }
 }

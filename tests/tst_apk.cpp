@@ -99,6 +99,8 @@ private slots:
     void uninstallListFilterAndKeepData();
     void uninstallOutcomes_data();
     void uninstallOutcomes();
+    void uninstallListOfOneOfTwoDevicesOnAnAddress_data();
+    void uninstallListOfOneOfTwoDevicesOnAnAddress();
     void packageNameFromApk_data();
     void packageNameFromApk();
 };
@@ -249,7 +251,7 @@ void TstApk::uninstallListFilterAndKeepData()
     QList<QStringList> runs = env.adbRuns();
     runs.removeAll(QStringList{QStringLiteral("devices")});
     QCOMPARE(runs.size(), 5);
-    const QStringList listing{"-s", "10.0.0.5", "shell", "pm", "list", "packages"};
+    const QStringList listing{"-s", "10.0.0.5:5555", "shell", "pm", "list", "packages"};
     QCOMPARE(runs[0], listing);
     QCOMPARE(runs[1].mid(0, 8), (listing + QStringList{"|", "grep"}));
     QCOMPARE(runs[1].size(), 9);
@@ -281,7 +283,7 @@ void TstApk::uninstallOutcomes_data()
 
     const QString pkg = QStringLiteral("com.example.app");
     const QString none;
-    const QString listCommand = QStringLiteral("-s 10.0.0.5 shell pm list packages");
+    const QString listCommand = QStringLiteral("-s 10.0.0.5:5555 shell pm list packages");
     const QString checkCommand = QStringLiteral("-s 10.0.0.5:5555 shell pm list packages 'com.example.app'");
     const QString question = box(QMessageBox::Question, QStringLiteral("Uninstall"), QStringLiteral("Uninstall com.example.app?"));
 
@@ -290,7 +292,7 @@ void TstApk::uninstallOutcomes_data()
                                       << QStringList{box(QMessageBox::Critical, QString(), QStringLiteral("No file selected"))}
                                       << listCommand;
     QTest::newRow("adb error leaves the list empty")
-        << QStringLiteral("error: device '10.0.0.5' not found") << pkg << true << true << true << none
+        << QStringLiteral("error: device '10.0.0.5:5555' not found") << pkg << true << true << true << none
         << QStringList{box(QMessageBox::Critical, QString(), QStringLiteral("No file selected"))} << listCommand;
     QTest::newRow("not installed") << none << pkg << true << false << true << none
                                    << QStringList{box(QMessageBox::Critical, QString(), QStringLiteral("com.example.app not installed"))}
@@ -344,6 +346,56 @@ void TstApk::uninstallOutcomes()
     QCOMPARE(log.first(), QStringLiteral("open uninstall dialog"));
     QVERIFY(!log.last().endsWith(QLatin1String(" uninstalled")));
     QCOMPARE(log.last().startsWith(QLatin1String("uninstall: ")), !uninstallOutput.isEmpty());
+}
+
+void TstApk::uninstallListOfOneOfTwoDevicesOnAnAddress_data()
+{
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("packages");
+    QTest::newRow("port 5557") << "Second" << "10.0.0.5:5557" << "org.second.app";
+    QTest::newRow("port 5555") << "First" << "10.0.0.5:5555" << "org.first.app";
+}
+
+void TstApk::uninstallListOfOneOfTwoDevicesOnAnAddress()
+{
+    QFETCH(QString, selected);
+    QFETCH(QString, id);
+    QFETCH(QString, packages);
+
+    TestEnv env;
+    // adb's answer when an address without a port fits two devices.
+    FakeAdbRule ambiguous;
+    ambiguous.match = QStringLiteral("^-s 10\\.0\\.0\\.5 ");
+    ambiguous.stderrText = QStringLiteral("error: more than one device/emulator");
+    ambiguous.exitCode = 1;
+    env.addRule(ambiguous);
+    env.addRule(QStringLiteral("^-s 10\\.0\\.0\\.5:5555 shell pm list packages$"), QStringLiteral("package:org.first.app\n"));
+    env.addRule(QStringLiteral("^-s 10\\.0\\.0\\.5:5557 shell pm list packages$"), QStringLiteral("package:org.second.app\n"));
+    MainWindow window;
+    QVERIFY(addConnectedDevice(window, DeviceRow(QStringLiteral("First"), QStringLiteral("10.0.0.5"))));
+    QVERIFY(addConnectedDevice(window, DeviceRow(QStringLiteral("Second"), QStringLiteral("10.0.0.5"), QStringLiteral("5557"))));
+    for (int row = 0; row < window.deviceTable->rowCount(); ++row) {
+        window.deviceTable->item(row, 2)->setText(QStringLiteral("Connected"));
+        if (window.deviceTable->item(row, 0)->text() == selected)
+            window.deviceTable->setCurrentCell(row, 0);
+    }
+    env.clearAdbRuns();
+
+    QString title;
+    QStringList listed;
+    ModalAnswerer answers;
+    answers.expect(ModalAnswerer::run([&](QWidget *dialog) {
+        title = dialog->windowTitle();
+        listed = itemTexts(dialog);
+        ModalAnswerer::reject()(dialog);
+    }));
+    QVERIFY(QMetaObject::invokeMethod(&window, "uninstall_Button_clicked", Qt::DirectConnection));
+
+    QCOMPARE(answers.shown().size(), 1);
+    QCOMPARE(title, QStringLiteral("10.0.0.5"));
+    QCOMPARE(listed, QStringList{packages});
+    QCOMPARE(deviceCommands(env), QStringList{QStringLiteral("-s ") + id + QStringLiteral(" shell pm list packages")});
 }
 
 void TstApk::packageNameFromApk_data()

@@ -103,7 +103,8 @@ private slots:
     void adhocInvalidPortThenCurrentRow();
     void oddDescriptionsAndAddressesAreFoundExactly();
     void statusLandsOnTheRowAfterAReloadDuringConnect();
-    void disconnectSendsTheAddressAlone();
+    void disconnectSendsTheDeviceId_data();
+    void disconnectSendsTheDeviceId();
     void disconnectRefusals_data();
     void disconnectRefusals();
     void stopAdbWithUsbAndNetworkRows_data();
@@ -482,12 +483,23 @@ void TstConnect::statusLandsOnTheRowAfterAReloadDuringConnect()
     QCOMPARE(window.deviceTable->currentRow(), rowOf(window, QStringLiteral("Living room")));
 }
 
-void TstConnect::disconnectSendsTheAddressAlone()
+void TstConnect::disconnectSendsTheDeviceId_data()
 {
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<QString>("id");
+    QTest::newRow("port 5557") << "5557" << "10.0.0.5:5557";
+    QTest::newRow("no port") << "" << "10.0.0.5:5555";
+}
+
+void TstConnect::disconnectSendsTheDeviceId()
+{
+    QFETCH(QString, port);
+    QFETCH(QString, id);
+
     TestEnv env;
-    env.addRule(QStringLiteral("^disconnect "), QStringLiteral("disconnected 10.0.0.5\n"));
+    env.addRule(QStringLiteral("^disconnect "), QStringLiteral("disconnected ") + id + QLatin1Char('\n'));
     MainWindow window;
-    addDeviceRow(QStringLiteral("Living room"), QStringLiteral("10.0.0.5"), QStringLiteral("5556"), false);
+    addDeviceRow(QStringLiteral("Living room"), QStringLiteral("10.0.0.5"), port, false);
     window.loadDeviceTableX(window.deviceTable);
     markConnected(window, QStringLiteral("Living room"));
     selectRow(window, QStringLiteral("Living room"));
@@ -509,10 +521,11 @@ void TstConnect::disconnectSendsTheAddressAlone()
     QCOMPARE(answers.shown()[0].text, QStringLiteral("Disconnect device?"));
     QCOMPARE(answers.shown()[0].icon, QMessageBox::Question);
     QCOMPARE(answers.shown()[0].buttons, QStringList({QStringLiteral("Yes"), QStringLiteral("No")}));
-    QCOMPARE(commandsWithoutListing(env), QStringList{QStringLiteral("disconnect 10.0.0.5")});
+    // A device on another port than 5555 is known to adb by address and port only.
+    QCOMPARE(commandsWithoutListing(env), QStringList{QStringLiteral("disconnect ") + id});
     QCOMPARE(statusOf(window, QStringLiteral("Living room")), QStringLiteral("Disconnected"));
     QCOMPARE(env.logLines().mid(env.logLines().size() - 3),
-             QStringList({QStringLiteral("disconnected 10.0.0.5"), QString(), QStringLiteral("disconnect: 10.0.0.5")}));
+             QStringList({QStringLiteral("disconnected ") + id, QString(), QStringLiteral("disconnect: ") + id}));
 }
 
 void TstConnect::disconnectRefusals_data()

@@ -326,6 +326,10 @@ void TstCore::splitCommandLine_data()
     QTest::newRow("tripled quote") << QStringLiteral("x \"say \"\"\"hi\"\"\"\"")
                                    << QStringList{"x", "say \"hi\""};
     QTest::newRow("empty") << QString() << QStringList();
+    QTest::newRow("empty quoted argument") << QStringLiteral("adb -s \"\" shell ls")
+                                           << QStringList{"adb", "-s", "", "shell", "ls"};
+    QTest::newRow("empty quoted at the end") << QStringLiteral("adb pull /a \"\"") << QStringList{"adb", "pull", "/a", ""};
+    QTest::newRow("only a quote") << QStringLiteral("x \"\"\"\"\"") << QStringList{"x", "\""};
 }
 
 void TstCore::splitCommandLine()

@@ -67,7 +67,8 @@ void TstE2eOldAndWireless::connectionActions()
                                                           QStringLiteral("Disconnect device?"))});
     }
     QCOMPARE(status(window, description), QStringLiteral("Disconnected"));
-    QVERIFY(env.logLines().contains(QStringLiteral("disconnect: 127.0.0.1")));
+    QVERIFY(env.logLines().contains(QStringLiteral("disconnect: ") + device.serial()));
+    QVERIFY(!device.adb({QStringLiteral("devices")}).contains(device.serial()));
     QTRY_VERIFY_WITH_TIMEOUT(connectRow(window, description), 10000);
 
     // Stop ADB ends the server; the next Connect starts a new one.

@@ -84,6 +84,7 @@ private slots:
     void sendTextCancelledOrEmpty();
     void screenshotCopiedToRecordFolder();
     void screenshotCaptureWarningStops();
+    void screenshotPullWithoutFile_data();
     void screenshotPullWithoutFile();
     void rebootAnsweredNo();
     void rebootWaitEndsHangingCommand();
@@ -306,12 +307,24 @@ void TstKeypad::screenshotCaptureWarningStops()
     QCOMPARE(env.logLines().last(), QStringLiteral("WARNING: linker: unused DT entry"));
 }
 
+void TstKeypad::screenshotPullWithoutFile_data()
+{
+    QTest::addColumn<QString>("download");
+    QTest::newRow("folder with a blank") << QStringLiteral("/My Pictures");
+    // No folder at all: the pull must get an empty target, not fall back to
+    // adb's working folder.
+    QTest::newRow("no folder") << QString();
+}
+
 void TstKeypad::screenshotPullWithoutFile()
 {
+    QFETCH(QString, download);
     QuietEnv env;
     MainWindow window;
-    const QString download = env.home() + QStringLiteral("/My Pictures");
-    QVERIFY(QDir().mkpath(download));
+    if (!download.isEmpty()) {
+        download.prepend(env.home());
+        QVERIFY(QDir().mkpath(download));
+    }
     setDownloadFolder(window, download);
     connectDevice(window, networkDevice);
     env.addRule(QStringLiteral(" pull "), QStringLiteral("adb: error: failed to copy"));

@@ -150,6 +150,9 @@ private slots:
     void deleteDisconnectsWhateverTheAddress();
     void deleteAnsweredNo();
     void eraseThenNew();
+    void lockedDatabase();
+    void refusedStatementsReachTheUser_data();
+    void refusedStatementsReachTheUser();
 };
 
 void TstRecords::initTestCase()
@@ -436,6 +439,9 @@ void TstRecords::refusedWrites()
     QCOMPARE(log.size() >= 3, true);
     const QString error = shownText.mid(box.size());
     QVERIFY(!error.isEmpty());
+    // The driver's own reason, not what executing an unprepared statement says.
+    if (dropTable)
+        QVERIFY2(error.contains(QLatin1String("no such table")), qPrintable(error));
     QCOMPARE(log[log.size() - 3], QStringLiteral("Query error: ") + error);
     QVERIFY(log[log.size() - 2].startsWith(QStringLiteral("SQL statement: ") + statement));
     QCOMPARE(log.last(), QStringLiteral("Bound values: description=%1, scrcpy=-m 800").arg(description));
@@ -552,6 +558,124 @@ void TstRecords::eraseThenNew()
     QCOMPARE(answers.shown().size(), 3);
     QVERIFY(!idOf(QStringLiteral("Box")).isEmpty());
     QCOMPARE(window.deviceTable->rowCount(), 1);
+}
+
+void TstRecords::lockedDatabase()
+{
+    TestEnv env;
+    {
+        MainWindow first;
+        addDeviceRow({{QStringLiteral("description"), QStringLiteral("Box")}, {QStringLiteral("daddr"), QStringLiteral("10.0.0.5")}});
+    }
+    {
+        // Another program holds the database in an exclusive transaction.
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+        other.setDatabaseName(env.settingsDir() + QStringLiteral("vantrel.db"));
+        QVERIFY(other.open());
+        QVERIFY(QSqlQuery(other).exec(QStringLiteral("BEGIN EXCLUSIVE")));
+
+        ModalAnswerer answers;
+        answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+        MainWindow window;
+        QCOMPARE(answers.shown().size(), 1);
+        QVERIFY2(answers.shown()[0].text.startsWith(QStringLiteral("Failed to read database: database is locked")),
+                 qPrintable(answers.shown()[0].text));
+        expectBox(answers, 0, answers.shown()[0].text);
+
+        EditorSeen seen;
+        answers.expect(fillEditor(&seen, {{QStringLiteral("description"), QStringLiteral("Fresh")}}));
+        answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+        invoke(window, "openNewDeviceEditor");
+        QCOMPARE(answers.shown().size(), 3);
+        QVERIFY2(answers.shown()[2].text.startsWith(QStringLiteral("Failed to insert into database: database is locked")),
+                 qPrintable(answers.shown()[2].text));
+        expectBox(answers, 2, answers.shown()[2].text);
+
+        // Once the other program lets go, the table shows what the database holds.
+        QVERIFY(QSqlQuery(other).exec(QStringLiteral("ROLLBACK")));
+        invoke(window, "on_actionReload_devices_triggered");
+        QCOMPARE(answers.shown().size(), 3);
+        QCOMPARE(window.deviceTable->rowCount(), 1);
+        QCOMPARE(window.deviceTable->item(0, 0)->text(), QStringLiteral("Box"));
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("other"));
+}
+
+void TstRecords::refusedStatementsReachTheUser_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<int>("rowsAfter");
+
+    const QString readOnly = QStringLiteral("read-only");
+    const QString dropped = QStringLiteral("table dropped");
+    const QString locked = QStringLiteral("attempt to write a readonly database");
+    const QString noTable = QStringLiteral("no such table: device");
+    QTest::newRow("read-only, Delete") << readOnly << "Delete" << "Failed to delete from database: " << locked << 2;
+    QTest::newRow("read-only, Erase") << readOnly << "Erase" << "Failed to erase database: " << locked << 2;
+    QTest::newRow("read-only, ad hoc Connect") << readOnly << "ad hoc" << "Failed to insert temporary device: " << locked << 2;
+    QTest::newRow("table dropped, Delete") << dropped << "Delete" << "Failed to delete from database: " << noTable << 2;
+    QTest::newRow("table dropped, Reload") << dropped << "Reload" << "Failed to read database: " << noTable << 0;
+}
+
+void TstRecords::refusedStatementsReachTheUser()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, action);
+    QFETCH(QString, box);
+    QFETCH(QString, reason);
+    QFETCH(int, rowsAfter);
+
+    TestEnv env;
+    MainWindow window;
+    addDeviceRow({{QStringLiteral("description"), QStringLiteral("Box")}, {QStringLiteral("daddr"), QStringLiteral("10.0.0.5")}});
+    addDeviceRow({{QStringLiteral("description"), QStringLiteral("Other")}, {QStringLiteral("daddr"), QStringLiteral("10.0.0.6")}});
+    window.loadDeviceTableX(window.deviceTable);
+    window.deviceTable->setCurrentCell(rowOf(window, QStringLiteral("Box")), 0);
+    if (fault == QLatin1String("read-only")) {
+        QSqlDatabase db = QSqlDatabase::database();
+        db.close();
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        QVERIFY(db.open());
+    } else {
+        QVERIFY(QSqlQuery().exec(QStringLiteral("DROP TABLE device")));
+    }
+    env.clearAdbRuns();
+
+    ModalAnswerer answers;
+    const bool asks = action == QLatin1String("Delete") || action == QLatin1String("Erase");
+    if (asks)
+        answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    // Connect then goes on without a current row, as after a refused port.
+    if (action == QLatin1String("ad hoc"))
+        answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    if (action == QLatin1String("Delete")) {
+        invoke(window, "delRecordButton_clicked");
+    } else if (action == QLatin1String("Erase")) {
+        invoke(window, "on_Erase_vanTrel_database_triggered");
+    } else if (action == QLatin1String("Reload")) {
+        invoke(window, "on_actionReload_devices_triggered");
+    } else {
+        window.adhocEdit->setText(QStringLiteral("10.0.0.9"));
+        invoke(window, "connButton_clicked");
+    }
+
+    const int index = asks ? 1 : 0;
+    QVERIFY(answers.shown().size() > index);
+    const QString shown = answers.shown()[index].text;
+    QVERIFY2(shown.startsWith(box + reason), qPrintable(shown));
+    expectBox(answers, index, shown);
+    QVERIFY(!answers.sawUnexpected());
+    QCOMPARE(window.deviceTable->rowCount(), rowsAfter);
+    QVERIFY(!env.logText().contains(QLatin1String(" is deleted")));
+    if (action == QLatin1String("Delete"))
+        QCOMPARE(env.adbCommands(), QStringList()); // nothing disconnected either
+    if (action == QLatin1String("ad hoc"))
+        expectBox(answers, 1, QStringLiteral("No device selected in table"));
 }
 
 QTEST_MAIN(TstRecords)

@@ -2,6 +2,7 @@
 // start-up states.
 #include "core/config.h"
 #include "core/logfile.h"
+#include "core/platform.h"
 #include "mainwindow/mainwindow.h"
 
 #include <QStackedWidget>
@@ -11,6 +12,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QJsonDocument>
 #include <QMenu>
@@ -22,6 +24,9 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
+
+#include <cstdio>
 
 namespace {
 
@@ -83,6 +88,7 @@ private slots:
     void adbWithoutExtensionIsEnough();
     void databaseThatCannotOpen();
     void killedConfigWriteLeavesAWholeFile();
+    void secondInstanceTouchesNothing();
 };
 
 void TstStartup::firstStartCreatesFoldersConfigAndLogHeader()
@@ -327,11 +333,75 @@ void TstStartup::killedConfigWriteLeavesAWholeFile()
     QVERIFY(QFile::exists(path));
 }
 
+// What a running instance keeps in the settings folder, file by file.
+QMap<QString, QByteArray> settingsFolderContents(const QString &dir)
+{
+    QMap<QString, QByteArray> contents;
+    QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        contents.insert(it.filePath(), file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)"));
+    }
+    return contents;
+}
+
+void TstStartup::secondInstanceTouchesNothing()
+{
+    TestEnv env;
+    // The first instance is another process, as when the user starts the program twice.
+    QProcess first;
+    first.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--first-instance"), env.appDir()});
+    QVERIFY(first.waitForStarted());
+    QVERIFY2(first.waitForReadyRead(60000) && first.readLine() == "started\n", first.readAllStandardError().constData());
+    // An edit copy the user was told is kept.
+    env.writeFile(env.settingsDir() + QStringLiteral("scripts/advancedsettings.xml"), "<advancedsettings/>");
+    const QMap<QString, QByteArray> before = settingsFolderContents(env.settingsDir());
+    env.clearAdbRuns();
+
+    {
+        ModalAnswerer answers;
+        answers.expect(ModalAnswerer::press(QMessageBox::Cancel));
+        MainWindow second;
+        QCOMPARE(answers.shown().size(), 1);
+        QCOMPARE(answers.shown()[0].title, QString());
+        QCOMPARE(answers.shown()[0].text, QStringLiteral("vantrel is already running."));
+        QCOMPARE(answers.shown()[0].icon, QMessageBox::Critical);
+        QCOMPARE(answers.shown()[0].buttons, QStringList{QStringLiteral("Cancel")});
+        QVERIFY(second.centralWidget() == nullptr);
+        QVERIFY(second.anotherInstanceRunning);
+
+        // Its quit stops no adb server and empties no folder.
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        QApplication::exec();
+    }
+    QCOMPARE(env.adbCommands(), QStringList());
+    QCOMPARE(settingsFolderContents(env.settingsDir()), before);
+
+    // The first instance crashes: its lock stays behind and must not keep the user out.
+    first.kill();
+    QVERIFY(first.waitForFinished());
+    QVERIFY(QFile::exists(env.settingsDir() + QStringLiteral("vantrel.lock")));
+    ModalAnswerer answers;
+    MainWindow next;
+    QVERIFY(!next.anotherInstanceRunning);
+    QCOMPARE(answers.shown().size(), 0);
+    QVERIFY(next.centralWidget() != nullptr);
+    QVERIFY(linesAfterHeader(env.logLines()).contains(QStringLiteral("Device table already exists")));
+}
+
 int main(int argc, char *argv[])
 {
     if (argc == 3 && qstrcmp(argv[1], "--write-config-forever") == 0) {
         QCoreApplication app(argc, argv);
         return writeConfigForever(QString::fromLocal8Bit(argv[2]));
+    }
+    if (argc == 3 && qstrcmp(argv[1], "--first-instance") == 0) {
+        QApplication app(argc, argv);
+        vantrel::setApplicationDirForTesting(QString::fromLocal8Bit(argv[2]));
+        MainWindow window;
+        std::fputs("started\n", stdout);
+        std::fflush(stdout);
+        return QApplication::exec();
     }
     QApplication app(argc, argv);
     TstStartup test;

@@ -46,6 +46,8 @@ private slots:
     void readAndWriteByVersion_data();
     void readAndWriteByVersion();
     void cancelWritesNothing();
+    void failedWritesAreNotReportedAdjusted_data();
+    void failedWritesAreNotReportedAdjusted();
     void radioPresets_data();
     void radioPresets();
     void labelsCentred();
@@ -130,6 +132,61 @@ void TstTimers::cancelWritesNothing()
     QCOMPARE(answers.shown().size(), 1);
     QVERIFY(adbCommandsWith(env, QStringLiteral("settings put")).isEmpty());
     QCOMPARE(adbCommandsWith(env, QStringLiteral("settings get")).size(), 2);
+}
+
+void TstTimers::failedWritesAreNotReportedAdjusted_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("sleep write refused") << "refused" << "Sleep value not adjusted";
+    QTest::newRow("screensaver write crashes") << "crash" << "Screensaver value not adjusted";
+    QTest::newRow("adb cannot run") << "no adb" << "Sleep/Screensaver values not adjusted";
+}
+
+void TstTimers::failedWritesAreNotReportedAdjusted()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, text);
+
+    QuietEnv env;
+    MainWindow window;
+    connectDevice(window, box);
+    env.addRule(QStringLiteral("getprop ro.build.version.release"), QStringLiteral("10\n"));
+    env.addRule(QStringLiteral("settings get secure sleep_timeout"), QStringLiteral("1200000\n"));
+    env.addRule(QStringLiteral("settings get system screen_off_timeout"), QStringLiteral("600000\n"));
+    if (fault == QLatin1String("refused")) {
+        FakeAdbRule refused;
+        refused.match = QStringLiteral("settings put secure sleep_timeout");
+        refused.stderrText = QStringLiteral("Security exception: Permission denial");
+        refused.exitCode = 255;
+        env.addRule(refused);
+    } else if (fault == QLatin1String("crash")) {
+        env.wrapFakeAdb(R"(case "$*" in *"put system screen_off_timeout"*) kill -SEGV $$ ;; esac)");
+    }
+    env.clearAdbRuns();
+
+    SeenTimers seen;
+    ModalAnswerer answers;
+    if (fault == QLatin1String("no adb")) {
+        answers.expect(ModalAnswerer::run([&](QWidget *dialog) {
+            QFile::remove(env.adbPath());
+            readAndPress(seen, QStringLiteral("okButton"))(dialog);
+        }));
+    } else {
+        answers.expect(readAndPress(seen, QStringLiteral("okButton")));
+    }
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    QMetaObject::invokeMethod(&window, "pushTimers_clicked", Qt::DirectConnection);
+
+    QCOMPARE(answers.shown().size(), 2);
+    const ShownDialog shown = answers.shown().at(1);
+    QCOMPARE(shown.icon, QMessageBox::Critical);
+    QCOMPARE(shown.title, QString());
+    QCOMPARE(shown.text, text);
+    QCOMPARE(env.logLines().last(), text);
+    // Both values were sent whatever became of the first.
+    if (fault == QLatin1String("refused"))
+        QCOMPARE(adbCommandsWith(env, QStringLiteral("settings put")).size(), 2);
 }
 
 void TstTimers::radioPresets_data()
