@@ -494,7 +494,8 @@ void usbfileDialog::userpush(QStringList filenames)
     for (const QString &local : qAsConst(filenames)) {
         const QFileInfo info(local);
         const QString deviceTarget = (targetFolder + info.fileName()).trimmed();
-        if (deviceHas(deviceTarget)) {
+        const bool exists = deviceHas(deviceTarget);
+        if (exists) {
             const auto answer = askOverwrite(info.fileName(), deviceTarget,
                                              QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
             if (answer == QMessageBox::Cancel)
@@ -502,8 +503,11 @@ void usbfileDialog::userpush(QStringList filenames)
             if (answer == QMessageBox::No)
                 continue;
         }
+        // adb pushes a folder into a device folder that already exists (Music/Music):
+        // one the user agreed to overwrite is pushed into the pane's folder, where
+        // adb writes the PC folder's content over it.
         const QString command = adbCommand + QStringLiteral(" push ") + quoteArg(info.absoluteFilePath())
-                                + QStringLiteral("  ") + quoteArg(deviceTarget);
+                                + QStringLiteral("  ") + quoteArg(exists && info.isDir() ? targetFolder : deviceTarget);
         bool ok = false;
         const QString output = runWithProgress(command, &ok);
         logfile(command);

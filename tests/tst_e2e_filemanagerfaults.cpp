@@ -529,6 +529,7 @@ void TstE2eFileManagerFaults::folderPulledTwice_data()
 
 void TstE2eFileManagerFaults::folderPulledTwice()
 {
+    // And dropped back onto the device.
     const QString folder = QStringLiteral("/sdcard/to pull/");
     const QByteArray song = bytesOfSize(5000, 3);
     const QByteArray cover = bytesOfSize(700, 4);
@@ -568,6 +569,17 @@ void TstE2eFileManagerFaults::folderPulledTwice()
     QCOMPARE(filesBelow(pulls), (QMap<QString, QByteArray>{{QStringLiteral("Music/song.mp3"), newSong},
                                                            {QStringLiteral("Music/inner/cover.jpg"), cover},
                                                            {QStringLiteral("Music/mine.txt"), "mine\n"}}));
+
+    // The same folder dropped back onto the device folder: one copy there too.
+    {
+        ModalAnswerer answers;
+        answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+        QVERIFY(drop(pane(1), desktopFiles({pulls + QStringLiteral("/Music")})));
+        QCOMPARE(seen(answers), QStringList{overwrite(QStringLiteral("Music"), QStringLiteral("Yes,No,Cancel"))});
+    }
+    expectDevice(folder, {{QStringLiteral("Music/song.mp3"), newSong},
+                          {QStringLiteral("Music/inner/cover.jpg"), cover},
+                          {QStringLiteral("Music/mine.txt"), "mine\n"}});
 }
 
 void TstE2eFileManagerFaults::shiftEnterIsALineFeed_data()

@@ -115,6 +115,7 @@ private slots:
     void editStopsWhenLocalCopyIsNotWrittenWhole_data();
     void editStopsWhenLocalCopyIsNotWrittenWhole();
     void pullOfExistingFolderNoNesting();
+    void dropOfExistingFolderNoNesting();
 };
 
 void TstFileManagerRefusals::pushJudgedByAdb_data()
@@ -514,6 +515,26 @@ void TstFileManagerRefusals::pullOfExistingFolderNoNesting()
     QCOMPARE(runsWith(env, QStringLiteral(" pull ")),
              (QList<QStringList>{{"-s", "192.168.1.50:5555", "pull", "/sdcard/Download/Sub", pulls}}));
     QCOMPARE(env.readFile(pulls + QStringLiteral("/Sub/mine.txt")), QStringLiteral("mine"));
+}
+
+void TstFileManagerRefusals::dropOfExistingFolderNoNesting()
+{
+    TestEnv env;
+    existingOnDevice(env, {QStringLiteral("/sdcard/Download/Sub")});
+    env.addRule(lit(QStringLiteral(" push ")), pushedOk);
+    setDevice(env);
+    const QString local = env.home() + QStringLiteral("/pc/Sub");
+    env.writeFile(local + QStringLiteral("/in.txt"), "pc");
+    Manager m(env, dl, music);
+    env.clearAdbRuns();
+    ModalAnswerer answers;
+    answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+    emit m.list(1)->externalFilesDropped({local}, dl);
+    QCOMPARE(boxesSeen(answers), QStringList{overwriteQuestion("Sub", "Yes,No,Cancel")});
+    // Into the pane's folder, where adb writes the PC folder over the device's
+    // (a push onto /sdcard/Download/Sub would make Sub/Sub).
+    QCOMPARE(runsWith(env, QStringLiteral(" push ")),
+             (QList<QStringList>{{"-s", "192.168.1.50:5555", "push", local, dl}}));
 }
 
 QTEST_MAIN(TstFileManagerRefusals)
