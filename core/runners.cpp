@@ -56,6 +56,14 @@ void MainWindow::serverlabel()
 
 QString MainWindow::getadb()
 {
+    // A running action keeps the device it started on (ActionDevice).
+    if (!actionDevices.isEmpty() && !actionDevices.constLast().isEmpty())
+        return actionDevices.constLast();
+    return selectedDeviceAdb();
+}
+
+QString MainWindow::selectedDeviceAdb()
+{
     const int row = deviceTable ? deviceTable->currentRow() : -1;
     if (row < 0 || !deviceTable->item(row, 0)) {
         QMessageBox::critical(this, QStringLiteral("Error"), QStringLiteral("No device selected in table"),

@@ -1,5 +1,6 @@
 // Installing and removing APKs, and the package name inside an APK file.
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/actiondevice.h"
 
 #include "core/choosers.h"
 #include "core/logfile.h"
@@ -28,6 +29,7 @@ bool MainWindow::installAPK(QString filename)
 
 void MainWindow::sideload_Button_clicked()
 {
+    const ActionDevice device(this);
     QString description;
     if (!validateDeviceSelection(description))
         return;
@@ -53,6 +55,7 @@ void MainWindow::sideload_Button_clicked()
 
 void MainWindow::uninstall_Button_clicked()
 {
+    const ActionDevice device(this);
     QString description;
     if (!validateDeviceSelection(description))
         return;

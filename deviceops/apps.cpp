@@ -1,5 +1,6 @@
 // Starting and stopping apps.
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/actiondevice.h"
 
 #include "core/config.h"
 #include "core/logfile.h"
@@ -30,6 +31,7 @@ const AppAction startAction{true, QStringLiteral("startapp"), QStringLiteral("or
 
 void runAppAction(MainWindow *window, const AppAction &action)
 {
+    const ActionDevice device(window);
     QString description;
     if (!window->validateDeviceSelection(description))
         return;

@@ -1,5 +1,6 @@
 // Busybox on the device: the tool folder, its check and its reinstallation.
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/actiondevice.h"
 
 #include "core/logfile.h"
 #include "core/process.h"
@@ -53,6 +54,7 @@ void MainWindow::busybox_permissions()
 
 void MainWindow::on_actionReiinstall_Busybox_triggered()
 {
+    const ActionDevice device(this);
     QString description;
     if (!validateDeviceSelection(description))
         return;

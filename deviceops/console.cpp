@@ -1,5 +1,6 @@
 // Console windows, adb shell and screen mirroring.
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/actiondevice.h"
 
 #include "core/config.h"
 #include "core/logfile.h"
@@ -56,6 +57,7 @@ void MainWindow::doConsole_clicked()
 
 void MainWindow::adbshellButton_clicked()
 {
+    const ActionDevice device(this);
     QString description;
     if (!validateDeviceSelection(description))
         return;
@@ -67,6 +69,7 @@ void MainWindow::adbshellButton_clicked()
 
 void MainWindow::dos_shell()
 {
+    const ActionDevice device(this);
     QString description;
     if (!validateDeviceSelection(description))
         return;
@@ -78,6 +81,7 @@ void MainWindow::dos_shell()
 
 void MainWindow::scpyButton_clicked()
 {
+    const ActionDevice device(this);
     logfile(QStringLiteral("starting scrcpy function"));
     QString description;
     if (!validateDeviceSelection(description))

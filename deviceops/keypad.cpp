@@ -8,6 +8,7 @@
 #include "core/quoting.h"
 #include "deviceops/keyboardDialog.h"
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/actiondevice.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -36,6 +37,7 @@ QString screenshotName(const QDateTime &when)
 
 void MainWindow::keypadButton_clicked()
 {
+    const ActionDevice device(this);
     QString description;
     if (!validateDeviceSelection(description))
         return;
@@ -49,6 +51,7 @@ void MainWindow::keypadButton_clicked()
 
 void MainWindow::on_actionSend_text_triggered()
 {
+    const ActionDevice device(this);
     QString description;
     if (!validateDeviceSelection(description))
         return;
@@ -68,6 +71,7 @@ void MainWindow::on_actionSend_text_triggered()
 
 void MainWindow::screenCap()
 {
+    const ActionDevice device(this);
     QString description;
     if (!validateDeviceSelection(description))
         return;
@@ -112,6 +116,7 @@ void MainWindow::screenCap()
 
 void MainWindow::on_actionReboot_triggered()
 {
+    const ActionDevice device(this);
     QString description;
     if (!validateDeviceSelection(description))
         return;
@@ -159,6 +164,7 @@ void MainWindow::rebootDevice(QString reboot)
 
 void MainWindow::displayOff()
 {
+    const ActionDevice device(this);
     runProcess(getadb() + QStringLiteral(" shell input keyevent 26 "));
 }
 

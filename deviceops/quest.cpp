@@ -7,6 +7,7 @@
 #include "core/quoting.h"
 #include "deviceops/oculusDialog.h"
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/actiondevice.h"
 
 #include <QFileInfo>
 #include <QMessageBox>
@@ -236,6 +237,7 @@ QString questBatteryText(const QString &headsetReport, const QString &controller
 
 void MainWindow::on_actionOculus_VR_triggered()
 {
+    const ActionDevice device(this);
     QString description;
     if (!validateDeviceSelection(description))
         return;

@@ -4,6 +4,7 @@
 #include "core/process.h"
 #include "deviceops/deviceinfoDialog.h"
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/actiondevice.h"
 
 #include <QHash>
 #include <QStringList>
@@ -56,6 +57,7 @@ QString scopedStorageSentence(const QString &androidVersion, const QString &scop
 
 void MainWindow::infoArchitecture()
 {
+    const ActionDevice device(this);
     QString description;
     if (!validateDeviceSelection(description))
         return;

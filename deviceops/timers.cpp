@@ -6,6 +6,7 @@
 #include "core/quoting.h"
 #include "deviceops/sleepDialog.h"
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/actiondevice.h"
 
 #include <QMessageBox>
 
@@ -62,6 +63,7 @@ QString screenPreset(bool screensaverOn)
 
 void MainWindow::pushTimers_clicked()
 {
+    const ActionDevice device(this);
     QString description;
     if (!validateDeviceSelection(description))
         return;

@@ -1,5 +1,6 @@
 // Backup and restore of Kodi's data.
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/actiondevice.h"
 
 #include "core/choosers.h"
 #include "core/logfile.h"
@@ -63,6 +64,7 @@ QString chooseBackupFolder(MainWindow *window, const QString &caption)
 
 void MainWindow::backupButton_clicked()
 {
+    const ActionDevice device(this);
     DeviceRecord record;
     QString adb;
     if (!startWithKodi(this, record, adb))
@@ -117,6 +119,7 @@ void MainWindow::backupButton_clicked()
 
 void MainWindow::restoreButton_clicked()
 {
+    const ActionDevice device(this);
     DeviceRecord record;
     QString adb;
     if (!startWithKodi(this, record, adb))

@@ -1,5 +1,6 @@
 // Kodi's cache settings file.
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/actiondevice.h"
 
 #include "core/logfile.h"
 #include "core/process.h"
@@ -16,6 +17,7 @@ const QString settingsName = QStringLiteral("advancedsettings.xml");
 
 void MainWindow::cacheButton_clicked()
 {
+    const ActionDevice device(this);
     QString description;
     if (!validateDeviceSelection(description))
         return;

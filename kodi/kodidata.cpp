@@ -1,5 +1,6 @@
 // Moving, creating and measuring Kodi's data.
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/actiondevice.h"
 
 #include "core/logfile.h"
 #include "core/process.h"
@@ -59,6 +60,7 @@ QString sizeText(const QString &output)
 
 void MainWindow::mvdataButton_clicked()
 {
+    const ActionDevice device(this);
     DeviceRecord record;
     QString adb;
     if (!startKodiAction(this, record, adb))
@@ -148,6 +150,7 @@ void MainWindow::mvdataButton_clicked()
 
 void MainWindow::on_actionCreate_kodi_data_triggered()
 {
+    const ActionDevice device(this);
     DeviceRecord record;
     QString adb;
     if (!startKodiAction(this, record, adb))
@@ -195,6 +198,7 @@ void MainWindow::on_actionCreate_kodi_data_triggered()
 
 void MainWindow::on_actionKodi_data_usage_triggered()
 {
+    const ActionDevice device(this);
     DeviceRecord record;
     QString adb;
     if (!startKodiAction(this, record, adb))

@@ -1,5 +1,6 @@
 // Splash screen, keymaps, thumbnails, Kodi log and app permission.
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/actiondevice.h"
 
 #include "core/choosers.h"
 #include "core/logfile.h"
@@ -57,6 +58,7 @@ void reportPush(QWidget *parent, const QString &output, const QString &done, con
 
 void MainWindow::on_actionSplash_Screen_triggered()
 {
+    const ActionDevice device(this);
     QString description;
     if (!validateDeviceSelection(description))
         return;
@@ -87,6 +89,7 @@ void MainWindow::on_actionSplash_Screen_triggered()
 
 void MainWindow::on_actionPush_remote_triggered()
 {
+    const ActionDevice device(this);
     QString description;
     if (!validateDeviceSelection(description))
         return;
@@ -114,6 +117,7 @@ void MainWindow::on_actionPush_remote_triggered()
 
 void MainWindow::on_actiondelthumb_triggered()
 {
+    const ActionDevice device(this);
     QString description;
     if (!validateDeviceSelection(description))
         return;
@@ -149,6 +153,7 @@ void MainWindow::on_actiondelthumb_triggered()
 
 void MainWindow::on_actionView_Kodi_Log_triggered()
 {
+    const ActionDevice device(this);
     QString description;
     if (!validateDeviceSelection(description))
         return;
@@ -158,6 +163,7 @@ void MainWindow::on_actionView_Kodi_Log_triggered()
 
 void MainWindow::androidLog()
 {
+    const ActionDevice device(this);
     QString description;
     if (!validateDeviceSelection(description))
         return;
@@ -188,6 +194,7 @@ void MainWindow::on_actionDownload_Kodi_triggered()
 
 void MainWindow::on_actionSet_Kodi_permissions_triggered()
 {
+    const ActionDevice device(this);
     QString description;
     if (!validateDeviceSelection(description))
         return;

@@ -1,5 +1,6 @@
 // Editing Kodi's XML settings files on the PC, with a backup left on the device.
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/actiondevice.h"
 
 #include "core/logfile.h"
 #include "core/process.h"
@@ -34,6 +35,7 @@ void removeLocalCopies(const QString &localCopy, const QString &localBackup)
 
 void MainWindow::on_actionEdit_XML_triggered()
 {
+    const ActionDevice device(this);
     QString description;
     if (!validateDeviceSelection(description))
         return;

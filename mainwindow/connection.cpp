@@ -8,6 +8,7 @@
 #include "core/quoting.h"
 #include "mainwindow/devicetable.h"
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/actiondevice.h"
 #include "mainwindow/tcpipdialog.h"
 
 #include <QEventLoop>
@@ -288,6 +289,7 @@ void MainWindow::on_actionReload_devices_triggered()
 
 void MainWindow::on_actionWireless_ADBD_triggered()
 {
+    const ActionDevice device(this);
     QString description;
     if (!validateDeviceSelection(description))
         return;

@@ -45,6 +45,8 @@ public:
 
     // ---- Core services (core/) ----
     QString getadb();
+    // The prefix of the row selected now, whatever action runs.
+    QString selectedDeviceAdb();
     // *finished (when given): whether the job started and exited with code 0.
     QString RunLongProcess(QString cstring, QString jobname, bool *finished = nullptr);
     DeviceRecord loadDeviceRecord(const QString &description);
@@ -116,6 +118,9 @@ public:
     // Central area, rebuilt by every layout.
     NoHScrollTableWidget *deviceTable = nullptr;
     quint64 deviceTableFills = 0; // fills requested so far; only the newest writes the table
+    // The adb prefixes of the running actions, innermost last (see ActionDevice);
+    // an empty one: no row was selected when that action started.
+    QStringList actionDevices;
     QLineEdit *adhocEdit = nullptr;
     QStackedWidget *viewStack = nullptr;
     QList<QPushButton *> topButtons;

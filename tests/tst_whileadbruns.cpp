@@ -1,5 +1,6 @@
 // What the user does while adb runs: refilling or rebuilding the device table
-// in the middle of a fill, quitting during a job, and hung housekeeping commands.
+// in the middle of a fill, quitting during a job, hung housekeeping commands, and
+// selecting or rebuilding rows while an action runs.
 #include "core/process.h"
 #include "mainwindow/records.h"
 #include "tests/kodifilesfixture.h"
@@ -85,6 +86,8 @@ private slots:
     void hungKillServerAtQuitIsEnded();
     void hungListingAtStartIsEnded();
     void hungListingForTheEditorIsEnded();
+    void actionKeepsItsDevice_data();
+    void actionKeepsItsDevice();
 };
 
 void TstWhileAdbRuns::actionDuringAFill_data()
@@ -278,3 +281,52 @@ void TstWhileAdbRuns::hungListingForTheEditorIsEnded()
 
 QTEST_MAIN(TstWhileAdbRuns)
 #include "tst_whileadbruns.moc"
+
+void TstWhileAdbRuns::actionKeepsItsDevice_data()
+{
+    QTest::addColumn<QString>("meanwhile");
+    QTest::newRow("another row selected") << "select";
+    QTest::newRow("table reloaded") << "on_actionReload_devices_triggered";
+    QTest::newRow("size switch") << "switchSize";
+}
+
+// A screenshot waits for its capture; whatever the user does with the table
+// meanwhile, the pull goes to the device the capture was taken on.
+void TstWhileAdbRuns::actionKeepsItsDevice()
+{
+    QFETCH(QString, meanwhile);
+
+    TestEnv env;
+    MainWindow window;
+    QVERIFY(!addDeviceRow(QStringLiteral("First"), QStringLiteral("192.168.1.5")).isEmpty());
+    QVERIFY(!addDeviceRow(QStringLiteral("Second"), QStringLiteral("192.168.1.6")).isEmpty());
+    window.loadDeviceTableX(window.deviceTable);
+    setStatus(window, QStringLiteral("First"), QStringLiteral("Connected"));
+    setStatus(window, QStringLiteral("Second"), QStringLiteral("Connected"));
+    window.deviceTable->setCurrentCell(0, 0);
+    QCOMPARE(window.deviceTable->item(0, 0)->text(), QStringLiteral("First"));
+
+    FakeAdbRule held;
+    held.match = QStringLiteral("screencap");
+    held.hold = QStringLiteral("capture");
+    env.addRule(held);
+
+    ModalAnswerer answers;
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok)); // no file arrives: the pull fails
+    env.whenHeld(QStringLiteral("capture"), [&] {
+        if (meanwhile == QLatin1String("select"))
+            window.deviceTable->setCurrentCell(1, 0);
+        else
+            QMetaObject::invokeMethod(&window, meanwhile.toLatin1().constData(), Qt::DirectConnection);
+        env.release(QStringLiteral("capture"));
+    });
+    invoke(window, "screenCap");
+
+    const QStringList runs = env.adbCommands();
+    QCOMPARE(runs.filter(QStringLiteral(" pull ")).size(), 1);
+    QVERIFY2(runs.filter(QStringLiteral(" pull ")).first().startsWith(QStringLiteral("-s 192.168.1.5:5555 pull ")),
+             qPrintable(runs.join('\n')));
+    QCOMPARE(answers.shown().size(), 1);
+    QVERIFY2(answers.shown().first().text.startsWith(QStringLiteral("Failed to pull screenshot")),
+             qPrintable(answers.shown().first().text));
+}
