@@ -3,6 +3,7 @@
 #include "filemanager/usbfiledialog.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QContextMenuEvent>
 #include <QDataStream>
 #include <QDragEnterEvent>
@@ -17,6 +18,8 @@ Q_DECLARE_LOGGING_CATEGORY(fileManagerLog)
 namespace {
 const QString itemListFormat = QStringLiteral("application/x-qabstractitemmodeldatalist");
 const QString uriListFormat = QStringLiteral("text/uri-list");
+// Names the pane a drag of entries started from.
+const QString originFormat = QStringLiteral("application/x-vantrel-pane");
 
 bool offersUsableFormat(const QMimeData *data)
 {
@@ -62,6 +65,20 @@ CustomListWidget::CustomListWidget(QWidget *parent)
 }
 
 CustomListWidget::~CustomListWidget() = default;
+
+QByteArray CustomListWidget::dragOrigin() const
+{
+    return QByteArray::number(QCoreApplication::applicationPid()) + ':'
+           + QByteArray::number(reinterpret_cast<quintptr>(this));
+}
+
+QMimeData *CustomListWidget::mimeData(const QList<QListWidgetItem *> items) const
+{
+    QMimeData *data = QListWidget::mimeData(items);
+    if (data)
+        data->setData(originFormat, dragOrigin());
+    return data;
+}
 
 void CustomListWidget::buildContextMenu()
 {
@@ -150,7 +167,9 @@ void CustomListWidget::dropEvent(QDropEvent *event)
     QStringList fileNames;
     QStringList filePaths;
     if (data && data->hasFormat(itemListFormat)) {
-        fileNames = draggedNames(data);
+        // Entries dropped back onto the pane they came from stay where they are.
+        if (data->data(originFormat) != dragOrigin())
+            fileNames = draggedNames(data);
     } else if (data && data->hasFormat(uriListFormat)) {
         for (const QUrl &url : data->urls()) {
             if (url.isLocalFile())

@@ -29,9 +29,11 @@ protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+    QMimeData *mimeData(const QList<QListWidgetItem *> items) const override;
 
 private:
     void buildContextMenu();
+    QByteArray dragOrigin() const;
 
     QMenu *contextMenu = nullptr;
     QAction *copyAction = nullptr;

@@ -10,3 +10,6 @@ extern QString fmScriptsDir;
 QString baseName(const QString &path);
 // The text up to the last "/" of a device path, with "/" appended.
 QString folderPart(const QString &path);
+// Whether `name` joined to a local folder names a file inside that folder: not
+// empty, no "/" or "\" (a separator on the PC), and not "." or "..".
+bool isLocalFileName(const QString &name);

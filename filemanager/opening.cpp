@@ -4,6 +4,7 @@
 #include "core/config.h"
 #include "core/logfile.h"
 #include "core/process.h"
+#include "core/quoting.h"
 #include "filemanager/usbfiledialog.h"
 
 #include <QDir>
@@ -39,7 +40,8 @@ void MainWindow::fmButton_clicked()
         dialog->setDeviceTitle(adhoc);
         dialog->setAdbCommand(adbPath());
     } else {
-        dialog->setAdbCommand(adbPath() + QStringLiteral(" -s ") + id);
+        // As in getadb: the id as one argument can never add options to adb.
+        dialog->setAdbCommand(adbPath() + QStringLiteral(" -s ") + vantrel::plainOrQuotedArg(id));
         dialog->setDeviceTitle(record.description);
     }
 

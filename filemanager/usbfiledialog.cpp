@@ -28,6 +28,14 @@ const QString busyboxFind = QStringLiteral("/data/local/tmp/vantrel/busybox find
 const QString upEntry = QStringLiteral("..");
 const QString sdcardFolder = QStringLiteral("/sdcard/");
 
+QStringList paneTexts(const QListWidget *list)
+{
+    QStringList texts;
+    for (int row = 0; row < list->count(); ++row)
+        texts << list->item(row)->text();
+    return texts;
+}
+
 bool hiddenFromPane(const QString &entry)
 {
     static const QStringList noise = {QStringLiteral("Permission"), QStringLiteral("denied"),
@@ -163,20 +171,33 @@ bool usbfileDialog::is_directory(QString fdirectory)
     return !output.contains(QLatin1String("No such file or directory"));
 }
 
-void usbfileDialog::listFolder(CustomListWidget *list, QString &currentDirectory, const QString &path)
+void usbfileDialog::listFolder(int pane, const QString &path)
 {
-    currentDirectory = fix_directory(path);
-    list->setProperty("currentDirectory", currentDirectory);
-    qCDebug(fileManagerLog) << "listing" << path << "as" << list->property("currentDirectory").toString();
+    CustomListWidget *list = pane == 1 ? ui->usblistWidget1 : ui->usblistWidget2;
+    QString &currentDirectory = pane == 1 ? current_directory1 : current_directory2;
+    int &listing = pane == 1 ? listing1 : listing2;
+    const int mine = ++listing;
+    qCDebug(fileManagerLog) << "listing" << path << "into pane" << pane;
 
+    // Each find waits in an event loop, where the user may start another listing
+    // of this pane: the newest one wins, and the pane's folder changes together
+    // with its entries, so the two never name different folders.
     QStringList entries;
     for (const QString &type : {QStringLiteral(" -type d -maxdepth 1"), QStringLiteral(" -type l -maxdepth 1"),
-                                QStringLiteral(" -type f -maxdepth 1")})
-        entries += sortedLines(runProcess(shellCommand(busyboxFind + vantrel::shellWord(path) + type)), path);
+                                QStringLiteral(" -type f -maxdepth 1")}) {
+        const QString output = runProcess(shellCommand(busyboxFind + vantrel::shellWord(path) + type));
+        if (listing != mine) {
+            qCDebug(fileManagerLog) << "listing" << path << "gave way to a newer one";
+            return;
+        }
+        entries += sortedLines(output, path);
+    }
     // find prints the folder itself first among the folders.
     if (!entries.isEmpty())
         entries.removeFirst();
 
+    currentDirectory = fix_directory(path);
+    list->setProperty("currentDirectory", currentDirectory);
     list->setUpdatesEnabled(false);
     list->clear();
     for (const QString &entry : qAsConst(entries)) {
@@ -191,17 +212,17 @@ void usbfileDialog::listFolder(CustomListWidget *list, QString &currentDirectory
     up->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
     list->insertItem(0, up);
     list->setUpdatesEnabled(true);
-    qCDebug(fileManagerLog) << "entries shown" << list->count();
+    qCDebug(fileManagerLog) << "entries shown" << list->count() << "for" << list->property("currentDirectory");
 }
 
 void usbfileDialog::setPath1(QString path)
 {
-    listFolder(ui->usblistWidget1, current_directory1, path);
+    listFolder(1, path);
 }
 
 void usbfileDialog::setPath2(QString path)
 {
-    listFolder(ui->usblistWidget2, current_directory2, path);
+    listFolder(2, path);
 }
 
 void usbfileDialog::reloadPanes()
@@ -256,33 +277,33 @@ void usbfileDialog::on_resetButton_clicked()
     ui->customdir->clear();
 }
 
-void usbfileDialog::openEntry(CustomListWidget *list, QString &currentDirectory, const QModelIndex &index)
+void usbfileDialog::openEntry(int pane, const QModelIndex &index)
 {
     const QString text = index.data(Qt::DisplayRole).toString();
     if (text == upEntry) {
-        QString parent = currentDirectory;
+        QString parent = pane == 1 ? current_directory1 : current_directory2;
         if (parent.endsWith(QLatin1Char('/')))
             parent.chop(1);
         parent = parent.left(qMax(0, parent.lastIndexOf(QLatin1Char('/'))));
-        listFolder(list, currentDirectory, fix_directory(parent));
+        listFolder(pane, fix_directory(parent));
         return;
     }
     const QString answer = runProcess(
         shellCommand(QStringLiteral(" [ -d ") + vantrel::shellWord(text) + QStringLiteral(" ] && echo 'true'")));
     if (answer.contains(QLatin1String("true")))
-        listFolder(list, currentDirectory, fix_directory(text));
+        listFolder(pane, fix_directory(text));
     else
         on_pullButton_clicked();
 }
 
 void usbfileDialog::on_usblistWidget1_doubleClicked(QModelIndex index)
 {
-    openEntry(ui->usblistWidget1, current_directory1, index);
+    openEntry(1, index);
 }
 
 void usbfileDialog::on_usblistWidget2_doubleClicked(QModelIndex index)
 {
-    openEntry(ui->usblistWidget2, current_directory2, index);
+    openEntry(2, index);
 }
 
 void usbfileDialog::assignWindow1()
@@ -297,13 +318,18 @@ void usbfileDialog::assignWindow2()
 
 QString usbfileDialog::runWithProgress(QString command)
 {
+    return runWithProgress(command, nullptr);
+}
+
+QString usbfileDialog::runWithProgress(const QString &command, bool *ok)
+{
     ui->usbprogressBar->show();
     ui->usbprogressBar->setValue(0);
     auto *ticker = new QTimer(this);
     connect(ticker, &QTimer::timeout, this, &usbfileDialog::usbTimerEvent);
     ticker->start(2000);
 
-    const QString output = runProcess(command);
+    const QString output = runProcess(command, ok);
 
     ticker->stop();
     delete ticker;
@@ -334,25 +360,28 @@ QString &usbfileDialog::activeDirectory()
 
 void usbfileDialog::handleFilesDropped(QStringList fileNames, QString targetDir)
 {
-    const bool toPane1 = targetDir == current_directory1;
+    // The pane the entries landed on; called without a pane, the folder tells.
+    const bool toPane1 = sender() == ui->usblistWidget1
+                         || (sender() != ui->usblistWidget2 && targetDir == current_directory1);
     activePane = toPane1;
     fileNames.removeAll(upEntry);
     if (fileNames.isEmpty())
         return;
 
-    // Only entries of the other pane are copied or moved: a drop onto the pane
-    // the entries came from (or of entries that pane no longer shows) would
-    // copy a folder onto itself or name a source the other pane does not show.
+    // The pane never passes on entries dropped back onto it; what is copied or
+    // moved must be entries the other pane shows, whatever path form its listing
+    // gave them. Anything else (a pane of another file manager showing other
+    // entries) would name sources the other pane does not show.
     CustomListWidget *source = toPane1 ? ui->usblistWidget2 : ui->usblistWidget1;
-    QString &sourceDirectory = toPane1 ? current_directory2 : current_directory1;
-    const QString sourceFolder = folderPart(fileNames.first());
-    if (sourceFolder == targetDir || sourceFolder != fix_directory(sourceDirectory)) {
-        qCDebug(fileManagerLog) << "drop of" << fileNames << "onto their own pane ignored";
-        return;
+    const QStringList shown = paneTexts(source);
+    for (const QString &name : qAsConst(fileNames)) {
+        if (!shown.contains(name)) {
+            qCDebug(fileManagerLog) << "drop of" << fileNames << "not from the other pane: ignored";
+            return;
+        }
     }
 
     (toPane1 ? current_directory1 : current_directory2) = targetDir;
-    sourceDirectory = sourceFolder;
     source->clearSelection();
     for (int row = 0; row < source->count(); ++row) {
         QListWidgetItem *item = source->item(row);

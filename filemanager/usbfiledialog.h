@@ -3,6 +3,7 @@
 // every device command runs through the runners, which keep processing events.
 
 #include <QDialog>
+#include <QMessageBox>
 #include <QModelIndex>
 #include <QString>
 #include <QStringList>
@@ -66,11 +67,24 @@ private:
     CustomListWidget *activeList() const;
     QString &activeDirectory();
     bool collectSelection(QStringList &paths) const;
-    void listFolder(CustomListWidget *list, QString &currentDirectory, const QString &path);
-    void openEntry(CustomListWidget *list, QString &currentDirectory, const QModelIndex &index);
+    void listFolder(int pane, const QString &path);
+    void openEntry(int pane, const QModelIndex &index);
     void reloadPanes();
     void transferItems(const QStringList &items, const QString &targetFolder, bool move, bool logEmptyOutput);
     QString shellCommand(const QString &deviceCommand) const;
+    // The same, and *ok tells whether adb started and exited with code 0.
+    QString runWithProgress(const QString &command, bool *ok);
+    // Whether anything (a file, a folder, a dangling link) lies at the device path.
+    bool deviceHas(const QString &path);
+    // "File NAME already exists. Overwrite?"; No is logged as `kept` not overwritten.
+    QMessageBox::StandardButton askOverwrite(const QString &name, const QString &kept,
+                                             QMessageBox::StandardButtons buttons);
+    // A refusal of the device, in a box and the log, with the device's own text.
+    void reportRefusal(const QString &what, const QString &output);
+    // The user's text could not reach the device: it stays in `localCopy` (and
+    // the text from before an edit in `localBackup`).
+    void reportTextKept(const QString &devicePath, const QString &localCopy, const QString &output,
+                        const QString &localBackup = QString());
 
     Ui::usbfileDialog *ui;
     QString adbCommand;
@@ -78,4 +92,6 @@ private:
     QString pullFolder;
     QString current_directory1;
     QString current_directory2;
+    int listing1 = 0; // counts the listings started in each pane
+    int listing2 = 0;
 };

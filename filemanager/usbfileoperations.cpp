@@ -28,7 +28,8 @@ QString readLocalText(QFile &file)
     return decodeOutput(file.readAll());
 }
 
-// UTF-8 with the line ends a text-mode file of the build's kind has.
+// UTF-8 with the line ends a text-mode file of the build's kind has; true only
+// when every byte reached the file.
 bool writeLocalText(const QString &path, QString text)
 {
     QFile file(path);
@@ -36,12 +37,36 @@ bool writeLocalText(const QString &path, QString text)
         return false;
     if (vantrel::lineEnd() != QLatin1String("\n"))
         text.replace(QLatin1Char('\n'), vantrel::lineEnd());
-    return file.write(text.toUtf8()) >= 0;
+    const QByteArray bytes = text.toUtf8();
+    const bool whole = file.write(bytes) == bytes.size() && file.flush();
+    file.close();
+    return whole && file.error() == QFileDevice::NoError;
+}
+
+// A name typed for a new file: one plain file name in the scripts folder.
+bool isNewFileName(const QString &name)
+{
+    return isLocalFileName(name) && !name.contains(QLatin1String(".."));
+}
+
+void refuseFileName(QWidget *parent, const QString &name)
+{
+    const QString text = QStringLiteral("Cannot use \"") + name
+                         + QStringLiteral("\" as a file name. A name may not be empty or hold \"/\", \"\\\" or \"..\".");
+    logfile(text);
+    QMessageBox::critical(parent, QString(), text, QMessageBox::Ok);
 }
 
 QString askText(QWidget *parent, const QString &label, bool *ok)
 {
     return QInputDialog::getText(parent, QString(), label, QLineEdit::Normal, QString(), ok);
+}
+
+// adb push prints "N files pushed ... (X bytes in ...)" also after a refused or
+// dropped push: what tells is whether it exited 0, and its "error:" lines.
+bool pushed(const QString &output, bool exitedOk)
+{
+    return exitedOk && !output.contains(QLatin1String("error:"));
 }
 
 bool askSave(QWidget *parent, const QString &what)
@@ -51,6 +76,49 @@ bool askSave(QWidget *parent, const QString &what)
            != QMessageBox::No;
 }
 } // namespace
+
+bool isLocalFileName(const QString &name)
+{
+    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
+           && name != QLatin1String(".") && name != QLatin1String("..");
+}
+
+bool usbfileDialog::deviceHas(const QString &path)
+{
+    return runProcess(shellCommand(QStringLiteral(" test -e ") + shellWord(path) + QStringLiteral(" -o -L ")
+                                   + shellWord(path) + QStringLiteral(" && echo true || echo false")))
+        .contains(QLatin1String("true"));
+}
+
+QMessageBox::StandardButton usbfileDialog::askOverwrite(const QString &name, const QString &kept,
+                                                        QMessageBox::StandardButtons buttons)
+{
+    const auto answer = QMessageBox::question(
+        this, QString(), QStringLiteral("File %1 already exists. Overwrite?").arg(name), buttons);
+    if (answer == QMessageBox::No)
+        logfile(kept + QStringLiteral(" not overwritten."));
+    return answer;
+}
+
+void usbfileDialog::reportRefusal(const QString &what, const QString &output)
+{
+    logfile(what);
+    const QString said = output.trimmed();
+    QMessageBox::critical(this, QString(), said.isEmpty() ? what : what + QLatin1Char('\n') + said,
+                          QMessageBox::Ok);
+}
+
+void usbfileDialog::reportTextKept(const QString &devicePath, const QString &localCopy, const QString &output,
+                                   const QString &localBackup)
+{
+    logfile(QStringLiteral("edit push failed: ") + devicePath);
+    logfile(output);
+    QString text = QStringLiteral("Saving ") + devicePath + QStringLiteral(" failed. Your edited text is kept in ")
+                   + localCopy + QStringLiteral(" until vantrel quits.\n");
+    if (!localBackup.isEmpty())
+        text += QStringLiteral("The text from before the edit is kept in ") + localBackup + QStringLiteral(".\n");
+    QMessageBox::critical(this, QString(), text + output, QMessageBox::Ok);
+}
 
 bool usbfileDialog::collectSelection(QStringList &paths) const
 {
@@ -78,9 +146,13 @@ void usbfileDialog::on_delButton_clicked()
     logfile(separatorLine);
     bool anyFailed = false;
     for (const QString &path : qAsConst(paths)) {
-        const QString output = runWithProgress(shellCommand(QStringLiteral(" rm -r  ") + shellWord(path)));
+        // -f: without it rm asks before removing what it may not write, and a
+        // device without shell_v2 (a terminal that never sends an answer) waits for ever.
+        bool ok = false;
+        const QString output = runWithProgress(shellCommand(QStringLiteral(" rm -rf  ") + shellWord(path)), &ok);
         logfile(output);
-        if (output.contains(QLatin1String("exist"))) {
+        // rm prints nothing when it succeeds, also where the shell always exits 0.
+        if (!ok || !output.isEmpty()) {
             logfile(QStringLiteral("Deletion failed"));
             QMessageBox::critical(this, QString(), path + QStringLiteral(":deletion failed"), QMessageBox::Ok);
             anyFailed = true;
@@ -117,7 +189,8 @@ void usbfileDialog::copyOrMove(bool move)
     transferItems(paths, target, move, true);
 }
 
-// The device prints nothing when cp or mv succeed, so any output is a failure.
+// The device prints nothing when cp or mv succeed, so any output is a failure,
+// as is an adb that did not start or exited non-zero.
 void usbfileDialog::transferItems(const QStringList &items, const QString &targetFolder, bool move,
                                   bool logEmptyOutput)
 {
@@ -129,8 +202,9 @@ void usbfileDialog::transferItems(const QStringList &items, const QString &targe
         const QString command = shellCommand((move ? QStringLiteral(" mv ") : QStringLiteral(" cp -R "))
                                              + shellWord(item) + QLatin1Char(' ') + shellWord(targetFolder));
         logfile(command);
-        const QString output = runWithProgress(command);
-        if (!output.isEmpty()) {
+        bool ok = false;
+        const QString output = runWithProgress(command, &ok);
+        if (!ok || !output.isEmpty()) {
             logfile(output);
             logfile(verb + QStringLiteral(" failed"));
             QMessageBox::critical(this, QString(), item + QLatin1Char(' ') + verb + QStringLiteral(" failed"),
@@ -167,14 +241,13 @@ void usbfileDialog::on_pullButton_clicked()
     for (const QString &path : qAsConst(paths)) {
         const QString base = baseName(path);
         const QString localPath = pullFolder + QLatin1Char('/') + base;
-        if (QFileInfo::exists(localPath) || QFileInfo(localPath).isSymLink()) {
-            const auto answer = QMessageBox::question(
-                this, QString(), QStringLiteral("File %1 already exists. Overwrite?").arg(base),
-                QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        const bool existsLocally = QFileInfo::exists(localPath) || QFileInfo(localPath).isSymLink();
+        if (existsLocally) {
+            const auto answer =
+                askOverwrite(base, localPath, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
             if (answer == QMessageBox::Cancel)
                 return;
             if (answer == QMessageBox::No) {
-                logfile(localPath + QStringLiteral(" not overwritten."));
                 notOverwritten = true;
                 continue;
             }
@@ -184,7 +257,11 @@ void usbfileDialog::on_pullButton_clicked()
             runWithProgress(shellCommand(QStringLiteral(" test -d ") + shellWord(path)
                                          + QStringLiteral(" && echo true || echo false")))
                 .contains(QLatin1String("true"));
-        const QString destination = isFolder ? pullFolder + fix_directory(QLatin1Char('/') + base) : pullFolder;
+        // adb pulls a folder into a destination folder that already exists (Music/Music):
+        // one the user agreed to overwrite is given the pull folder, where adb
+        // writes the device folder's content over it.
+        const QString destination =
+            isFolder && !existsLocally ? pullFolder + fix_directory(QLatin1Char('/') + base) : pullFolder;
         const QString pullCommand = adbCommand + QStringLiteral(" pull ") + quoteArg(path) + QLatin1Char(' ')
                                     + quoteArg(destination);
         const QString pulled = runWithProgress(pullCommand);
@@ -197,11 +274,7 @@ void usbfileDialog::on_pullButton_clicked()
         // already lies there under the same name (the program's own tool folder,
         // a file of the user) would be overwritten and then removed: no retry then.
         const QString tmpPath = deviceTmp + base;
-        const bool occupied = runProcess(shellCommand(QStringLiteral(" test -e ") + shellWord(tmpPath)
-                                                      + QStringLiteral(" -o -L ") + shellWord(tmpPath)
-                                                      + QStringLiteral(" && echo true || echo false")))
-                                  .contains(QLatin1String("true"));
-        if (occupied) {
+        if (deviceHas(tmpPath)) {
             logfile(QStringLiteral("pull failed:") + path);
             logfile(pullCommand);
             logfile(pulled);
@@ -247,7 +320,14 @@ void usbfileDialog::on_mkdirButton_clicked()
     const QString name = askText(this, QStringLiteral("New Directory"), &ok);
     if (name.isEmpty())
         return;
-    runProcess(shellCommand(QStringLiteral(" mkdir -p ") + shellWord(activeDirectory() + name)));
+    const QString folder = activeDirectory() + name;
+    const QString command = shellCommand(QStringLiteral(" mkdir -p ") + shellWord(folder));
+    const QString made = runProcess(command, &ok);
+    if (!ok || !made.isEmpty()) {
+        logfile(command);
+        logfile(made);
+        reportRefusal(folder + QStringLiteral(" Mkdir failed"), made);
+    }
     reloadPanes();
 }
 
@@ -264,10 +344,16 @@ void usbfileDialog::on_renameButton_clicked()
     const QString name = askText(this, QStringLiteral("New name"), &ok);
     if (name.isEmpty())
         return;
-    const QString command = shellCommand(QStringLiteral(" mv ") + shellWord(paths.first()) + QLatin1Char(' ')
-                                         + shellWord(activeDirectory() + name));
+    const QString target = activeDirectory() + name;
+    if (deviceHas(target) && askOverwrite(name, target, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+        return;
+    const QString command =
+        shellCommand(QStringLiteral(" mv ") + shellWord(paths.first()) + QLatin1Char(' ') + shellWord(target));
     logfile(command);
-    logfile(runProcess(command));
+    const QString moved = runProcess(command, &ok);
+    logfile(moved);
+    if (!ok || !moved.isEmpty())
+        reportRefusal(paths.first() + QStringLiteral(" Rename failed"), moved);
     reloadPanes();
 }
 
@@ -296,11 +382,16 @@ void usbfileDialog::editRemoteFile(const QString &path, const QString &folder)
     }
 
     const QString base = baseName(path);
+    if (!isLocalFileName(base)) {
+        refuseFileName(this, base);
+        return;
+    }
     const QString localCopy = fmScriptsDir + QLatin1Char('/') + base;
     const QString localBackup = localCopy + QStringLiteral(".bak");
+    bool ok = false;
     const QString pulled =
-        runProcess(adbCommand + QStringLiteral(" pull ") + quoteArg(path) + QLatin1Char(' ') + quoteArg(localCopy));
-    if (!pulled.contains(QLatin1String("bytes"))) {
+        runProcess(adbCommand + QStringLiteral(" pull ") + quoteArg(path) + QLatin1Char(' ') + quoteArg(localCopy), &ok);
+    if (!ok || !pulled.contains(QLatin1String("bytes"))) {
         logfile(QStringLiteral("edit failed"));
         logfile(pulled);
         QMessageBox::critical(this, QString(), QStringLiteral("Exit failed ") + pulled, QMessageBox::Ok);
@@ -325,18 +416,20 @@ void usbfileDialog::editRemoteFile(const QString &path, const QString &folder)
 
     QFile::remove(localBackup);
     QFile::copy(localCopy, localBackup);
-    writeLocalText(localCopy, editor.getText());
+    if (!writeLocalText(localCopy, editor.getText())) {
+        // Pushing now would put back a partial file or the old text.
+        const QString problem = QStringLiteral("Problem replacing ") + base + QStringLiteral(". Edit abandoned.");
+        logfile(problem);
+        QMessageBox::critical(this, QString(), problem, QMessageBox::Ok);
+        reloadPanes();
+        return;
+    }
     const QString saved =
-        runProcess(adbCommand + QStringLiteral(" push ") + quoteArg(localCopy) + QLatin1Char(' ') + quoteArg(folder));
-    if (!saved.contains(QLatin1String("bytes"))) {
-        // Keep the edited text: it exists nowhere else.
-        logfile(QStringLiteral("edit push failed: ") + path);
-        logfile(saved);
-        QMessageBox::critical(this, QString(),
-                              QStringLiteral("Saving ") + path + QStringLiteral(" failed. Your edited text is kept in ")
-                                  + localCopy + QStringLiteral(" until vantrel quits.\n") + saved,
-                              QMessageBox::Ok);
-        QFile::remove(localBackup);
+        runProcess(adbCommand + QStringLiteral(" push ") + quoteArg(localCopy) + QLatin1Char(' ') + quoteArg(folder), &ok);
+    if (!pushed(saved, ok)) {
+        // Keep both texts: a device that fails a push may already have removed
+        // the file it was to replace. The backup is not pushed either.
+        reportTextKept(path, localCopy, saved, localBackup);
         reloadPanes();
         return;
     }
@@ -351,7 +444,16 @@ void usbfileDialog::newTextFile()
     const QString folder = activeDirectory();
     bool ok = false;
     const QString name = askText(this, QStringLiteral("Filename"), &ok);
-    if (!ok || name.isEmpty())
+    if (!ok)
+        return;
+    // The name becomes a path in the scripts folder: it may not lead out of it.
+    if (!isNewFileName(name)) {
+        refuseFileName(this, name);
+        return;
+    }
+    const QString devicePath = folder + name;
+    if (deviceHas(devicePath)
+        && askOverwrite(name, devicePath, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
     const QString localCopy = fmScriptsDir + name;
 
@@ -364,9 +466,19 @@ void usbfileDialog::newTextFile()
     }
     if (!askSave(this, name))
         return;
-    if (!writeLocalText(localCopy, editor.getText()))
+    if (!writeLocalText(localCopy, editor.getText())) {
+        const QString problem = QStringLiteral("Problem writing ") + localCopy + QStringLiteral(". Nothing was pushed.");
+        logfile(problem);
+        QMessageBox::critical(this, QString(), problem, QMessageBox::Ok);
         return;
-    runProcess(adbCommand + QStringLiteral(" push ") + quoteArg(localCopy) + QLatin1Char(' ') + quoteArg(folder));
+    }
+    const QString output =
+        runProcess(adbCommand + QStringLiteral(" push ") + quoteArg(localCopy) + QLatin1Char(' ') + quoteArg(folder), &ok);
+    if (!pushed(output, ok)) {
+        reportTextKept(devicePath, localCopy, output);
+        reloadPanes();
+        return;
+    }
     if (QFile::exists(localCopy))
         QFile::remove(localCopy);
     reloadPanes();
@@ -382,12 +494,25 @@ void usbfileDialog::userpush(QStringList filenames)
     for (const QString &local : qAsConst(filenames)) {
         const QFileInfo info(local);
         const QString deviceTarget = (targetFolder + info.fileName()).trimmed();
+        const bool exists = deviceHas(deviceTarget);
+        if (exists) {
+            const auto answer = askOverwrite(info.fileName(), deviceTarget,
+                                             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+            if (answer == QMessageBox::Cancel)
+                break;
+            if (answer == QMessageBox::No)
+                continue;
+        }
+        // adb pushes a folder into a device folder that already exists (Music/Music):
+        // one the user agreed to overwrite is pushed into the pane's folder, where
+        // adb writes the PC folder's content over it.
         const QString command = adbCommand + QStringLiteral(" push ") + quoteArg(info.absoluteFilePath())
-                                + QStringLiteral("  ") + quoteArg(deviceTarget);
-        const QString output = runWithProgress(command);
+                                + QStringLiteral("  ") + quoteArg(exists && info.isDir() ? targetFolder : deviceTarget);
+        bool ok = false;
+        const QString output = runWithProgress(command, &ok);
         logfile(command);
         logfile(output);
-        if (!output.contains(QLatin1String("bytes")))
+        if (!pushed(output, ok))
             anyFailed = true;
     }
     reloadPanes();

@@ -31,9 +31,11 @@ void editorDialog::setFileName(const QString &name)
 QString editorDialog::getText() const
 {
     // toPlainText() would turn non-breaking spaces into blanks; the raw text
-    // keeps every character and only marks line ends as paragraph separators.
+    // keeps every character and marks line ends as paragraph separators, and a
+    // line break typed with Shift+Enter as a line separator.
     QString text = ui->editorBrowser->document()->toRawText();
     text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
     return text;
 }
 

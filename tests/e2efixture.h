@@ -48,15 +48,17 @@ inline int rowOf(const MainWindow &window, const QString &description)
     return -1;
 }
 
-// A network record for the device on 127.0.0.1 at `port`, written as the editor
-// would, and the table reloaded.
-inline bool saveRecord(MainWindow &window, int port, const QString &description, const QString &pullDir = QString())
+// A network record for the device on 127.0.0.1:port (or `address`), written as
+// the editor would, and the table reloaded.
+inline bool saveRecord(MainWindow &window, int port, const QString &description, const QString &pullDir = QString(),
+                       const QString &address = QStringLiteral("127.0.0.1"))
 {
     QSqlQuery insert;
     insert.prepare(QStringLiteral("INSERT INTO device (description, daddr, port, isusb, data_root, xbmcpackage, "
-                                  "filepath, pulldir) VALUES (?, '127.0.0.1', ?, 0, '/sdcard/', 'org.xbmc.kodi', "
+                                  "filepath, pulldir) VALUES (?, ?, ?, 0, '/sdcard/', 'org.xbmc.kodi', "
                                   "'/files/.kodi', ?)"));
     insert.addBindValue(description);
+    insert.addBindValue(address);
     insert.addBindValue(QString::number(port));
     insert.addBindValue(pullDir);
     if (!insert.exec())

@@ -28,12 +28,17 @@ constexpr gid_t sdcardGroup = 1015;
 
 // The device path `devicePath` in the device root ("/sdcard" is a chain of links
 // inside the device, so it is resolved here by hand).
-inline QString onHost(const EmulatedDevice &device, const QString &devicePath)
+inline QString onHost(const QString &deviceRoot, const QString &devicePath)
 {
     QString path = devicePath;
     if (path == QLatin1String("/sdcard") || path.startsWith(QLatin1String("/sdcard/")))
         path = QStringLiteral("/storage/emulated/0") + path.mid(7);
-    return device.deviceRoot() + path;
+    return deviceRoot + path;
+}
+
+inline QString onHost(const EmulatedDevice &device, const QString &devicePath)
+{
+    return onHost(device.deviceRoot(), devicePath);
 }
 
 inline void ownAsStorage(const QString &hostPath, mode_t mode)

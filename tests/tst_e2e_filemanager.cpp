@@ -7,6 +7,7 @@
 #include "e2efixture.h"
 #include "filemanager/customlistwidget.h"
 #include "filemanager/usbfiledialog.h"
+#include "tests/e2efilemanager.h"
 #include "tests/kodidevicefiles.h"
 
 #include <QApplication>
@@ -20,6 +21,7 @@
 #include <memory>
 
 using namespace kodidevice;
+using namespace e2efm;
 
 namespace {
 
@@ -43,74 +45,6 @@ QByteArray bytesOf(const QString &name)
 
 const QByteArray editedBefore = QStringLiteral("caf\u00e9 au lait\nth\u00e9\n").toUtf8();
 const QString editedText = QStringLiteral("caf\u00e9 cr\u00e8me\nth\u00e9 vert\n");
-
-CustomListWidget *paneOf(usbfileDialog *dialog, int number)
-{
-    return dialog->findChild<CustomListWidget *>(number == 1 ? QStringLiteral("usblistWidget1")
-                                                             : QStringLiteral("usblistWidget2"));
-}
-
-QStringList entries(const QListWidget *list)
-{
-    QStringList result;
-    for (int row = 0; row < list->count(); ++row)
-        result << list->item(row)->text();
-    return result;
-}
-
-QListWidgetItem *itemNamed(QListWidget *list, const QString &text)
-{
-    const QList<QListWidgetItem *> found = list->findItems(text, Qt::MatchExactly);
-    return found.isEmpty() ? nullptr : found.first();
-}
-
-// A double click on the entry, as the user gives it.
-bool doubleClick(QListWidget *list, const QString &text)
-{
-    QListWidgetItem *item = itemNamed(list, text);
-    if (!item)
-        return false;
-    list->scrollToItem(item);
-    // The window system sends a click first, then the double click.
-    const QPoint at = list->visualItemRect(item).center();
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-    QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-    return true;
-}
-
-// Selects the named entries in the pane the way clicks on them do (which makes the pane active).
-void selectIn(usbfileDialog *dialog, int number, const QStringList &names)
-{
-    QMetaObject::invokeMethod(dialog, number == 1 ? "assignWindow1" : "assignWindow2", Qt::DirectConnection);
-    CustomListWidget *list = paneOf(dialog, number);
-    list->clearSelection();
-    for (const QString &name : names) {
-        if (QListWidgetItem *item = itemNamed(list, name))
-            item->setSelected(true);
-    }
-}
-
-// Drops `data` on the pane's viewport after the drag's entry, as a drag with Shift held ends.
-bool drop(QListWidget *list, QMimeData *data)
-{
-    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::ShiftModifier);
-    QApplication::sendEvent(list->viewport(), &enter);
-    QDropEvent event(QPointF(10, 10), Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::ShiftModifier);
-    QApplication::sendEvent(list->viewport(), &event);
-    delete data;
-    return event.isAccepted();
-}
-
-// The drag data of the named entries of `list`, as the pane makes it.
-QMimeData *dragOf(QListWidget *list, const QStringList &names)
-{
-    QModelIndexList indexes;
-    for (const QString &name : names) {
-        if (QListWidgetItem *item = itemNamed(list, name))
-            indexes << list->model()->index(list->row(item), 0);
-    }
-    return list->model()->mimeData(indexes);
-}
 
 QStringList paths(const QString &folder, const QStringList &names)
 {

@@ -31,6 +31,9 @@ private slots:
     void goFollowsTheFocusedPane();
     void homeAndClear();
     void progressTicker();
+    void deviceIdIsOneArgument();
+    void newestListingWins_data();
+    void newestListingWins();
 
 private:
     usbfileDialog *open(TestEnv &env, MainWindow &window);
@@ -407,6 +410,82 @@ void TstFileManager::progressTicker()
     QCOMPARE(bar->value(), 1);
     QMetaObject::invokeMethod(&dialog, "usbTimerEvent", Qt::DirectConnection);
     QCOMPARE(bar->value(), 2);
+}
+
+void TstFileManager::deviceIdIsOneArgument()
+{
+    // Split at its blanks, this address would point adb at another host's server.
+    TestEnv env;
+    quietConfig(env);
+    MainWindow window;
+    selectDevice(window);
+    QSqlQuery query;
+    QVERIFY(query.exec(QStringLiteral("UPDATE device SET daddr = 'SERIAL -H 203.0.113.9 -P 9'")));
+    env.clearAdbRuns();
+    usbfileDialog *dialog = open(env, window);
+    QVERIFY(dialog);
+    const QList<QStringList> listings = runsWith(env, QStringLiteral("busybox find '/sdcard/'"));
+    QCOMPARE(listings.size(), 6);
+    for (const QStringList &run : listings)
+        QCOMPARE(run.mid(0, 3), (QStringList{"-s", "SERIAL -H 203.0.113.9 -P 9:5555", "shell"}));
+}
+
+void TstFileManager::newestListingWins_data()
+{
+    QTest::addColumn<QString>("during");
+    QTest::newRow("another folder listed") << "list";
+    QTest::newRow("a new folder made") << "mkdir";
+}
+
+void TstFileManager::newestListingWins()
+{
+    // While pane 1 waits for its listing of /sdcard/A/, the user acts in it.
+    QFETCH(QString, during);
+    TestEnv env;
+    const QString a = QStringLiteral("/sdcard/A/");
+    const QString b = QStringLiteral("/sdcard/B/");
+    const QString start = QStringLiteral("/sdcard/");
+    setFolder(env, start, {QStringLiteral("/sdcard/A"), QStringLiteral("/sdcard/B")});
+    setFolder(env, b, {}, {}, {QStringLiteral("/sdcard/B/b.txt")});
+    FakeAdbRule held;
+    held.match = lit(findOf(a, "d"));
+    held.output = QStringLiteral("/sdcard/A\n/sdcard/A/inner\n");
+    held.hold = QStringLiteral("listing A");
+    env.addRule(held);
+    setFolder(env, a, {QStringLiteral("/sdcard/A/inner")}, {}, {QStringLiteral("/sdcard/A/a.txt")});
+    Manager m(env, start, start);
+    m.activate(1);
+    env.clearAdbRuns();
+
+    ModalAnswerer answers;
+    bool acted = false;
+    env.whenHeld(QStringLiteral("listing A"), [&] {
+        // Released first: the held find ends while the user acts, and the
+        // listing of A resumes only after the action.
+        env.release(QStringLiteral("listing A"));
+        if (during == QLatin1String("list")) {
+            m.dialog.setPath1(b);
+        } else {
+            answers.expect(ModalAnswerer::inputText(QStringLiteral("made")));
+            trigger(m.dialog, "on_mkdirButton_clicked");
+        }
+        acted = true;
+    });
+    m.dialog.setPath1(a);
+    QVERIFY(acted);
+
+    // The newest listing is what the pane shows, and the pane's folder is the
+    // one its entries are in; the older listing ran no further find.
+    const QString shown = during == QLatin1String("list") ? b : start;
+    QCOMPARE(folderOf(m.dialog, 1), shown);
+    QCOMPARE(texts(m.list(1)), during == QLatin1String("list")
+                                   ? (QStringList{"..", "/sdcard/B/b.txt"})
+                                   : (QStringList{"..", "/sdcard/A", "/sdcard/B"}));
+    QVERIFY(runsWith(env, findOf(a, "f")).isEmpty());
+    if (during == QLatin1String("mkdir")) {
+        // Made in the folder the pane showed while the listing ran.
+        QCOMPARE(runsWith(env, QStringLiteral("mkdir -p")).value(0).last(), QStringLiteral("'/sdcard/made'"));
+    }
 }
 
 QTEST_MAIN(TstFileManager)

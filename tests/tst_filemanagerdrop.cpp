@@ -64,6 +64,8 @@ private slots:
     void dragBetweenPanes_data();
     void dragBetweenPanes();
     void dropOntoOwnPaneDoesNothing();
+    void dropJudgedByThePaneItCameFrom_data();
+    void dropJudgedByThePaneItCameFrom();
     void dropOfUpEntryAloneIgnored();
     void desktopDropPushes();
     void desktopDropOfWebLinkIgnored();
@@ -214,6 +216,55 @@ void TstFileManagerDrop::dropOntoOwnPaneDoesNothing()
     QCOMPARE(texts(m.list(2)), (QStringList{"..", "/sdcard/Music/song.mp3"}));
 }
 
+void TstFileManagerDrop::dropJudgedByThePaneItCameFrom_data()
+{
+    QTest::addColumn<QString>("folder1");  // as pane 1 was listed
+    QTest::addColumn<QString>("folder2");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("onto");
+    QTest::addColumn<QString>("copied");   // the cp -R run, or empty when ignored
+    // Go with "sdcard" typed lists the entries as find prints them, "sdcard/...",
+    // while the pane's folder reads "/sdcard/".
+    QTest::newRow("relative listing to the other pane") << "sdcard" << "/sdcard/Music/" << 1 << 2
+                                                        << "cp -R 'sdcard/a.txt' '/sdcard/Music/'";
+    QTest::newRow("relative listing onto itself") << "sdcard" << "/sdcard/Music/" << 1 << 1 << "";
+    QTest::newRow("both panes in one folder, onto itself") << "/sdcard/" << "/sdcard/" << 2 << 2 << "";
+}
+
+void TstFileManagerDrop::dropJudgedByThePaneItCameFrom()
+{
+    QFETCH(QString, folder1);
+    QFETCH(QString, folder2);
+    QFETCH(int, from);
+    QFETCH(int, onto);
+    QFETCH(QString, copied);
+    TestEnv env;
+    setFolder(env, QStringLiteral("sdcard"), {QStringLiteral("sdcard/Music")}, {}, {QStringLiteral("sdcard/a.txt")});
+    setFolder(env, QStringLiteral("/sdcard/"), {QStringLiteral("/sdcard/Music")}, {}, {QStringLiteral("/sdcard/a.txt")});
+    setDevice(env);
+    Manager m(env, folder1, folder2);
+    QCOMPARE(folderOf(m.dialog, 1), QStringLiteral("/sdcard/"));
+    const QString entry = from == 1 ? folder1 + (folder1.endsWith('/') ? "" : "/") + "a.txt"
+                                    : folder2 + QStringLiteral("a.txt");
+    m.selectIn(from, {entry});
+    QMimeData *data = dragOf(m.list(from), {entry});
+    env.clearAdbRuns();
+    ModalAnswerer answers;
+    if (!copied.isEmpty())
+        answers.expect(ModalAnswerer::pressText(QStringLiteral("Copy")));
+    drop(m.list(onto), data);
+
+    QCOMPARE(boxTexts(answers),
+             copied.isEmpty() ? QStringList() : QStringList{QStringLiteral("Choose operation for 1 item(s):")});
+    QCOMPARE(answers.pending(), 0);
+    if (copied.isEmpty()) {
+        QVERIFY(env.adbCommands().isEmpty());
+        return;
+    }
+    QCOMPARE(env.adbCommands().value(0), QStringLiteral("-s 192.168.1.50:5555 shell ") + copied);
+    QVERIFY(env.logLines().contains(entry + QStringLiteral(" Copy succeeded")));
+}
+
 void TstFileManagerDrop::dropOfUpEntryAloneIgnored()
 {
     TestEnv env;
@@ -260,7 +311,7 @@ void TstFileManagerDrop::desktopDropPushes()
     const QStringList log = env.logLines();
     QCOMPARE(log.first(), QStringLiteral("userpush started"));
     QVERIFY(log.contains(devicePrefix(env) + " push \"" + local[0] + "\"  \"" + dl + "first.txt\""));
-    QCOMPARE(env.adbCommands().size(), 3 + 6);
+    QCOMPARE(env.adbCommands().size(), 3 * 2 + 6); // each target tested for an existing name, then pushed
     for (const QString &path : local)
         QVERIFY(QFile::exists(path));
 }

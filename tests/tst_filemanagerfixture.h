@@ -119,4 +119,38 @@ inline QList<QStringList> runsWith(const TestEnv &env, const QString &piece)
     return found;
 }
 
+inline QStringList boxTexts(const ModalAnswerer &answers)
+{
+    QStringList result;
+    for (const ShownDialog &shown : answers.shown())
+        result << shown.text;
+    return result;
+}
+
+// Lets the adb stand-in keep a copy of every file given to push, so a test
+// can read what reached the device after the program removed its local files.
+inline QString capturePushes(const TestEnv &env)
+{
+    const QString capture = env.home() + QStringLiteral("/pushed");
+    QDir().mkpath(capture);
+    env.wrapFakeAdb(QStringLiteral("if [ \"$3\" = push ]; then cp \"$4\" \"%1/$(basename \"$4\")\"; fi").arg(capture).toUtf8());
+    return capture;
+}
+
+inline void trigger(usbfileDialog &dialog, const char *slot)
+{
+    QVERIFY(QMetaObject::invokeMethod(&dialog, slot, Qt::DirectConnection));
+}
+
+// adb pull of `devicePath` that leaves `content` in `localPath`.
+inline void pullWrites(TestEnv &env, const QString &devicePath, const QString &localPath, const QString &content)
+{
+    FakeAdbRule pull;
+    pull.match = lit(QStringLiteral("pull ") + devicePath);
+    pull.output = QStringLiteral("1 file pulled. (12 bytes in 0.001s)\n");
+    pull.writeFilePath = localPath;
+    pull.writeFileContent = content;
+    env.addRule(pull);
+}
+
 } // namespace fmfixture

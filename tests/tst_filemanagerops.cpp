@@ -23,38 +23,6 @@ void setDevice(TestEnv &env)
     setFolder(env, music, {}, {}, {"/sdcard/Music/song.mp3"});
 }
 
-QStringList boxTexts(const ModalAnswerer &answers)
-{
-    QStringList result;
-    for (const ShownDialog &shown : answers.shown())
-        result << shown.text;
-    return result;
-}
-
-// Lets the adb stand-in keep a copy of every file given to push, so a test
-// can read what reached the device after the program removed its local files.
-QString capturePushes(const TestEnv &env)
-{
-    const QString capture = env.home() + QStringLiteral("/pushed");
-    QDir().mkpath(capture);
-    env.wrapFakeAdb(QStringLiteral("if [ \"$3\" = push ]; then cp \"$4\" \"%1/$(basename \"$4\")\"; fi").arg(capture).toUtf8());
-    return capture;
-}
-
-void trigger(usbfileDialog &dialog, const char *slot)
-{
-    QVERIFY(QMetaObject::invokeMethod(&dialog, slot, Qt::DirectConnection));
-}
-// adb pull of `devicePath` that leaves `content` in `localPath`.
-void pullWrites(TestEnv &env, const QString &devicePath, const QString &localPath, const QString &content)
-{
-    FakeAdbRule pull;
-    pull.match = lit(QStringLiteral("pull ") + devicePath);
-    pull.output = QStringLiteral("1 file pulled. (12 bytes in 0.001s)\n");
-    pull.writeFilePath = localPath;
-    pull.writeFileContent = content;
-    env.addRule(pull);
-}
 
 // Pulls the entries of pane 1 answering Yes and then Ok; gives the boxes' texts.
 QStringList pullAnswered(TestEnv &env, Manager &m, const QStringList &entries)
@@ -142,22 +110,26 @@ void TstFileManagerOps::perItemFailures_data()
 
     const QString a = QStringLiteral("/sdcard/Download/a.txt");
     const QStringList files{a, QStringLiteral("/sdcard/Download/b.txt")};
-    const QStringList removals{"-s 192.168.1.50:5555 shell rm -r '/sdcard/Download/a.txt'",
-                               "-s 192.168.1.50:5555 shell rm -r '/sdcard/Download/b.txt'"};
-    QTest::newRow("delete, silent") << QByteArray("on_delButton_clicked") << files << "rm -r '" + a + "'" << ""
+    const QStringList removals{"-s 192.168.1.50:5555 shell rm -rf '/sdcard/Download/a.txt'",
+                               "-s 192.168.1.50:5555 shell rm -rf '/sdcard/Download/b.txt'"};
+    QTest::newRow("delete, silent") << QByteArray("on_delButton_clicked") << files << "rm -rf '" + a + "'" << ""
                                     << QStringList{"Delete files(s)?"} << removals
                                     << QStringList{"Delete Files", "----------", "", a + ":deletion succeeded", "",
                                                    "/sdcard/Download/b.txt:deletion succeeded"};
     QTest::newRow("delete, does not exist")
-        << QByteArray("on_delButton_clicked") << files << "rm -r '" + a + "'" << "rm: " + a + ": does not exist\n"
+        << QByteArray("on_delButton_clicked") << files << "rm -rf '" + a + "'" << "rm: " + a + ": does not exist\n"
         << QStringList{"Delete files(s)?", a + ":deletion failed", "Delete(s) failed. See log."} << removals
         << QStringList{"Delete Files", "----------", "rm: " + a + ": does not exist", "", "Deletion failed", "",
                        "/sdcard/Download/b.txt:deletion succeeded"};
-    QTest::newRow("delete, other complaint counts as success")
-        << QByteArray("on_delButton_clicked") << files << "rm -r '" + a + "'" << "rm: Permission denied\n"
-        << QStringList{"Delete files(s)?"} << removals
-        << QStringList{"Delete Files", "----------", "rm: Permission denied", "", a + ":deletion succeeded", "",
-                       "/sdcard/Download/b.txt:deletion succeeded"};
+    // rm prints nothing when it succeeds: any complaint is a failure.
+    for (const char *reason : {"Permission denied", "Read-only file system"}) {
+        const QString complaint = "rm: can't remove '" + a + "': " + QLatin1String(reason);
+        QTest::addRow("delete, %s", reason)
+            << QByteArray("on_delButton_clicked") << files << "rm -rf '" + a + "'" << complaint + "\n"
+            << QStringList{"Delete files(s)?", a + ":deletion failed", "Delete(s) failed. See log."} << removals
+            << QStringList{"Delete Files", "----------", complaint, "", "Deletion failed", "",
+                           "/sdcard/Download/b.txt:deletion succeeded"};
+    }
 
     // Even a warning is a failure: cp and mv print nothing when they succeed.
     const QStringList mixed{a, QStringLiteral("/sdcard/Download/Sub")};
@@ -417,7 +389,7 @@ void TstFileManagerOps::mkdirAndRename()
     answers.expect(ModalAnswerer::inputText(QStringLiteral("c.txt")));
     trigger(m.dialog, "on_renameButton_clicked");
     QCOMPARE(answers.shown().at(1).text, QStringLiteral("New name"));
-    QCOMPARE(env.adbCommands().at(0),
+    QCOMPARE(env.adbCommands().at(1),  // after the test for an existing c.txt
              QStringLiteral("-s 192.168.1.50:5555 shell mv '/sdcard/Download/a.txt' '/sdcard/Download/c.txt'"));
     QVERIFY(env.logLines().contains(devicePrefix(env)
                                     + " shell  mv \"'/sdcard/Download/a.txt'\" \"'/sdcard/Download/c.txt'\""));
@@ -515,7 +487,9 @@ void TstFileManagerOps::editPushFailureKeepsTheEdit()
     QCOMPARE(answers.shown().at(2).icon, QMessageBox::Critical);
     QCOMPARE(answers.shown().at(2).text, QStringLiteral("Saving /sdcard/Download/a.txt failed. Your edited text is kept in ")
                                              + localCopy
-                                             + QStringLiteral(" until vantrel quits.\nadb: error: failed to copy: "
+                                             + QStringLiteral(" until vantrel quits.\nThe text from before the edit is kept in ")
+                                             + localCopy
+                                             + QStringLiteral(".bak.\nadb: error: failed to copy: "
                                                               "Read-only file system\n"));
     QCOMPARE(runsWith(env, QStringLiteral(" push ")).size(), 1); // the old content is not pushed over anything
     QCOMPARE(env.readFile(localCopy), QStringLiteral("my edit\r\n")); // written as a Windows text file

@@ -69,11 +69,13 @@ void TstFileManagerPaths::awkwardPaths_data()
                               {find, "find", odd, "-type", "d", "-maxdepth", "0"},
                               {find, "find", odd, "-type", "d", "-maxdepth", "1"}};
     QTest::newRow("open") << "open" << QList<QStringList>{{"[", "-d", entry}};
-    QTest::newRow("delete") << "delete" << QList<QStringList>{{"rm", "-r", entry}};
+    QTest::newRow("delete") << "delete" << QList<QStringList>{{"rm", "-rf", entry}};
     QTest::newRow("copy") << "copy" << QList<QStringList>{{"cp", "-R", entry, other}};
     QTest::newRow("move") << "move" << QList<QStringList>{{"mv", entry, other}};
     QTest::newRow("mkdir") << "mkdir" << QList<QStringList>{{"mkdir", "-p", odd + "new 'd' $y"}};
-    QTest::newRow("rename") << "rename" << QList<QStringList>{{"mv", entry, odd + "new 'd' $y"}};
+    const QString renamed = odd + QStringLiteral("new 'd' $y");
+    QTest::newRow("rename") << "rename"
+                            << QList<QStringList>{{"test", "-e", renamed, "-o", "-L", renamed}, {"mv", entry, renamed}};
     QTest::newRow("edit") << "edit" << QList<QStringList>{{"test", "-d", entry}};
     QTest::newRow("pull with retry")
         << "pull"
@@ -84,7 +86,9 @@ void TstFileManagerPaths::awkwardPaths_data()
                               {"chmod", "-R", "755", tmp},
                               {"pull", tmp, "PULLS"},
                               {"rm", "-r", tmp}};
-    QTest::newRow("push") << "push" << QList<QStringList>{{"push", "LOCAL", odd + "pc 'f' $z; `x` é.txt"}};
+    const QString pushed = odd + QStringLiteral("pc 'f' $z; `x` é.txt");
+    QTest::newRow("push") << "push"
+                          << QList<QStringList>{{"test", "-e", pushed, "-o", "-L", pushed}, {"push", "LOCAL", pushed}};
 }
 
 void TstFileManagerPaths::awkwardPaths()

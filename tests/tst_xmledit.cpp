@@ -139,6 +139,7 @@ private slots:
     void searchReplaces();
     void searchCancelledChangesNothing();
     void copyPutsTheTextOnTheClipboard();
+    void shiftEnterIsALineFeed();
     void listDoubleClickChooses();
 
     void editFromListingToBothPushes();
@@ -261,6 +262,21 @@ void TstXmlEdit::copyPutsTheTextOnTheClipboard()
     QCOMPARE(editor.getText(), original);
     QCOMPARE(editor.findChild<QLabel *>(QStringLiteral("editorfilename"))->text(), QStringLiteral("sources.xml"));
     QVERIFY(editor.isVisible());
+}
+
+void TstXmlEdit::shiftEnterIsALineFeed()
+{
+    TestEnv env;
+    editorDialog editor;
+    editor.setText(QStringLiteral("ab\ncd"));
+    auto *browser = editor.findChild<QTextBrowser *>(QStringLiteral("editorBrowser"));
+    QTextCursor cursor = browser->textCursor();
+    cursor.setPosition(1);
+    browser->setTextCursor(cursor);
+    QTest::keyClick(browser, Qt::Key_Return, Qt::ShiftModifier);
+    // The editor holds a line separator there, which a text file has no use for.
+    QVERIFY(browser->document()->toRawText().contains(QChar::LineSeparator));
+    QCOMPARE(editor.getText(), QStringLiteral("a\nb\ncd"));
 }
 
 void TstXmlEdit::listDoubleClickChooses()

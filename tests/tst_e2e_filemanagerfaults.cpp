@@ -1,0 +1,638 @@
+// The file manager on the bad days, end to end through the real adb client: a
+// folder the device made read-only, a full device, a connection dropped in the
+// middle of a push, names that already exist, names that would leave the
+// scripts folder. Each case runs on a current device and on one without
+// shell_v2 (whose shell always exits 0), asserts every box the user saw, and
+// compares the device folder and the PC folders byte for byte with what must
+// be left.
+#include "core/platform.h"
+#include "e2efixture.h"
+#include "tests/e2efilemanager.h"
+#include "tests/kodidevicefiles.h"
+
+#include <QJsonArray>
+#include <QSet>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QUrl>
+
+#include <memory>
+
+using namespace kodidevice;
+using namespace e2efm;
+
+namespace {
+
+// One of the two devices, both served by the test's private adb server.
+struct Target {
+    QString description;
+    QString serial;
+    QString root;  // the device's file tree on this machine
+    QString pulls; // the record's pull folder
+    bool first = true;
+};
+
+// What adb measured differs from run to run.
+QStringList withoutTimes(QStringList lines)
+{
+    static const QRegularExpression measured(QStringLiteral("\\d+\\.\\d+ MB/s \\(\\d+ bytes in \\d+\\.\\d+s\\)"));
+    for (QString &line : lines)
+        line.replace(measured, QStringLiteral("RATE"));
+    return lines;
+}
+
+QString critical(const QString &text)
+{
+    return QStringLiteral("critical:  | ") + text + QStringLiteral(" [OK]");
+}
+
+QString question(const QString &text, const QString &buttons = QStringLiteral("Yes,No"))
+{
+    return QStringLiteral("question:  | ") + text + QStringLiteral(" [") + buttons + QLatin1Char(']');
+}
+
+QString saveQuestion(const QString &what)
+{
+    return QStringLiteral("question: Save | Save ") + what + QStringLiteral("? [Yes,No]");
+}
+
+QString overwrite(const QString &name, const QString &buttons = QStringLiteral("Yes,No"))
+{
+    return question(QStringLiteral("File ") + name + QStringLiteral(" already exists. Overwrite?"), buttons);
+}
+
+ModalAnswerer::Action typeAndSave(const QString &text)
+{
+    return ModalAnswerer::run([text](QWidget *editor) {
+        editor->findChild<QTextEdit *>(QStringLiteral("editorBrowser"))->setPlainText(text);
+        QMetaObject::invokeMethod(editor, "accept", Qt::QueuedConnection);
+    });
+}
+
+QMimeData *desktopFiles(const QStringList &paths)
+{
+    auto *data = new QMimeData;
+    QList<QUrl> urls;
+    for (const QString &path : paths)
+        urls << QUrl::fromLocalFile(path);
+    data->setUrls(urls);
+    return data;
+}
+
+bool writeLocal(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+// Bytes that differ all along, so a part of them is never mistaken for the whole.
+QByteArray bytesOfSize(int size, char seed)
+{
+    QByteArray bytes(size, '\0');
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char((i * 31 + seed) & 0xff);
+    return bytes;
+}
+
+// Every file below `root` with its bytes (the program's log left out).
+QMap<QString, QByteArray> filesBelow(const QString &root)
+{
+    QMap<QString, QByteArray> files = treeOf(root);
+    for (auto it = files.begin(); it != files.end();) {
+        if (it.key().endsWith(QLatin1String("vantrel.log")) || it.key().endsWith(QLatin1Char('/')))
+            it = files.erase(it);
+        else
+            ++it;
+    }
+    return files;
+}
+
+// The protocols of the shell commands a device received.
+QSet<QString> shellProtocols(const QString &recordFile)
+{
+    QSet<QString> protocols;
+    QFile file(recordFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return protocols;
+    while (!file.atEnd()) {
+        const QJsonObject record = QJsonDocument::fromJson(file.readLine()).object();
+        if (record.value(QStringLiteral("service")).toString() == QLatin1String("shell"))
+            protocols << record.value(QStringLiteral("protocol")).toString();
+    }
+    return protocols;
+}
+
+} // namespace
+
+class TstE2eFileManagerFaults : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+    void pushesRefused_data();
+    void pushesRefused();
+    void pushDroppedHalfWay_data();
+    void pushDroppedHalfWay();
+    void refusedInReadOnlyFolder_data();
+    void refusedInReadOnlyFolder();
+    void existingNamesAsked_data();
+    void existingNamesAsked();
+    void newTextNamesRefused_data();
+    void newTextNamesRefused();
+    void folderPulledTwice_data();
+    void folderPulledTwice();
+    void shiftEnterIsALineFeed_data();
+    void shiftEnterIsALineFeed();
+    void deviceIdIsOneArgument();
+
+private:
+    void profiles();
+    const Target &target();
+    QString host(const QString &devicePath) { return onHost(target().root, devicePath); }
+    bool fault(const QJsonObject &faults) { return device->setFaults(faults, target().first ? QString() : target().serial); }
+    // A new file manager on the row's device with pane 1 in `folder1`.
+    usbfileDialog *openAt(const QString &folder1);
+    CustomListWidget *pane(int number) const { return paneOf(window->fileManager, number); }
+    // The device folder as the steps should leave it: relative path -> bytes.
+    void expectDevice(const QString &folder, const QMap<QString, QByteArray> &files);
+    QString scriptsDir() const { return env->settingsDir() + QStringLiteral("scripts"); }
+    QString localCopy(const QString &name) const { return scriptsDir() + QStringLiteral("/") + name; }
+
+    std::unique_ptr<TestEnv> env;
+    std::unique_ptr<EmulatedDevice> device;
+    std::unique_ptr<MainWindow> window;
+    QList<Target> targets;
+};
+
+void TstE2eFileManagerFaults::initTestCase()
+{
+    env = std::make_unique<TestEnv>();
+    device = std::make_unique<EmulatedDevice>(*env, QStringLiteral("firetv"));
+    QVERIFY2(device->isRunning(), qPrintable(device->error()));
+    const EmulatedDevice::Extra old = device->addDevice(QStringLiteral("old"));
+    QVERIFY2(old.port > 0, qPrintable(device->error()));
+    QVERIFY(bundleTool(*env, QStringLiteral("/bin/busybox"), QStringLiteral("busybox")));
+    targets = {{QStringLiteral("Current"), device->serial(), device->deviceRoot(), env->home() + QStringLiteral("/pulls current"), true},
+               {QStringLiteral("Old"), old.serial, old.deviceRoot, env->home() + QStringLiteral("/pulls old"), false}};
+
+    window = std::make_unique<MainWindow>();
+    QVERIFY(saveRecord(*window, device->port(), targets[0].description, targets[0].pulls));
+    QVERIFY(saveRecord(*window, old.port, targets[1].description, targets[1].pulls));
+    for (const Target &t : qAsConst(targets)) {
+        QVERIFY(QDir().mkpath(t.pulls));
+        ModalAnswerer answers;
+        QVERIFY(connectRow(*window, t.description));
+        QCOMPARE(shownBoxes(answers), QStringList());
+        // The panes are listed with the busybox the program installs.
+        bool installed = false;
+        QVERIFY(QMetaObject::invokeMethod(window.get(), "is_busybox", Qt::DirectConnection,
+                                          Q_RETURN_ARG(bool, installed)));
+        QVERIFY(installed);
+    }
+    // The old device answers every shell command on the legacy protocol.
+    QCOMPARE(shellProtocols(device->recordFile()), QSet<QString>{QStringLiteral("v2")});
+    QCOMPARE(shellProtocols(old.recordFile), QSet<QString>{QStringLiteral("legacy")});
+}
+
+void TstE2eFileManagerFaults::cleanupTestCase()
+{
+    window.reset();
+    device.reset();
+    env.reset();
+}
+
+void TstE2eFileManagerFaults::init()
+{
+    // As after a quit: the edit copies of an earlier case are gone.
+    QDir scripts(scriptsDir());
+    for (const QString &name : scripts.entryList(QDir::Files | QDir::Hidden))
+        QVERIFY(scripts.remove(name));
+}
+
+void TstE2eFileManagerFaults::cleanup()
+{
+    for (const Target &t : qAsConst(targets))
+        QVERIFY2(device->setFaults({{QStringLiteral("clear"), true}}, t.first ? QString() : t.serial),
+                 qPrintable(device->error()));
+    if (window && window->fileManager)
+        window->fileManager->close();
+}
+
+void TstE2eFileManagerFaults::profiles()
+{
+    QTest::addColumn<int>("device");
+    QTest::newRow("current device") << 0;
+    QTest::newRow("old device without shell_v2") << 1;
+}
+
+const Target &TstE2eFileManagerFaults::target()
+{
+    return targets.at(QTest::currentDataTag() && QByteArray(QTest::currentDataTag()).startsWith("old") ? 1 : 0);
+}
+
+usbfileDialog *TstE2eFileManagerFaults::openAt(const QString &folder1)
+{
+    window->deviceTable->setCurrentCell(rowOf(*window, target().description), 0);
+    ModalAnswerer answers;
+    QMetaObject::invokeMethod(window.get(), "fmButton_clicked", Qt::DirectConnection);
+    usbfileDialog *dialog = window->fileManager;
+    if (!dialog || !answers.shown().isEmpty() || dialog->windowTitle() != target().description)
+        return nullptr;
+    dialog->setPath1(folder1);
+    return dialog;
+}
+
+void TstE2eFileManagerFaults::expectDevice(const QString &folder, const QMap<QString, QByteArray> &files)
+{
+    QTemporaryDir expected;
+    QVERIFY(QDir().mkpath(expected.path() + QStringLiteral("/tree")));
+    for (auto it = files.cbegin(); it != files.cend(); ++it) {
+        if (it.key().endsWith(QLatin1Char('/')))
+            QVERIFY(QDir().mkpath(expected.path() + QStringLiteral("/tree/") + it.key()));
+        else
+            QVERIFY(writeLocal(expected.path() + QStringLiteral("/tree/") + it.key(), it.value()));
+    }
+    const QMap<QString, QByteArray> wanted = treeOf(expected.path() + QStringLiteral("/tree"));
+    const QMap<QString, QByteArray> actual = treeOf(host(folder));
+    QCOMPARE(actual.keys(), wanted.keys());
+    QVERIFY2(actual == wanted, qPrintable(treeDifference(expected.path() + QStringLiteral("/tree"), host(folder))));
+}
+
+void TstE2eFileManagerFaults::pushesRefused_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("current device, read-only folder") << "read-only";
+    QTest::newRow("current device, full") << "full";
+    QTest::newRow("old device, read-only folder") << "read-only";
+    QTest::newRow("old device, full") << "full";
+}
+
+void TstE2eFileManagerFaults::pushesRefused()
+{
+    // A desktop drop, the edit's save and New text, each refused by the device.
+    QFETCH(QString, kind);
+    const bool readOnly = kind == QLatin1String("read-only");
+    const QString folder = QStringLiteral("/sdcard/refused ") + kind + QLatin1Char('/');
+    const QByteArray oldNotes = "old notes \xc3\xa9\n";
+    QVERIFY(writeDeviceFile(host(folder + QStringLiteral("notes.txt")), oldNotes));
+    const QString local = env->home() + QStringLiteral("/desk/dropped.txt");
+    QVERIFY(writeLocal(local, "from the pc\n"));
+    QString folderOnly = folder;
+    folderOnly.chop(1);
+    QVERIFY2(fault(readOnly ? QJsonObject{{QStringLiteral("read_only"), QJsonArray{folderOnly}}}
+                            : QJsonObject{{QStringLiteral("full"), QJsonObject{{folderOnly, 4}}}}),
+             qPrintable(device->error()));
+    QVERIFY(openAt(folder));
+    const QString why = readOnly ? QStringLiteral("remote couldn't create file: Read-only file system")
+                                 : QStringLiteral("remote write failed: No space left on device");
+
+    {
+        ModalAnswerer answers;
+        answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+        QVERIFY(drop(pane(1), desktopFiles({local})));
+        QCOMPARE(seen(answers), QStringList{critical(QStringLiteral("File(s) not pushed. See log."))});
+        QVERIFY(env->logLines().contains(QStringLiteral("adb: error: failed to copy '") + local + QStringLiteral("' to '")
+                                         + folder + QStringLiteral("dropped.txt': ") + why));
+    }
+    {
+        selectIn(window->fileManager, 1, {folder + QStringLiteral("notes.txt")});
+        ModalAnswerer answers;
+        answers.expect(typeAndSave(QStringLiteral("new notes \u00e9\n")));
+        answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+        answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+        QVERIFY(QMetaObject::invokeMethod(window->fileManager, "on_editButton_clicked", Qt::DirectConnection));
+        const QString copy = localCopy(QStringLiteral("/notes.txt"));
+        QCOMPARE(QStringList(withoutTimes(seen(answers)).mid(1)),
+                 (QStringList{saveQuestion(folder + QStringLiteral("notes.txt")),
+                              critical(QStringLiteral("Saving ") + folder + QStringLiteral("notes.txt failed. Your edited "
+                                                                                          "text is kept in ")
+                                       + copy + QStringLiteral(" until vantrel quits.\nThe text from before the edit is kept in ")
+                                       + copy + QStringLiteral(".bak.\nadb: error: failed to copy '") + copy
+                                       + QStringLiteral("' to '") + folder + QStringLiteral("notes.txt': ") + why + '\n'
+                                       + copy + QStringLiteral(": 0 files pushed, 0 skipped. RATE\n"))}));
+    }
+    {
+        ModalAnswerer answers;
+        answers.expect(ModalAnswerer::inputText(QStringLiteral("new.txt")));
+        answers.expect(typeAndSave(QStringLiteral("a new text\n")));
+        answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+        answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+        QMetaObject::invokeMethod(window->fileManager, "assignWindow1", Qt::DirectConnection);
+        window->fileManager->newTextFile();
+        const QString copy = localCopy(QStringLiteral("new.txt"));
+        QCOMPARE(QStringList(withoutTimes(seen(answers)).mid(2)),
+                 (QStringList{saveQuestion(QStringLiteral("new.txt")),
+                              critical(QStringLiteral("Saving ") + folder + QStringLiteral("new.txt failed. Your edited "
+                                                                                          "text is kept in ")
+                                       + copy + QStringLiteral(" until vantrel quits.\nadb: error: failed to copy '")
+                                       + copy + QStringLiteral("' to '") + folder + QStringLiteral("new.txt': ") + why
+                                       + '\n' + copy + QStringLiteral(": 0 files pushed, 0 skipped. RATE\n"))}));
+    }
+
+    // A read-only folder keeps its file; a full device has already removed the
+    // file it was to replace. The PC keeps every text the user had.
+    expectDevice(folder, readOnly ? QMap<QString, QByteArray>{{QStringLiteral("notes.txt"), oldNotes}}
+                                  : QMap<QString, QByteArray>{});
+    const QByteArray end = vantrel::lineEnd().toUtf8();
+    QCOMPARE(filesBelow(scriptsDir()),
+             (QMap<QString, QByteArray>{{QStringLiteral("notes.txt"), "new notes \xc3\xa9" + end},
+                                        {QStringLiteral("notes.txt.bak"), oldNotes},
+                                        {QStringLiteral("new.txt"), "a new text" + end}}));
+    QCOMPARE(filesBelow(env->home() + QStringLiteral("/desk")),
+             (QMap<QString, QByteArray>{{QStringLiteral("dropped.txt"), "from the pc\n"}}));
+}
+
+void TstE2eFileManagerFaults::pushDroppedHalfWay_data()
+{
+    profiles();
+}
+
+void TstE2eFileManagerFaults::pushDroppedHalfWay()
+{
+    const QString folder = QStringLiteral("/sdcard/dropped/");
+    makeDeviceFolder(host(folder));
+    const QByteArray small = bytesOfSize(100000, 1);
+    const QByteArray big = bytesOfSize(1000000, 2);
+    const QString desk = env->home() + QStringLiteral("/desk dropped");
+    QVERIFY(writeLocal(desk + QStringLiteral("/small.bin"), small));
+    QVERIFY(writeLocal(desk + QStringLiteral("/big.bin"), big));
+    // The small file's push has fewer bytes and leaves the fault to the big one's.
+    QVERIFY2(fault({{QStringLiteral("drop_sync_after"), 200000}}), qPrintable(device->error()));
+    QVERIFY(openAt(folder));
+    {
+        ModalAnswerer answers;
+        answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+        QVERIFY(drop(pane(1), desktopFiles({desk + QStringLiteral("/small.bin"), desk + QStringLiteral("/big.bin")})));
+        QCOMPARE(seen(answers), QStringList{critical(QStringLiteral("File(s) not pushed. See log."))});
+    }
+    QVERIFY(env->logText().contains(QStringLiteral("adb: error: failed to copy '") + desk + QStringLiteral("/big.bin' to '")
+                                    + folder + QStringLiteral("big.bin': couldn't read from device")));
+
+    // The device comes back by itself; the half-written file is gone.
+    QVERIFY(QTest::qWaitFor([&] {
+        return device->adb({QStringLiteral("-s"), target().serial, QStringLiteral("shell"), QStringLiteral("echo back")})
+            .startsWith(QLatin1String("back"));
+    }, 30000));
+    expectDevice(folder, {{QStringLiteral("small.bin"), small}});
+    QCOMPARE(filesBelow(desk), (QMap<QString, QByteArray>{{QStringLiteral("big.bin"), big},
+                                                          {QStringLiteral("small.bin"), small}}));
+    window->fileManager->setPath1(folder);
+    QCOMPARE(entries(pane(1)), (QStringList{QStringLiteral(".."), folder + QStringLiteral("small.bin")}));
+}
+
+void TstE2eFileManagerFaults::refusedInReadOnlyFolder_data()
+{
+    profiles();
+}
+
+void TstE2eFileManagerFaults::refusedInReadOnlyFolder()
+{
+    const QString folder = QStringLiteral("/sdcard/locked/");
+    QVERIFY(writeDeviceFile(host(folder + QStringLiteral("keep.txt")), "keep me\n"));
+    makeDeviceFolder(host(folder + QStringLiteral("sub")));
+    QVERIFY2(fault({{QStringLiteral("read_only"), QJsonArray{QStringLiteral("/sdcard/locked")}}}),
+             qPrintable(device->error()));
+    QVERIFY(openAt(folder));
+    const QString keep = folder + QStringLiteral("keep.txt");
+    {
+        selectIn(window->fileManager, 1, {keep});
+        ModalAnswerer answers;
+        answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+        answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+        answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+        QVERIFY(QMetaObject::invokeMethod(window->fileManager, "on_delButton_clicked", Qt::DirectConnection));
+        QCOMPARE(seen(answers), (QStringList{question(QStringLiteral("Delete files(s)?")),
+                                             critical(keep + QStringLiteral(":deletion failed")),
+                                             critical(QStringLiteral("Delete(s) failed. See log."))}));
+        QVERIFY(env->logLines().contains(QStringLiteral("rm: can't remove '") + keep
+                                         + QStringLiteral("': Read-only file system")));
+    }
+    {
+        selectIn(window->fileManager, 1, {keep});
+        ModalAnswerer answers;
+        answers.expect(ModalAnswerer::inputText(QStringLiteral("renamed.txt")));
+        answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+        QVERIFY(QMetaObject::invokeMethod(window->fileManager, "on_renameButton_clicked", Qt::DirectConnection));
+        QCOMPARE(QStringList(seen(answers).mid(1)), QStringList{critical(keep + QStringLiteral(" Rename failed\nmv: can't rename '")
+                                                            + keep + QStringLiteral("': Read-only file system"))});
+    }
+    {
+        ModalAnswerer answers;
+        answers.expect(ModalAnswerer::inputText(QStringLiteral("made")));
+        answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+        QVERIFY(QMetaObject::invokeMethod(window->fileManager, "on_mkdirButton_clicked", Qt::DirectConnection));
+        QCOMPARE(QStringList(seen(answers).mid(1)),
+                 QStringList{critical(folder + QStringLiteral("made Mkdir failed\nmkdir: can't create directory '") + folder
+                                      + QStringLiteral("made': Read-only file system"))});
+    }
+    expectDevice(folder, {{QStringLiteral("keep.txt"), "keep me\n"}, {QStringLiteral("sub/"), QByteArray()}});
+}
+
+void TstE2eFileManagerFaults::existingNamesAsked_data()
+{
+    profiles();
+}
+
+void TstE2eFileManagerFaults::existingNamesAsked()
+{
+    const QString folder = QStringLiteral("/sdcard/names/");
+    QVERIFY(writeDeviceFile(host(folder + QStringLiteral("a.txt")), "A\n"));
+    QVERIFY(writeDeviceFile(host(folder + QStringLiteral("b.txt")), "B\n"));
+    const QString local = env->home() + QStringLiteral("/desk names/b.txt");
+    QVERIFY(writeLocal(local, "b from the pc\n"));
+    QVERIFY(openAt(folder));
+    const QByteArray end = vantrel::lineEnd().toUtf8();
+    const int logStart = env->logLines().size();
+
+    for (const QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
+        selectIn(window->fileManager, 1, {folder + QStringLiteral("a.txt")});
+        ModalAnswerer answers;
+        answers.expect(ModalAnswerer::inputText(QStringLiteral("b.txt")));
+        answers.expect(ModalAnswerer::press(answer));
+        QVERIFY(QMetaObject::invokeMethod(window->fileManager, "on_renameButton_clicked", Qt::DirectConnection));
+        QCOMPARE(QStringList(seen(answers).mid(1)), QStringList{overwrite(QStringLiteral("b.txt"))});
+        if (answer == QMessageBox::No)
+            expectDevice(folder, {{QStringLiteral("a.txt"), "A\n"}, {QStringLiteral("b.txt"), "B\n"}});
+        else
+            expectDevice(folder, {{QStringLiteral("b.txt"), "A\n"}});
+    }
+    for (const QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
+        ModalAnswerer answers;
+        answers.expect(ModalAnswerer::inputText(QStringLiteral("b.txt")));
+        answers.expect(ModalAnswerer::press(answer));
+        QStringList boxes = {overwrite(QStringLiteral("b.txt"))};
+        if (answer == QMessageBox::Yes) {
+            answers.expect(typeAndSave(QStringLiteral("b typed\n")));
+            answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+            boxes << saveQuestion(QStringLiteral("b.txt"));
+        }
+        QMetaObject::invokeMethod(window->fileManager, "assignWindow1", Qt::DirectConnection);
+        window->fileManager->newTextFile();
+        QCOMPARE(withoutTimes(seen(answers)).filter(QStringLiteral("question")), boxes);
+        QCOMPARE(answers.pending(), 0);
+        expectDevice(folder, {{QStringLiteral("b.txt"), answer == QMessageBox::Yes ? "b typed" + end : "A\n"}});
+    }
+    for (const QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
+        ModalAnswerer answers;
+        answers.expect(ModalAnswerer::press(answer));
+        QVERIFY(drop(pane(1), desktopFiles({local})));
+        QCOMPARE(seen(answers), QStringList{overwrite(QStringLiteral("b.txt"), QStringLiteral("Yes,No,Cancel"))});
+        expectDevice(folder, {{QStringLiteral("b.txt"), answer == QMessageBox::Yes ? "b from the pc\n" : "b typed" + end}});
+    }
+    // Each No of the three questions is in the log.
+    const QString kept = folder + QStringLiteral("b.txt not overwritten.");
+    QCOMPARE(QStringList(env->logLines().mid(logStart)).filter(QStringLiteral("not overwritten")),
+             (QStringList{kept, kept, kept}));
+    QVERIFY(QFile::exists(local));
+}
+
+void TstE2eFileManagerFaults::newTextNamesRefused_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const char *name : {"../x", "a/b", ".."}) {
+        QTest::newRow(qPrintable(QStringLiteral("current device, ") + QLatin1String(name))) << QString::fromLatin1(name);
+        QTest::newRow(qPrintable(QStringLiteral("old device, ") + QLatin1String(name))) << QString::fromLatin1(name);
+    }
+}
+
+void TstE2eFileManagerFaults::newTextNamesRefused()
+{
+    QFETCH(QString, name);
+    const QString folder = QStringLiteral("/sdcard/typed/");
+    QVERIFY(writeDeviceFile(host(folder + QStringLiteral("x")), "device x\n"));
+    QVERIFY(openAt(folder));
+    const QMap<QString, QByteArray> before = filesBelow(env->home());
+    ModalAnswerer answers;
+    answers.expect(ModalAnswerer::inputText(name));
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    QMetaObject::invokeMethod(window->fileManager, "assignWindow1", Qt::DirectConnection);
+    window->fileManager->newTextFile();
+    QCOMPARE(QStringList(seen(answers).mid(1)),
+             QStringList{critical(QStringLiteral("Cannot use \"") + name
+                                  + QStringLiteral("\" as a file name. A name may not be empty or hold \"/\", \"\\\" or "
+                                                   "\"..\"."))});
+    QCOMPARE(answers.pending(), 0);
+    QCOMPARE(filesBelow(env->home()), before);
+    expectDevice(folder, {{QStringLiteral("x"), "device x\n"}});
+}
+
+void TstE2eFileManagerFaults::folderPulledTwice_data()
+{
+    profiles();
+}
+
+void TstE2eFileManagerFaults::folderPulledTwice()
+{
+    // And dropped back onto the device.
+    const QString folder = QStringLiteral("/sdcard/to pull/");
+    const QByteArray song = bytesOfSize(5000, 3);
+    const QByteArray cover = bytesOfSize(700, 4);
+    QVERIFY(writeDeviceFile(host(folder + QStringLiteral("Music/song.mp3")), song));
+    QVERIFY(writeDeviceFile(host(folder + QStringLiteral("Music/inner/cover.jpg")), cover));
+    QVERIFY(openAt(folder));
+    const QString pulls = target().pulls;
+    QVERIFY(QDir(pulls).removeRecursively() && QDir().mkpath(pulls));
+    {
+        selectIn(window->fileManager, 1, {folder + QStringLiteral("Music")});
+        ModalAnswerer answers;
+        answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+        answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+        QVERIFY(QMetaObject::invokeMethod(window->fileManager, "on_pullButton_clicked", Qt::DirectConnection));
+        QCOMPARE(seen(answers), (QStringList{question(QStringLiteral("Pull file(s)?")),
+                                             QStringLiteral("information:  | Pull(s) complete. See log. [OK]")}));
+    }
+    QCOMPARE(filesBelow(pulls), (QMap<QString, QByteArray>{{QStringLiteral("Music/song.mp3"), song},
+                                                           {QStringLiteral("Music/inner/cover.jpg"), cover}}));
+
+    // The device's song changes; the PC folder holds a file of the user's own.
+    const QByteArray newSong = bytesOfSize(6000, 5);
+    QVERIFY(writeDeviceFile(host(folder + QStringLiteral("Music/song.mp3")), newSong));
+    QVERIFY(writeLocal(pulls + QStringLiteral("/Music/mine.txt"), "mine\n"));
+    {
+        selectIn(window->fileManager, 1, {folder + QStringLiteral("Music")});
+        ModalAnswerer answers;
+        answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+        answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+        answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+        QVERIFY(QMetaObject::invokeMethod(window->fileManager, "on_pullButton_clicked", Qt::DirectConnection));
+        QCOMPARE(seen(answers), (QStringList{question(QStringLiteral("Pull file(s)?")),
+                                             overwrite(QStringLiteral("Music"), QStringLiteral("Yes,No,Cancel")),
+                                             QStringLiteral("information:  | Pull(s) complete. See log. [OK]")}));
+    }
+    // One copy, the device's content over the old one, the user's own file kept.
+    QCOMPARE(filesBelow(pulls), (QMap<QString, QByteArray>{{QStringLiteral("Music/song.mp3"), newSong},
+                                                           {QStringLiteral("Music/inner/cover.jpg"), cover},
+                                                           {QStringLiteral("Music/mine.txt"), "mine\n"}}));
+
+    // The same folder dropped back onto the device folder: one copy there too.
+    {
+        ModalAnswerer answers;
+        answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+        QVERIFY(drop(pane(1), desktopFiles({pulls + QStringLiteral("/Music")})));
+        QCOMPARE(seen(answers), QStringList{overwrite(QStringLiteral("Music"), QStringLiteral("Yes,No,Cancel"))});
+    }
+    expectDevice(folder, {{QStringLiteral("Music/song.mp3"), newSong},
+                          {QStringLiteral("Music/inner/cover.jpg"), cover},
+                          {QStringLiteral("Music/mine.txt"), "mine\n"}});
+}
+
+void TstE2eFileManagerFaults::shiftEnterIsALineFeed_data()
+{
+    profiles();
+}
+
+void TstE2eFileManagerFaults::shiftEnterIsALineFeed()
+{
+    const QString folder = QStringLiteral("/sdcard/lines/");
+    QVERIFY(writeDeviceFile(host(folder + QStringLiteral("poem.txt")), "first second\n"));
+    QVERIFY(openAt(folder));
+    selectIn(window->fileManager, 1, {folder + QStringLiteral("poem.txt")});
+    ModalAnswerer answers;
+    answers.expect(ModalAnswerer::run([](QWidget *editor) {
+        auto *text = editor->findChild<QTextEdit *>(QStringLiteral("editorBrowser"));
+        QTextCursor cursor = text->textCursor();
+        cursor.setPosition(5);
+        text->setTextCursor(cursor);
+        QTest::keyClick(text, Qt::Key_Return, Qt::ShiftModifier);
+        QMetaObject::invokeMethod(editor, "accept", Qt::QueuedConnection);
+    }));
+    answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+    QVERIFY(QMetaObject::invokeMethod(window->fileManager, "on_editButton_clicked", Qt::DirectConnection));
+    QCOMPARE(QStringList(seen(answers).mid(1)), QStringList{saveQuestion(folder + QStringLiteral("poem.txt"))});
+    const QByteArray end = vantrel::lineEnd().toUtf8();
+    expectDevice(folder, {{QStringLiteral("poem.txt"), "first" + end + " second" + end},
+                          {QStringLiteral("poem.txt.bak"), "first second\n"}});
+}
+
+void TstE2eFileManagerFaults::deviceIdIsOneArgument()
+{
+    // Split at its blanks, this address would send adb to the server on port 9.
+    const QString address = QStringLiteral("127.0.0.1 -H 127.0.0.1 -P 9");
+    QVERIFY(saveRecord(*window, device->port(), QStringLiteral("Odd address"), QString(), address));
+    const int row = rowOf(*window, QStringLiteral("Odd address"));
+    // The record as it may still read "Connected" after its address was edited.
+    window->deviceTable->item(row, 2)->setText(QStringLiteral("Connected"));
+    window->deviceTable->setCurrentCell(row, 0);
+    const int before = device->shellCommands().size();
+    ModalAnswerer answers;
+    answers.expect(ModalAnswerer::inputText(QStringLiteral("made")));
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    QVERIFY(QMetaObject::invokeMethod(window.get(), "fmButton_clicked", Qt::DirectConnection));
+    QVERIFY(QMetaObject::invokeMethod(window->fileManager, "on_mkdirButton_clicked", Qt::DirectConnection));
+    // adb looked for a device of that whole name at the test's own server.
+    const QString id = address + QLatin1Char(':') + QString::number(device->port());
+    QCOMPARE(QStringList(seen(answers).mid(1)),
+             QStringList{critical(QStringLiteral("/sdcard/made Mkdir failed\nerror: device '") + id
+                                  + QStringLiteral("' not found"))});
+    QCOMPARE(device->shellCommands().size(), before);
+    QVERIFY(!QFileInfo::exists(onHost(*device, QStringLiteral("/sdcard/made"))));
+}
+
+QTEST_MAIN(TstE2eFileManagerFaults)
+#include "tst_e2e_filemanagerfaults.moc"

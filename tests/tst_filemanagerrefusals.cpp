@@ -1,0 +1,541 @@
+// A device that says no: every refused or failed operation of the file manager
+// reaches the user, nothing on the device is replaced without a question, and
+// no name typed or listed leads a local copy out of the scripts folder.
+#include "tests/tst_filemanagerfixture.h"
+#include "tests/kodidevicefiles.h"
+
+#include "core/platform.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTextEdit>
+
+#include <csignal>
+#include <sys/resource.h>
+
+using namespace fmfixture;
+
+namespace {
+const QString dl = QStringLiteral("/sdcard/Download/");
+const QString music = QStringLiteral("/sdcard/Music/");
+const QString pushedOk = QStringLiteral("/x: 1 file pushed, 0 skipped. (7 bytes in 0.001s)\n");
+// What adb 29 prints when the device refuses a push; it exits 1.
+const QString pushRefused =
+    QStringLiteral("adb: error: failed to copy '/x' to '/sdcard/Download/a.txt': remote couldn't create file: "
+                   "Read-only file system\n/x: 0 files pushed, 0 skipped. (7 bytes in 0.001s)\n");
+
+// Pane 1 shows /sdcard/Download/ (a folder, two files), pane 2 /sdcard/Music/.
+void setDevice(TestEnv &env)
+{
+    setFolder(env, dl, {"/sdcard/Download/Sub"}, {}, {"/sdcard/Download/a.txt", "/sdcard/Download/b.txt"});
+    setFolder(env, music, {}, {}, {"/sdcard/Music/song.mp3"});
+}
+
+// The device's answer to the test for an existing name: "true" for these paths,
+// "false" for every other.
+void existingOnDevice(TestEnv &env, const QStringList &paths)
+{
+    for (const QString &path : paths)
+        env.addRule(lit(QStringLiteral(" test -e ") + vantrel::singleQuoted(path)), QStringLiteral("true\n"));
+    env.addRule(lit(QStringLiteral(" test -e ")), QStringLiteral("false\n"));
+}
+
+ModalAnswerer::Action typeAndSave(const QString &text)
+{
+    return ModalAnswerer::run([text](QWidget *editor) {
+        editor->findChild<QTextEdit *>(QStringLiteral("editorBrowser"))->setPlainText(text);
+        QMetaObject::invokeMethod(editor, "accept", Qt::QueuedConnection);
+    });
+}
+
+// Each message box the user saw: kind, title, text and buttons.
+QStringList boxesSeen(const ModalAnswerer &answers)
+{
+    const QStringList all = kodidevice::seen(answers);
+    QStringList boxes;
+    for (int i = 0; i < all.size(); ++i) {
+        if (answers.shown().at(i).className == QLatin1String("QMessageBox"))
+            boxes << all.at(i);
+    }
+    return boxes;
+}
+
+QString critical(const QString &text)
+{
+    return QStringLiteral("critical:  | ") + text + QStringLiteral(" [OK]");
+}
+
+QString overwriteQuestion(const QString &name, const QString &buttons)
+{
+    return QStringLiteral("question:  | File ") + name + QStringLiteral(" already exists. Overwrite? [") + buttons
+           + QLatin1Char(']');
+}
+
+QString saveQuestion(const QString &what)
+{
+    return QStringLiteral("question: Save | Save ") + what + QStringLiteral("? [Yes,No]");
+}
+
+// Every file below `root` with its bytes.
+QMap<QString, QByteArray> filesBelow(const QString &root)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        file.open(QIODevice::ReadOnly);
+        files.insert(QDir(root).relativeFilePath(file.fileName()), file.readAll());
+    }
+    return files;
+}
+
+QString localEdit(const TestEnv &env)
+{
+    return env.settingsDir() + QStringLiteral("scripts//a.txt");
+}
+} // namespace
+
+class TstFileManagerRefusals : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void pushJudgedByAdb_data();
+    void pushJudgedByAdb();
+    void deleteCopyMoveJudgedByExit_data();
+    void deleteCopyMoveJudgedByExit();
+    void renameAndMkdirRefusalsShown_data();
+    void renameAndMkdirRefusalsShown();
+    void existingNameAskedFirst_data();
+    void existingNameAskedFirst();
+    void newTextNameStaysInScripts_data();
+    void newTextNameStaysInScripts();
+    void editedNameThatIsNoLocalFileRefused();
+    void editStopsWhenLocalCopyIsNotWrittenWhole_data();
+    void editStopsWhenLocalCopyIsNotWrittenWhole();
+    void pullOfExistingFolderNoNesting();
+    void dropOfExistingFolderNoNesting();
+};
+
+void TstFileManagerRefusals::pushJudgedByAdb_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<bool>("crash");
+    QTest::addColumn<bool>("failed");
+    for (const char *operation : {"drop", "edit", "new text"}) {
+        const QString op = QLatin1String(operation);
+        QTest::newRow(qPrintable(op + ": refused, bytes printed")) << op << pushRefused << 1 << false << true;
+        QTest::newRow(qPrintable(op + ": error line, exit 0"))
+            << op << QStringLiteral("adb: error: failed to read copy response\n") << 0 << false << true;
+        QTest::newRow(qPrintable(op + ": adb crashed")) << op << QString() << 0 << true << true;
+        QTest::newRow(qPrintable(op + ": pushed")) << op << pushedOk << 0 << false << false;
+    }
+}
+
+void TstFileManagerRefusals::pushJudgedByAdb()
+{
+    QFETCH(QString, operation);
+    QFETCH(QString, output);
+    QFETCH(int, exitCode);
+    QFETCH(bool, crash);
+    QFETCH(bool, failed);
+    TestEnv env;
+    setDevice(env);
+    existingOnDevice(env, {});
+    if (crash)
+        env.wrapFakeAdb("if [ \"$3\" = push ]; then \"$0.real\" \"$@\"; kill -9 $$; fi");
+    FakeAdbRule push;
+    push.match = lit(QStringLiteral(" push "));
+    push.output = output;
+    push.exitCode = exitCode;
+    env.addRule(push);
+    const bool edit = operation == QLatin1String("edit");
+    const QString localCopy = edit ? localEdit(env) : env.settingsDir() + QStringLiteral("scripts/a.txt");
+    if (edit)
+        pullWrites(env, dl + QStringLiteral("a.txt"), localCopy, QStringLiteral("old\n"));
+    Manager m(env, dl, music);
+    env.clearAdbRuns();
+
+    ModalAnswerer answers;
+    QStringList expected;
+    if (operation == QLatin1String("drop")) {
+        const QString local = env.home() + QStringLiteral("/pc/a.txt");
+        env.writeFile(local, "dropped");
+        if (failed)
+            answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+        m.activate(2);
+        emit m.list(1)->externalFilesDropped({local}, dl);
+        if (failed)
+            expected << critical(QStringLiteral("File(s) not pushed. See log."));
+    } else {
+        if (!edit)
+            answers.expect(ModalAnswerer::inputText(QStringLiteral("a.txt")));
+        answers.expect(typeAndSave(QStringLiteral("my text\n")));
+        answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+        if (failed)
+            answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+        m.selectIn(1, {dl + QStringLiteral("a.txt")});
+        if (edit)
+            trigger(m.dialog, "on_editButton_clicked");
+        else
+            m.dialog.newTextFile();
+        expected << saveQuestion(edit ? dl + QStringLiteral("a.txt") : QStringLiteral("a.txt"));
+        if (failed) {
+            // A device that fails a push may have removed the file already: the old text stays too.
+            const QString backup = edit ? QStringLiteral("The text from before the edit is kept in ") + localCopy
+                                              + QStringLiteral(".bak.\n")
+                                        : QString();
+            expected << critical(QStringLiteral("Saving /sdcard/Download/a.txt failed. Your edited text is kept in ")
+                                 + localCopy + QStringLiteral(" until vantrel quits.\n") + backup + output);
+        }
+    }
+
+    QCOMPARE(boxesSeen(answers), expected);
+    QCOMPARE(answers.pending(), 0);
+    // The edit pushes its backup only after the edited file arrived.
+    QCOMPARE(runsWith(env, QStringLiteral(" push ")).size(), edit && !failed ? 2 : 1);
+    if (operation != QLatin1String("drop")) {
+        // A failed push keeps the user's text; a good one leaves nothing behind.
+        QCOMPARE(QFile::exists(localCopy), failed);
+        if (failed)
+            QCOMPARE(env.readFile(localCopy), QStringLiteral("my text") + vantrel::lineEnd());
+        if (edit)
+            QCOMPARE(env.readFile(localCopy + QStringLiteral(".bak")), failed ? QStringLiteral("old\n") : QString());
+    }
+}
+
+void TstFileManagerRefusals::deleteCopyMoveJudgedByExit_data()
+{
+    QTest::addColumn<QByteArray>("slot");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("started");
+    QTest::addColumn<QStringList>("boxes");
+    const QString a = QStringLiteral("/sdcard/Download/a.txt");
+    const QStringList deleteBoxes = {QStringLiteral("question:  | Delete files(s)? [Yes,No]"),
+                                     critical(a + QStringLiteral(":deletion failed")),
+                                     critical(QStringLiteral("Delete(s) failed. See log."))};
+    const QStringList copyBoxes = {QStringLiteral("question:  | Copy item(s)? [Yes,No]"),
+                                   critical(a + QStringLiteral(" Copy failed")),
+                                   critical(QStringLiteral("Copy(s) failed. See log."))};
+    const QStringList moveBoxes = {QStringLiteral("question:  | Move item(s)? [Yes,No]"),
+                                   critical(a + QStringLiteral(" Move failed")),
+                                   critical(QStringLiteral("Move(s) failed. See log."))};
+    QTest::newRow("delete, silent exit 1") << QByteArray("on_delButton_clicked") << "rm -rf" << true << deleteBoxes;
+    QTest::newRow("delete, adb not started") << QByteArray("on_delButton_clicked") << "rm -rf" << false << deleteBoxes;
+    QTest::newRow("copy, silent exit 1") << QByteArray("on_copyButton_clicked") << "cp -R" << true << copyBoxes;
+    QTest::newRow("copy, adb not started") << QByteArray("on_copyButton_clicked") << "cp -R" << false << copyBoxes;
+    QTest::newRow("move, silent exit 1") << QByteArray("on_moveButton_clicked") << "mv" << true << moveBoxes;
+    QTest::newRow("move, adb not started") << QByteArray("on_moveButton_clicked") << "mv" << false << moveBoxes;
+}
+
+void TstFileManagerRefusals::deleteCopyMoveJudgedByExit()
+{
+    QFETCH(QByteArray, slot);
+    QFETCH(QString, command);
+    QFETCH(bool, started);
+    QFETCH(QStringList, boxes);
+    TestEnv env;
+    env.addRule(lit(QStringLiteral("shell ") + command + QStringLiteral(" '/sdcard/Download/a.txt'")), QString(), 1);
+    setDevice(env);
+    Manager m(env, dl, music);
+    if (!started)
+        m.dialog.setAdbCommand(env.home() + QStringLiteral("/missing/adb.exe -s 192.168.1.50:5555"));
+    m.selectIn(1, {QStringLiteral("/sdcard/Download/a.txt")});
+    env.clearAdbRuns();
+    ModalAnswerer answers;
+    answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    trigger(m.dialog, slot.constData());
+    QCOMPARE(boxesSeen(answers), boxes);
+    QCOMPARE(env.logLines().filter(QStringLiteral("succeeded")), QStringList());
+    QCOMPARE(env.adbCommands().filter(QStringLiteral(" ") + command + QStringLiteral(" ")).size(), started ? 1 : 0);
+}
+
+void TstFileManagerRefusals::renameAndMkdirRefusalsShown_data()
+{
+    QTest::addColumn<bool>("rename");
+    QTest::addColumn<int>("exitCode");
+    // A device with shell_v2 exits 1; one without it always exits 0 and only prints.
+    QTest::newRow("rename, exit 1") << true << 1;
+    QTest::newRow("rename, old device") << true << 0;
+    QTest::newRow("mkdir, exit 1") << false << 1;
+    QTest::newRow("mkdir, old device") << false << 0;
+}
+
+void TstFileManagerRefusals::renameAndMkdirRefusalsShown()
+{
+    QFETCH(bool, rename);
+    QFETCH(int, exitCode);
+    TestEnv env;
+    const QString said = rename ? QStringLiteral("mv: can't rename '/sdcard/Download/a.txt': Read-only file system")
+                                : QStringLiteral("mkdir: can't create directory '/sdcard/Music/New': Read-only file "
+                                                 "system");
+    env.addRule(lit(rename ? QStringLiteral("shell mv ") : QStringLiteral("shell mkdir -p ")), said + '\n', exitCode);
+    existingOnDevice(env, {});
+    setDevice(env);
+    Manager m(env, dl, music);
+    if (rename)
+        m.selectIn(1, {QStringLiteral("/sdcard/Download/a.txt")});
+    else
+        m.activate(2);
+    ModalAnswerer answers;
+    answers.expect(ModalAnswerer::inputText(rename ? QStringLiteral("c.txt") : QStringLiteral("New")));
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    trigger(m.dialog, rename ? "on_renameButton_clicked" : "on_mkdirButton_clicked");
+
+    const QString failed = rename ? QStringLiteral("/sdcard/Download/a.txt Rename failed")
+                                  : QStringLiteral("/sdcard/Music/New Mkdir failed");
+    QCOMPARE(boxesSeen(answers), QStringList{critical(failed + '\n' + said)});
+    const QString command = devicePrefix(env)
+                            + (rename ? QStringLiteral(" shell  mv \"'/sdcard/Download/a.txt'\" "
+                                                       "\"'/sdcard/Download/c.txt'\"")
+                                      : QStringLiteral(" shell  mkdir -p \"'/sdcard/Music/New'\""));
+    const QStringList log = env.logLines();
+    const int at = log.indexOf(command);
+    QVERIFY(at >= 0);
+    QCOMPARE(log.mid(at, 4), (QStringList{command, said, QString(), failed}));  // the output ends with its line end
+}
+
+void TstFileManagerRefusals::existingNameAskedFirst_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QStringList>("boxes");
+    QTest::addColumn<QStringList>("written");  // device paths moved or pushed onto
+    QTest::addColumn<QString>("kept");         // logged as not overwritten
+    const QString c = QStringLiteral("/sdcard/Download/c.txt");
+    const QString b = QStringLiteral("/sdcard/Download/b.txt");
+    const QString fresh = QStringLiteral("/sdcard/Download/new.txt");
+    QTest::newRow("rename, yes") << "rename" << int(QMessageBox::Yes)
+                                 << QStringList{overwriteQuestion("c.txt", "Yes,No")} << QStringList{c} << "";
+    QTest::newRow("rename, no") << "rename" << int(QMessageBox::No)
+                                << QStringList{overwriteQuestion("c.txt", "Yes,No")} << QStringList() << c;
+    QTest::newRow("new text, yes") << "new text" << int(QMessageBox::Yes)
+                                   << QStringList{overwriteQuestion("c.txt", "Yes,No"), saveQuestion("c.txt")}
+                                   << QStringList{dl} << "";
+    QTest::newRow("new text, no") << "new text" << int(QMessageBox::No)
+                                  << QStringList{overwriteQuestion("c.txt", "Yes,No")} << QStringList() << c;
+    // Two dropped files, the first onto an existing name.
+    QTest::newRow("drop, yes") << "drop" << int(QMessageBox::Yes)
+                               << QStringList{overwriteQuestion("b.txt", "Yes,No,Cancel")} << QStringList{b, fresh}
+                               << "";
+    QTest::newRow("drop, no") << "drop" << int(QMessageBox::No)
+                              << QStringList{overwriteQuestion("b.txt", "Yes,No,Cancel")} << QStringList{fresh} << b;
+    QTest::newRow("drop, cancel") << "drop" << int(QMessageBox::Cancel)
+                                  << QStringList{overwriteQuestion("b.txt", "Yes,No,Cancel")} << QStringList() << "";
+}
+
+void TstFileManagerRefusals::existingNameAskedFirst()
+{
+    QFETCH(QString, operation);
+    QFETCH(int, answer);
+    QFETCH(QStringList, boxes);
+    QFETCH(QStringList, written);
+    QFETCH(QString, kept);
+    TestEnv env;
+    existingOnDevice(env, {QStringLiteral("/sdcard/Download/c.txt"), QStringLiteral("/sdcard/Download/b.txt")});
+    env.addRule(lit(QStringLiteral(" push ")), pushedOk);
+    setDevice(env);
+    Manager m(env, dl, music);
+    env.clearAdbRuns();
+    ModalAnswerer answers;
+    if (operation == QLatin1String("drop")) {
+        const QStringList local = {env.home() + QStringLiteral("/pc/b.txt"), env.home() + QStringLiteral("/pc/new.txt")};
+        for (const QString &path : local)
+            env.writeFile(path, "mine");
+        answers.expect(ModalAnswerer::press(QMessageBox::StandardButton(answer)));
+        emit m.list(1)->externalFilesDropped(local, dl);
+    } else {
+        answers.expect(ModalAnswerer::inputText(QStringLiteral("c.txt")));
+        answers.expect(ModalAnswerer::press(QMessageBox::StandardButton(answer)));
+        if (operation == QLatin1String("rename")) {
+            m.selectIn(1, {QStringLiteral("/sdcard/Download/a.txt")});
+            trigger(m.dialog, "on_renameButton_clicked");
+        } else {
+            if (answer == QMessageBox::Yes) {
+                answers.expect(typeAndSave(QStringLiteral("text\n")));
+                answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+            }
+            m.activate(1);
+            m.dialog.newTextFile();
+        }
+    }
+
+    QCOMPARE(boxesSeen(answers), boxes);
+    QCOMPARE(answers.pending(), 0);
+    QStringList targets;
+    for (const QStringList &run : env.adbRuns()) {
+        if (run.value(2) == QLatin1String("push"))
+            targets << run.last();
+        else if (run.value(2) == QLatin1String("shell") && run.value(3) == QLatin1String("mv"))
+            targets << shellWords(run.last()).value(0);
+    }
+    QCOMPARE(targets, written);
+    QCOMPARE(env.logLines().filter(QStringLiteral("not overwritten.")),
+             kept.isEmpty() ? QStringList() : QStringList{kept + QStringLiteral(" not overwritten.")});
+}
+
+void TstFileManagerRefusals::newTextNameStaysInScripts_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("up and over the database") << "../vantrel.db";
+    QTest::newRow("up") << "../x";
+    QTest::newRow("into a folder") << "a/b";
+    QTest::newRow("the parent itself") << "..";
+    QTest::newRow("backslash up") << "..\\vantrel.db";
+    QTest::newRow("backslash") << "a\\b";
+    QTest::newRow("two dots inside") << "a..b";
+    QTest::newRow("empty") << "";
+}
+
+void TstFileManagerRefusals::newTextNameStaysInScripts()
+{
+    QFETCH(QString, name);
+    TestEnv env;
+    setDevice(env);
+    env.writeFile(env.settingsDir() + QStringLiteral("vantrel.db"), "the user's devices");
+    Manager m(env, dl, music);
+    const QMap<QString, QByteArray> before = filesBelow(env.home());
+    env.clearAdbRuns();
+    ModalAnswerer answers;
+    answers.expect(ModalAnswerer::inputText(name));
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    m.activate(1);
+    m.dialog.newTextFile();
+
+    const QString refusal = QStringLiteral("Cannot use \"") + name
+                            + QStringLiteral("\" as a file name. A name may not be empty or hold \"/\", \"\\\" or \"..\".");
+    QCOMPARE(boxesSeen(answers), QStringList{critical(refusal)});
+    QCOMPARE(answers.pending(), 0);
+    QCOMPARE(env.adbCommands(), QStringList());
+    QMap<QString, QByteArray> after = filesBelow(env.home());
+    after.remove(QStringLiteral("AppData/Roaming/.morvik/vantrel.log"));
+    QCOMPARE(after, before);
+    QVERIFY(env.logLines().contains(refusal));
+}
+
+void TstFileManagerRefusals::editedNameThatIsNoLocalFileRefused()
+{
+    // On the PC a backslash separates folders: this device name would put the
+    // pulled copy over the device database.
+    TestEnv env;
+    const QString odd = QStringLiteral("/sdcard/Download/..\\vantrel.db");
+    setFolder(env, dl, {}, {}, {odd});
+    Manager m(env, dl, music);
+    m.selectIn(1, {odd});
+    env.clearAdbRuns();
+    ModalAnswerer answers;
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    trigger(m.dialog, "on_editButton_clicked");
+    QCOMPARE(boxesSeen(answers),
+             QStringList{critical(QStringLiteral("Cannot use \"..\\vantrel.db\" as a file name. A name may not be "
+                                                 "empty or hold \"/\", \"\\\" or \"..\"."))});
+    QVERIFY(runsWith(env, QStringLiteral(" pull ")).isEmpty());
+}
+
+void TstFileManagerRefusals::editStopsWhenLocalCopyIsNotWrittenWhole_data()
+{
+    QTest::addColumn<bool>("openFails");
+    QTest::newRow("cannot be opened") << true;
+    QTest::newRow("cannot be written whole") << false;
+}
+
+void TstFileManagerRefusals::editStopsWhenLocalCopyIsNotWrittenWhole()
+{
+    QFETCH(bool, openFails);
+    TestEnv env;
+    const QString localCopy = localEdit(env);
+    pullWrites(env, dl + QStringLiteral("a.txt"), localCopy, QStringLiteral("old\n"));
+    env.addRule(lit(QStringLiteral(" push ")), pushedOk);
+    setDevice(env);
+    Manager m(env, dl, music);
+    m.selectIn(1, {dl + QStringLiteral("a.txt")});
+    env.clearAdbRuns();
+
+    // A file size limit makes the write stop part-way (the signal it would raise ignored).
+    rlimit limit{};
+    QVERIFY(getrlimit(RLIMIT_FSIZE, &limit) == 0);
+    const rlimit unlimited = limit;
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ModalAnswerer answers;
+    answers.expect(ModalAnswerer::run([&](QWidget *editor) {
+        auto *text = editor->findChild<QTextEdit *>(QStringLiteral("editorBrowser"));
+        if (openFails) {
+            QFile::remove(localCopy);
+            QDir().mkpath(localCopy);
+            text->setPlainText(QStringLiteral("my edit\n"));
+        } else {
+            text->setPlainText(QString(200000, QLatin1Char('x')));
+            limit.rlim_cur = 65536;
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        QMetaObject::invokeMethod(editor, "accept", Qt::QueuedConnection);
+    }));
+    answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+    answers.expect(ModalAnswerer::run([&](QWidget *box) {
+        setrlimit(RLIMIT_FSIZE, &unlimited);
+        ModalAnswerer::press(QMessageBox::Ok)(box);
+    }));
+    trigger(m.dialog, "on_editButton_clicked");
+    setrlimit(RLIMIT_FSIZE, &unlimited);
+    std::signal(SIGXFSZ, oldHandler);
+
+    QCOMPARE(boxesSeen(answers), (QStringList{saveQuestion(dl + QStringLiteral("a.txt")),
+                                              critical(QStringLiteral("Problem replacing a.txt. Edit abandoned."))}));
+    // Pushing now would put back the old text or a part of the new one.
+    QVERIFY(runsWith(env, QStringLiteral(" push ")).isEmpty());
+    QVERIFY(env.logLines().contains(QStringLiteral("Problem replacing a.txt. Edit abandoned.")));
+}
+
+void TstFileManagerRefusals::pullOfExistingFolderNoNesting()
+{
+    TestEnv env;
+    const QString pulls = env.home() + QStringLiteral("/Downloads");
+    env.writeFile(pulls + QStringLiteral("/Sub/mine.txt"), "mine");
+    env.addRule(lit(QStringLiteral("test -d '/sdcard/Download/Sub'")), QStringLiteral("true\n"));
+    env.addRule(lit(QStringLiteral(" pull ")), QStringLiteral("/sdcard/Download/Sub/: 1 file pulled, 0 skipped.\n"));
+    setDevice(env);
+    Manager m(env, dl, music, pulls);
+    m.selectIn(1, {QStringLiteral("/sdcard/Download/Sub")});
+    env.clearAdbRuns();
+    ModalAnswerer answers;
+    answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+    answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    trigger(m.dialog, "on_pullButton_clicked");
+    QCOMPARE(boxesSeen(answers), (QStringList{QStringLiteral("question:  | Pull file(s)? [Yes,No]"),
+                                              overwriteQuestion("Sub", "Yes,No,Cancel"),
+                                              QStringLiteral("information:  | Pull(s) complete. See log. [OK]")}));
+    // Into the pull folder, where adb writes the device folder over the local one
+    // (a pull into pulls/Sub/ would make pulls/Sub/Sub).
+    QCOMPARE(runsWith(env, QStringLiteral(" pull ")),
+             (QList<QStringList>{{"-s", "192.168.1.50:5555", "pull", "/sdcard/Download/Sub", pulls}}));
+    QCOMPARE(env.readFile(pulls + QStringLiteral("/Sub/mine.txt")), QStringLiteral("mine"));
+}
+
+void TstFileManagerRefusals::dropOfExistingFolderNoNesting()
+{
+    TestEnv env;
+    existingOnDevice(env, {QStringLiteral("/sdcard/Download/Sub")});
+    env.addRule(lit(QStringLiteral(" push ")), pushedOk);
+    setDevice(env);
+    const QString local = env.home() + QStringLiteral("/pc/Sub");
+    env.writeFile(local + QStringLiteral("/in.txt"), "pc");
+    Manager m(env, dl, music);
+    env.clearAdbRuns();
+    ModalAnswerer answers;
+    answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+    emit m.list(1)->externalFilesDropped({local}, dl);
+    QCOMPARE(boxesSeen(answers), QStringList{overwriteQuestion("Sub", "Yes,No,Cancel")});
+    // Into the pane's folder, where adb writes the PC folder over the device's
+    // (a push onto /sdcard/Download/Sub would make Sub/Sub).
+    QCOMPARE(runsWith(env, QStringLiteral(" push ")),
+             (QList<QStringList>{{"-s", "192.168.1.50:5555", "push", local, dl}}));
+}
+
+QTEST_MAIN(TstFileManagerRefusals)
+#include "tst_filemanagerrefusals.moc"
