@@ -199,7 +199,7 @@ void usbfileDialog::transferItems(const QStringList &items, const QString &targe
     logfile(separatorLine);
     bool anyFailed = false;
     for (const QString &item : items) {
-        const QString command = shellCommand((move ? QStringLiteral(" mv ") : QStringLiteral(" cp -R "))
+        const QString command = shellCommand((move ? QStringLiteral(" mv -f ") : QStringLiteral(" cp -R "))
                                              + shellWord(item) + QLatin1Char(' ') + shellWord(targetFolder));
         logfile(command);
         bool ok = false;
@@ -348,7 +348,7 @@ void usbfileDialog::on_renameButton_clicked()
     if (deviceHas(target) && askOverwrite(name, target, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
     const QString command =
-        shellCommand(QStringLiteral(" mv ") + shellWord(paths.first()) + QLatin1Char(' ') + shellWord(target));
+        shellCommand(QStringLiteral(" mv -f ") + shellWord(paths.first()) + QLatin1Char(' ') + shellWord(target));
     logfile(command);
     const QString moved = runProcess(command, &ok);
     logfile(moved);

@@ -205,7 +205,7 @@ void MainWindow::restoreButton_clicked()
         != QMessageBox::Yes)
         return;
 
-    RunLongProcess(adb + QStringLiteral(" shell rm -r ") + vantrel::shellWord(base),
+    RunLongProcess(adb + QStringLiteral(" shell rm -rf ") + vantrel::shellWord(base),
                    QStringLiteral("preparing target for ") + address);
     if (runProcess(adb + QStringLiteral(" shell ls ") + vantrel::shellWord(base)).contains(noSuchFile)) {
         const QString dataDir = base + QStringLiteral("/files/.kodi");

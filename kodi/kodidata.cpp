@@ -105,7 +105,7 @@ void MainWindow::mvdataButton_clicked()
                                   QMessageBox::Yes | QMessageBox::No)
             != QMessageBox::Yes)
             return;
-        const QString erase = adb + QStringLiteral(" shell rm -r ") + vantrel::shellWord(paths.destination);
+        const QString erase = adb + QStringLiteral(" shell rm -rf ") + vantrel::shellWord(paths.destination);
         logfile(QStringLiteral("Erasing: ") + erase);
         logfile(RunLongProcess(erase, QStringLiteral("Preparing target")));
     }
@@ -140,10 +140,19 @@ void MainWindow::mvdataButton_clicked()
     if (QMessageBox::question(this, QString(), QStringLiteral("Erase ") + paths.eraseTarget + QLatin1Char('?'),
                               QMessageBox::Yes | QMessageBox::No)
         == QMessageBox::Yes) {
-        const QString erase = adb + QStringLiteral(" shell rm -r ") + vantrel::shellWord(paths.eraseTarget);
-        RunLongProcess(erase, QStringLiteral("Erasing ") + paths.eraseTarget);
+        const QString erase = adb + QStringLiteral(" shell rm -rf ") + vantrel::shellWord(paths.eraseTarget);
+        bool finished = false;
+        const QString erased = RunLongProcess(erase, QStringLiteral("Erasing ") + paths.eraseTarget, &finished);
         logfile(QStringLiteral("Erasing: ") + erase);
-        message = QStringLiteral("Data move complete");
+        // rm -rf is silent when it removed everything.
+        if (finished && erased.isEmpty()) {
+            message = QStringLiteral("Data move complete");
+        } else {
+            logfile(QStringLiteral("Data move: erase failed: ") + erased);
+            QMessageBox::critical(this, QString(),
+                                  QStringLiteral("Could not erase ") + paths.eraseTarget + QStringLiteral(". See log."),
+                                  QMessageBox::Ok);
+        }
     }
     QMessageBox::information(this, QString(), message, QMessageBox::Ok);
 }
@@ -177,7 +186,7 @@ void MainWindow::on_actionCreate_kodi_data_triggered()
             QMessageBox::critical(this, QString(), QStringLiteral("Error setting Kodi permissions"), QMessageBox::Ok);
     }
 
-    logfile(RunLongProcess(adb + QStringLiteral(" shell rm -r ") + vantrel::shellWord(base),
+    logfile(RunLongProcess(adb + QStringLiteral(" shell rm -rf ") + vantrel::shellWord(base),
                            QStringLiteral("Preparing target")));
     if (runProcess(adb + QStringLiteral(" shell ls ") + vantrel::shellWord(base)).contains(noSuchFile)) {
         const QString dataDir = base + QStringLiteral("/files/.kodi");

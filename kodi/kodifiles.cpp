@@ -136,14 +136,14 @@ void MainWindow::on_actiondelthumb_triggered()
 
     logfile(QStringLiteral("Removing Thumbnails"));
     const QString removed =
-        RunLongProcess(adb + QStringLiteral(" shell rm -r ") + vantrel::shellWord(thumbnails), QStringLiteral("Removing Thumbnails"));
+        RunLongProcess(adb + QStringLiteral(" shell rm -rf ") + vantrel::shellWord(thumbnails), QStringLiteral("Removing Thumbnails"));
     if (!removed.isEmpty())
         logfile(QStringLiteral("Thumbnail directory issue: ") + removed);
 
     // The folder is one quoted word; the wildcard after it stays for the device shell.
     const QString textures = vantrel::quoteArg(vantrel::singleQuoted(dataDir + QStringLiteral("/userdata/Database/"))
                                                + QStringLiteral("Textures*.db"));
-    const QString texturesRemoved = runProcess(adb + QStringLiteral(" shell rm -r ") + textures);
+    const QString texturesRemoved = runProcess(adb + QStringLiteral(" shell rm -rf ") + textures);
     if (!texturesRemoved.isEmpty()) {
         logfile(QStringLiteral("Textures database issue: ") + texturesRemoved);
         QMessageBox::critical(this, QString(), QStringLiteral("Errors. See log"), QMessageBox::Ok);

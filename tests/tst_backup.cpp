@@ -464,7 +464,7 @@ void TstBackup::restoreWithoutRedirect()
     // From the removal of the old data on, in this order (scoped-storage probes
     // and the long jobs' device listing left out).
     const QString p = QStringLiteral("-s 192.168.1.50:5555 ");
-    QStringList expected{p + "shell rm -r '" + base + "'", p + "shell ls '" + base + "'",
+    QStringList expected{p + "shell rm -rf '" + base + "'", p + "shell ls '" + base + "'",
                          p + "shell mkdir -p '" + base + "/files/.kodi'", p + "shell ls '" + base + "/files/.kodi'",
                          p + "push " + folder + "/. " + base + "/files/.kodi/", p + "shell rm /sdcard/xbmc_env.properties"};
     if (redirectWritten)
@@ -527,7 +527,7 @@ void TstBackup::restoreFollowsTheRedirectFile()
 
     const QString p = QStringLiteral("-s 192.168.1.50:5555 ");
     QVERIFY(commandsWith(env, "busybox find").isEmpty());
-    QCOMPARE(commandsWith(env, " rm -r "), QStringList{p + "shell rm -r '" + base + "'"});
+    QCOMPARE(commandsWith(env, " rm -rf "), QStringList{p + "shell rm -rf '" + base + "'"});
     QCOMPARE(commandsWith(env, " push "), QStringList{p + "push " + folder + "/. " + base + "/files/.kodi/"});
     QCOMPARE(commandsWith(env, " echo "),
              QStringList{p + "shell echo xbmc.data='" + base + "/files' > /sdcard/xbmc_env.properties"});
@@ -611,11 +611,11 @@ void TstBackup::restoreRefusalsKeepTheDeviceData()
     }
     if (!logLine.isEmpty())
         QCOMPARE(env.logLines().last(), logLine);
-    QCOMPARE(commandsWith(env, " rm -r ").size(), restored ? 1 : 0);
+    QCOMPARE(commandsWith(env, " rm -rf ").size(), restored ? 1 : 0);
     QCOMPARE(commandsWith(env, " push ").size(), restored ? 1 : 0);
     if (failure == "redirect" && restored) {
         // Without the redirect's values the restore goes to the chosen root.
-        QCOMPARE(commandsWith(env, " rm -r "), QStringList{"-s 192.168.1.50:5555 shell rm -r '" + packageDir + "'"});
+        QCOMPARE(commandsWith(env, " rm -rf "), QStringList{"-s 192.168.1.50:5555 shell rm -rf '" + packageDir + "'"});
     }
     QCOMPARE(storedBackupParent(env) == env.home() + "/backups", restored);
 }
@@ -664,7 +664,7 @@ void TstBackup::restoreOfAFolderWithAnOddName()
 
     QCOMPARE(texts(answers).last(), QStringLiteral("Restore complete for 192.168.1.50"));
     QCOMPARE(deviceWords(env, "mkdir -p"), (QStringList{"mkdir", "-p", volume + "/kodi_data/"}));
-    QCOMPARE(deviceWords(env, " rm -r "), (QStringList{"rm", "-r", base}));
+    QCOMPARE(deviceWords(env, " rm -rf "), (QStringList{"rm", "-rf", base}));
     QList<QStringList> pushes;
     QStringList redirect;
     for (const QStringList &args : env.adbRuns()) {
@@ -808,7 +808,7 @@ void TstBackup::restoreSkipsARedirectThatNamesNoPackageFolder()
     cleaned.remove(QRegularExpression("[\r\n]"));
     QVERIFY(env.logLines().contains(
         "192.168.1.50: xbmc_env.properties names no Kodi package folder, not used for the restore: " + cleaned));
-    QCOMPARE(commandsWith(env, " rm -r "), QStringList{"-s 192.168.1.50:5555 shell rm -r '" + packageDir + "'"});
+    QCOMPARE(commandsWith(env, " rm -rf "), QStringList{"-s 192.168.1.50:5555 shell rm -rf '" + packageDir + "'"});
     QCOMPARE(commandsWith(env, " push "),
              QStringList{"-s 192.168.1.50:5555 push " + folder + "/. " + packageDir + "/files/.kodi/"});
 }

@@ -395,6 +395,7 @@ void TstE2eFileManagerFaults::refusedInReadOnlyFolder()
 {
     const QString folder = QStringLiteral("/sdcard/locked/");
     QVERIFY(writeDeviceFile(host(folder + QStringLiteral("keep.txt")), "keep me\n"));
+    QVERIFY(writeDeviceFile(host(folder + QStringLiteral("other.txt")), "other\n"));
     makeDeviceFolder(host(folder + QStringLiteral("sub")));
     QVERIFY2(fault({{QStringLiteral("read_only"), QJsonArray{QStringLiteral("/sdcard/locked")}}}),
              qPrintable(device->error()));
@@ -423,6 +424,23 @@ void TstE2eFileManagerFaults::refusedInReadOnlyFolder()
                                                             + keep + QStringLiteral("': Read-only file system"))});
     }
     {
+        // Onto an existing name: a legacy shell's mv would ask on its terminal
+        // before replacing a file it may not write, and wait for ever.
+        const QString other = folder + QStringLiteral("other.txt");
+        selectIn(window->fileManager, 1, {keep});
+        ModalAnswerer answers;
+        answers.expect(ModalAnswerer::inputText(QStringLiteral("other.txt")));
+        answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+        answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+        QVERIFY(QMetaObject::invokeMethod(window->fileManager, "on_renameButton_clicked", Qt::DirectConnection));
+        const QStringList boxes = seen(answers);
+        QCOMPARE(boxes.size(), 3);
+        QCOMPARE(boxes.at(1), question(QStringLiteral("File other.txt already exists. Overwrite?")));
+        QVERIFY2(boxes.at(2).contains(keep + QStringLiteral(" Rename failed\nmv: "))
+                     && boxes.at(2).contains(QStringLiteral("Read-only file system")),
+                 qPrintable(boxes.at(2)));
+    }
+    {
         ModalAnswerer answers;
         answers.expect(ModalAnswerer::inputText(QStringLiteral("made")));
         answers.expect(ModalAnswerer::press(QMessageBox::Ok));
@@ -431,7 +449,9 @@ void TstE2eFileManagerFaults::refusedInReadOnlyFolder()
                  QStringList{critical(folder + QStringLiteral("made Mkdir failed\nmkdir: can't create directory '") + folder
                                       + QStringLiteral("made': Read-only file system"))});
     }
-    expectDevice(folder, {{QStringLiteral("keep.txt"), "keep me\n"}, {QStringLiteral("sub/"), QByteArray()}});
+    expectDevice(folder, {{QStringLiteral("keep.txt"), "keep me\n"},
+                          {QStringLiteral("other.txt"), "other\n"},
+                          {QStringLiteral("sub/"), QByteArray()}});
 }
 
 void TstE2eFileManagerFaults::existingNamesAsked_data()

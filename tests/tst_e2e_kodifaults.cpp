@@ -319,22 +319,29 @@ void TstE2eKodiFaults::restoreWithARedirectNamingAStorage()
 
 void TstE2eKodiFaults::restoreFailsOnTheDevice_data()
 {
+    QTest::addColumn<QString>("profile");
+    QTest::addColumn<QString>("base");
     QTest::addColumn<bool>("readOnly");
-    QTest::newRow("read-only folder") << true;
-    QTest::newRow("dropped half-way") << false;
+    QTest::newRow("read-only folder") << "androidtv11" << scopedBase << true;
+    // A legacy shell runs on a terminal, where rm asks before it touches a file it
+    // may not write: the restore must not wait for an answer that never comes.
+    QTest::newRow("read-only folder, legacy shell") << "old" << "/sdcard/Android/data/org.xbmc.kodi" << true;
+    QTest::newRow("dropped half-way") << "androidtv11" << scopedBase << false;
 }
 
 void TstE2eKodiFaults::restoreFailsOnTheDevice()
 {
+    QFETCH(QString, profile);
+    QFETCH(QString, base);
     QFETCH(bool, readOnly);
 
     Rig rig;
-    startRig(rig, QStringLiteral("androidtv11"));
+    startRig(rig, profile);
     if (QTest::currentTestFailed())
         return;
     // The restore follows the redirect file to Kodi's data, beside another package's.
-    QVERIFY(writeDeviceFile(rig.host(redirectFile), QStringLiteral("xbmc.data=%1/files\n").arg(scopedBase).toUtf8()));
-    writeDeviceTree(*rig.device, scopedBase + QStringLiteral("/files/.kodi"), kodiFiles("device"));
+    QVERIFY(writeDeviceFile(rig.host(redirectFile), QStringLiteral("xbmc.data=%1/files\n").arg(base).toUtf8()));
+    writeDeviceTree(*rig.device, base + QStringLiteral("/files/.kodi"), kodiFiles("device"));
     QVERIFY(writeDeviceFile(rig.host(QStringLiteral("/sdcard/kodi_data/org.xbmc.kodi.beta/files/.kodi/userdata/sources.xml")),
                             "<sources>beta</sources>\n"));
     const Tree before = rig.storage();
@@ -344,7 +351,7 @@ void TstE2eKodiFaults::restoreFailsOnTheDevice()
     const QString parentBefore = rig.backupParent();
 
     if (readOnly)
-        QVERIFY2(rig.device->setReadOnly(scopedBase), qPrintable(rig.device->error()));
+        QVERIFY2(rig.device->setReadOnly(base), qPrintable(rig.device->error()));
     else
         QVERIFY2(rig.device->dropSyncAfter(bigFileSize / 4), qPrintable(rig.device->error()));
     ChooserAnswers choosers;
@@ -355,7 +362,7 @@ void TstE2eKodiFaults::restoreFailsOnTheDevice()
     answers.expect(ModalAnswerer::press(QMessageBox::Ok));
     rig.run("restoreButton_clicked");
     if (readOnly)
-        QVERIFY2(rig.device->setReadOnly(scopedBase, false), qPrintable(rig.device->error()));
+        QVERIFY2(rig.device->setReadOnly(base, false), qPrintable(rig.device->error()));
 
     QCOMPARE(seen(answers), (QStringList{
                                 redirectQuestion(),
@@ -373,8 +380,8 @@ void TstE2eKodiFaults::restoreFailsOnTheDevice()
     } else {
         // The old data was removed before the push (the restore works so); what
         // arrived is part of the backup, whole files only, and nothing else changed.
-        compareTrees(without(before, storageKey(scopedBase)), without(after, storageKey(scopedBase)));
-        compareCutShort(backup, filesBelow(after, storageKey(scopedBase) + QStringLiteral("/files/.kodi")));
+        compareTrees(without(before, storageKey(base)), without(after, storageKey(base)));
+        compareCutShort(backup, filesBelow(after, storageKey(base) + QStringLiteral("/files/.kodi")));
     }
 }
 

@@ -188,7 +188,7 @@ void TstFileManagerDrop::dragBetweenPanes()
         return;
     }
     const QString shell = QStringLiteral("-s 192.168.1.50:5555 shell ")
-                          + (button == QLatin1String("Copy") ? QStringLiteral("cp -R ") : QStringLiteral("mv "));
+                          + (button == QLatin1String("Copy") ? QStringLiteral("cp -R ") : QStringLiteral("mv -f "));
     QCOMPARE(env.adbCommands().mid(0, 2), (QStringList{shell + "'/sdcard/Download/Sub' '/sdcard/Music/'",
                                                        shell + "'/sdcard/Download/a.txt' '/sdcard/Music/'"}));
     QCOMPARE(env.adbCommands().size(), 2 + 6);

@@ -133,7 +133,7 @@ void TstFileManagerOps::perItemFailures_data()
 
     // Even a warning is a failure: cp and mv print nothing when they succeed.
     const QStringList mixed{a, QStringLiteral("/sdcard/Download/Sub")};
-    for (const auto &op : {std::make_pair("Copy", "cp -R"), std::make_pair("Move", "mv")}) {
+    for (const auto &op : {std::make_pair("Copy", "cp -R"), std::make_pair("Move", "mv -f")}) {
         const QString verb = QLatin1String(op.first);
         const QString command = QLatin1String(op.second);
         const QString shell = QStringLiteral("-s 192.168.1.50:5555 shell ") + command;
@@ -390,9 +390,9 @@ void TstFileManagerOps::mkdirAndRename()
     trigger(m.dialog, "on_renameButton_clicked");
     QCOMPARE(answers.shown().at(1).text, QStringLiteral("New name"));
     QCOMPARE(env.adbCommands().at(1),  // after the test for an existing c.txt
-             QStringLiteral("-s 192.168.1.50:5555 shell mv '/sdcard/Download/a.txt' '/sdcard/Download/c.txt'"));
+             QStringLiteral("-s 192.168.1.50:5555 shell mv -f '/sdcard/Download/a.txt' '/sdcard/Download/c.txt'"));
     QVERIFY(env.logLines().contains(devicePrefix(env)
-                                    + " shell  mv \"'/sdcard/Download/a.txt'\" \"'/sdcard/Download/c.txt'\""));
+                                    + " shell  mv -f \"'/sdcard/Download/a.txt'\" \"'/sdcard/Download/c.txt'\""));
 
     // An empty name does nothing.
     env.clearAdbRuns();

@@ -71,11 +71,11 @@ void TstFileManagerPaths::awkwardPaths_data()
     QTest::newRow("open") << "open" << QList<QStringList>{{"[", "-d", entry}};
     QTest::newRow("delete") << "delete" << QList<QStringList>{{"rm", "-rf", entry}};
     QTest::newRow("copy") << "copy" << QList<QStringList>{{"cp", "-R", entry, other}};
-    QTest::newRow("move") << "move" << QList<QStringList>{{"mv", entry, other}};
+    QTest::newRow("move") << "move" << QList<QStringList>{{"mv", "-f", entry, other}};
     QTest::newRow("mkdir") << "mkdir" << QList<QStringList>{{"mkdir", "-p", odd + "new 'd' $y"}};
     const QString renamed = odd + QStringLiteral("new 'd' $y");
     QTest::newRow("rename") << "rename"
-                            << QList<QStringList>{{"test", "-e", renamed, "-o", "-L", renamed}, {"mv", entry, renamed}};
+                            << QList<QStringList>{{"test", "-e", renamed, "-o", "-L", renamed}, {"mv", "-f", entry, renamed}};
     QTest::newRow("edit") << "edit" << QList<QStringList>{{"test", "-d", entry}};
     QTest::newRow("pull with retry")
         << "pull"

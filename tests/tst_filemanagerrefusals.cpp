@@ -227,8 +227,8 @@ void TstFileManagerRefusals::deleteCopyMoveJudgedByExit_data()
     QTest::newRow("delete, adb not started") << QByteArray("on_delButton_clicked") << "rm -rf" << false << deleteBoxes;
     QTest::newRow("copy, silent exit 1") << QByteArray("on_copyButton_clicked") << "cp -R" << true << copyBoxes;
     QTest::newRow("copy, adb not started") << QByteArray("on_copyButton_clicked") << "cp -R" << false << copyBoxes;
-    QTest::newRow("move, silent exit 1") << QByteArray("on_moveButton_clicked") << "mv" << true << moveBoxes;
-    QTest::newRow("move, adb not started") << QByteArray("on_moveButton_clicked") << "mv" << false << moveBoxes;
+    QTest::newRow("move, silent exit 1") << QByteArray("on_moveButton_clicked") << "mv -f" << true << moveBoxes;
+    QTest::newRow("move, adb not started") << QByteArray("on_moveButton_clicked") << "mv -f" << false << moveBoxes;
 }
 
 void TstFileManagerRefusals::deleteCopyMoveJudgedByExit()
@@ -274,7 +274,7 @@ void TstFileManagerRefusals::renameAndMkdirRefusalsShown()
     const QString said = rename ? QStringLiteral("mv: can't rename '/sdcard/Download/a.txt': Read-only file system")
                                 : QStringLiteral("mkdir: can't create directory '/sdcard/Music/New': Read-only file "
                                                  "system");
-    env.addRule(lit(rename ? QStringLiteral("shell mv ") : QStringLiteral("shell mkdir -p ")), said + '\n', exitCode);
+    env.addRule(lit(rename ? QStringLiteral("shell mv -f ") : QStringLiteral("shell mkdir -p ")), said + '\n', exitCode);
     existingOnDevice(env, {});
     setDevice(env);
     Manager m(env, dl, music);
@@ -291,7 +291,7 @@ void TstFileManagerRefusals::renameAndMkdirRefusalsShown()
                                   : QStringLiteral("/sdcard/Music/New Mkdir failed");
     QCOMPARE(boxesSeen(answers), QStringList{critical(failed + '\n' + said)});
     const QString command = devicePrefix(env)
-                            + (rename ? QStringLiteral(" shell  mv \"'/sdcard/Download/a.txt'\" "
+                            + (rename ? QStringLiteral(" shell  mv -f \"'/sdcard/Download/a.txt'\" "
                                                        "\"'/sdcard/Download/c.txt'\"")
                                       : QStringLiteral(" shell  mkdir -p \"'/sdcard/Music/New'\""));
     const QStringList log = env.logLines();

@@ -205,22 +205,27 @@ void TstKodiData::moveBothWays_data()
     QTest::addColumn<QString>("eraseTarget");
     QTest::addColumn<bool>("redirectWritten");
     QTest::addColumn<int>("missingExitCode");
+    QTest::addColumn<QString>("eraseOutput");
 
     const QString internal = QStringLiteral("/sdcard/Android/data/org.xbmc.kodi");
     const QString internalScoped = QStringLiteral("/sdcard/kodi_data/org.xbmc.kodi");
     QTest::newRow("to volume, erased") << 1 << false << true << internal << volume + "/Android/data/org.xbmc.kodi"
-                                       << internal << true << 1;
+                                       << internal << true << 1 << QString();
     // No overwrite question and nothing erased before the copy.
     QTest::newRow("to volume, shell exits 0") << 1 << false << true << internal << volume + "/Android/data/org.xbmc.kodi"
-                                              << internal << true << 0;
+                                              << internal << true << 0 << QString();
     QTest::newRow("back to internal, kept") << 2 << false << false << volume + "/Android/data/org.xbmc.kodi" << internal
-                                            << volume + "/Android/data/org.xbmc.kodi" << false << 1;
+                                            << volume + "/Android/data/org.xbmc.kodi" << false << 1 << QString();
     // Mended: on scoped devices only the package's own folder is erased, never
     // kodi_data/ as a whole.
     QTest::newRow("to volume, scoped") << 1 << true << true << internalScoped << volume + "/kodi_data/org.xbmc.kodi"
-                                       << internalScoped << true << 1;
+                                       << internalScoped << true << 1 << QString();
     QTest::newRow("back to internal, scoped") << 2 << true << true << volume + "/kodi_data/org.xbmc.kodi"
-                                              << internalScoped << volume + "/kodi_data/org.xbmc.kodi" << true << 1;
+                                              << internalScoped << volume + "/kodi_data/org.xbmc.kodi" << true << 1 << QString();
+    // The copy is made, but the source cannot be erased: no move is reported.
+    QTest::newRow("to volume, erase refused")
+        << 1 << false << true << internal << volume + "/Android/data/org.xbmc.kodi" << internal << true << 1
+        << "rm: can't remove '" + internal + "/files/.kodi/userdata': Read-only file system\n";
 }
 
 void TstKodiData::moveBothWays()
@@ -233,27 +238,39 @@ void TstKodiData::moveBothWays()
     QFETCH(QString, eraseTarget);
     QFETCH(bool, redirectWritten);
     QFETCH(int, missingExitCode);
+    QFETCH(QString, eraseOutput);
 
     TestEnv env;
     MainWindow window;
     selectDevice(window);
     moveDevice(env, scoped, destination + "/files/.kodi", missingExitCode);
+    if (!eraseOutput.isEmpty())
+        env.addRule(lit("shell rm -rf '" + eraseTarget + "'"), eraseOutput, 1);
 
     ModalAnswerer answers;
     QStringList entries;
     answers.expect(chooseMove(0, operation, entries));
     answers.expect(ModalAnswerer::press(erase ? QMessageBox::Yes : QMessageBox::No));
     answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    if (!eraseOutput.isEmpty())
+        answers.expect(ModalAnswerer::press(QMessageBox::Ok));
     run(window, "mvdataButton_clicked");
 
     QCOMPARE(answers.errors(), QStringList());
     QCOMPARE(entries, QStringList{volume});
-    const QList<ShownDialog> shown = answers.shown();
-    QCOMPARE(shown.size(), 3);
+    QList<ShownDialog> shown = answers.shown();
+    QCOMPARE(shown.size(), eraseOutput.isEmpty() ? 3 : 4);
     QCOMPARE(shown[0].className, QStringLiteral("dataDialog"));
     QCOMPARE(shown[1].text, "Erase " + eraseTarget + "?");
     QCOMPARE(shown[1].buttons, (QStringList{"Yes", "No"}));
-    QCOMPARE(shown[2].text, erase ? QStringLiteral("Data move complete") : QStringLiteral("Data copy complete"));
+    if (!eraseOutput.isEmpty()) {
+        QCOMPARE(shown[2].text, "Could not erase " + eraseTarget + ". See log.");
+        QCOMPARE(shown[2].icon, QMessageBox::Critical);
+        QVERIFY(env.logLines().contains("Data move: erase failed: " + eraseOutput.trimmed()));
+        shown.removeAt(2);
+    }
+    const bool moved = erase && eraseOutput.isEmpty();
+    QCOMPARE(shown[2].text, moved ? QStringLiteral("Data move complete") : QStringLiteral("Data copy complete"));
     QCOMPARE(shown[2].icon, QMessageBox::Information);
 
     const QString copy = p + "shell cp -r '" + source + "/files/.kodi' '" + destination + "/files'";
@@ -270,7 +287,7 @@ void TstKodiData::moveBothWays()
     if (redirectWritten)
         expected << p + "shell echo xbmc.data='" + destination + "/files' > /sdcard/xbmc_env.properties";
     if (erase)
-        expected << p + "shell rm -r '" + eraseTarget + "'";
+        expected << p + "shell rm -rf '" + eraseTarget + "'";
     QCOMPARE(withoutProbes(env.adbCommands()), expected);
 
     const QStringList log = env.logLines();
@@ -278,7 +295,7 @@ void TstKodiData::moveBothWays()
     const QString adb = prefix(env) + " shell ";
     QVERIFY(log.contains("Kodi file move:" + adb + "cp -r \"'" + source + "/files/.kodi'\" \"'" + destination
                          + "/files'\""));
-    QCOMPARE(log.contains("Erasing: " + adb + "rm -r \"'" + eraseTarget + "'\""), erase);
+    QCOMPARE(log.contains("Erasing: " + adb + "rm -rf \"'" + eraseTarget + "'\""), erase);
 }
 
 void TstKodiData::moveStopsBeforeTouchingData_data()
@@ -400,7 +417,7 @@ void TstKodiData::moveKeepsTheSourceWhenKodiCannotBePointedAtTheCopy()
     QCOMPARE(answers.shown()[1].icon, QMessageBox::Critical);
     QCOMPARE(answers.shown()[1].text, "Kodi could not be pointed at " + destination
                                           + ". The data stays at /sdcard/Android/data/org.xbmc.kodi. See log.");
-    QVERIFY(commandsWith(env, " rm -r ").isEmpty());
+    QVERIFY(commandsWith(env, " rm -rf ").isEmpty());
 }
 
 void TstKodiData::moveOverExistingData()
@@ -422,11 +439,11 @@ void TstKodiData::moveOverExistingData()
 
     QCOMPARE(answers.shown().value(1).text, QStringLiteral("Kodi data already exists. Overwrite?"));
     QCOMPARE(answers.shown().value(1).buttons, (QStringList{"Yes", "No"}));
-    const QString prepare = p + "shell rm -r '" + destination + "'";
+    const QString prepare = p + "shell rm -rf '" + destination + "'";
     const QStringList commands = withoutProbes(env.adbCommands());
-    QCOMPARE(commands.filter(" rm -r "), QStringList{prepare});
+    QCOMPARE(commands.filter(" rm -rf "), QStringList{prepare});
     QVERIFY(commands.indexOf(prepare) < commands.indexOf(QRegularExpression(".* cp -r .*")));
-    QVERIFY(env.logLines().contains("Erasing: " + prefix(env) + " shell rm -r \"'" + destination + "'\""));
+    QVERIFY(env.logLines().contains("Erasing: " + prefix(env) + " shell rm -rf \"'" + destination + "'\""));
     QCOMPARE(answers.shown().last().text, QStringLiteral("Data copy complete"));
 }
 
@@ -486,7 +503,7 @@ void TstKodiData::create()
         expected << p + "shell pm list packages 'org.xbmc.kodi'"
                  << p + "shell appops set --uid 'org.xbmc.kodi' MANAGE_EXTERNAL_STORAGE allow";
     }
-    expected << p + "shell rm -r '" + base + "'" << p + "shell ls '" + base + "'"
+    expected << p + "shell rm -rf '" + base + "'" << p + "shell ls '" + base + "'"
              << p + "shell mkdir -p '" + base + "/files/.kodi'" << p + "shell ls '" + base + "/files/.kodi'"
              << p + "shell echo xbmc.data='" + base + "/files' > /sdcard/xbmc_env.properties";
     QCOMPARE(withoutProbes(env.adbCommands()), expected);
@@ -555,7 +572,7 @@ void TstKodiData::createFailures()
     if (!logLine.isEmpty())
         QCOMPARE(env.logLines().last(), logLine);
     QCOMPARE(!commandsWith(env, " echo ").isEmpty(), written);
-    QCOMPARE(!commandsWith(env, " rm -r ").isEmpty(), failure == "appops" || failure == "mkdir");
+    QCOMPARE(!commandsWith(env, " rm -rf ").isEmpty(), failure == "appops" || failure == "mkdir");
 }
 
 void TstKodiData::usageSize_data()

@@ -189,7 +189,7 @@ void TstKodiFiles::refusals()
     QCOMPARE(answers.shown()[0].buttons, QStringList{"OK"});
     QVERIFY(chooser.requests.isEmpty());
     QVERIFY(runsWith(f.env, "push").isEmpty());
-    QVERIFY(commandsWith(f.env, "rm -r").isEmpty() && commandsWith(f.env, "mkdir").isEmpty());
+    QVERIFY(commandsWith(f.env, "rm -rf").isEmpty() && commandsWith(f.env, "mkdir").isEmpty());
 }
 
 void TstKodiFiles::keymapTarget_data()
@@ -274,7 +274,7 @@ void TstKodiFiles::thumbnails()
     WindowFixture f([&](TestEnv &env) {
         setRedirect(env, "xbmc.data=/storage/AB 12/kodi's/files\n");
         env.addRule(lit("shell ls " + vantrel::singleQuoted(thumbs)), odd + "/userdata/Thumbnails\n");
-        env.addRule(lit("shell rm -r " + vantrel::singleQuoted(thumbs)), folderOutput, folderOutput.isEmpty() ? 0 : 1);
+        env.addRule(lit("shell rm -rf " + vantrel::singleQuoted(thumbs)), folderOutput, folderOutput.isEmpty() ? 0 : 1);
         env.addRule(lit("Textures*.db"), texturesOutput, texturesOutput.isEmpty() ? 0 : 1);
     });
     ModalAnswerer answers;
@@ -289,17 +289,17 @@ void TstKodiFiles::thumbnails()
     QCOMPARE(f.newLog(), log);
     if (box.isEmpty()) {
         QCOMPARE(answers.shown().size(), 1);
-        QVERIFY(commandsWith(f.env, "rm -r").isEmpty());
+        QVERIFY(commandsWith(f.env, "rm -rf").isEmpty());
         return;
     }
     QCOMPARE(answers.shown().size(), 2);
     QCOMPARE(answers.shown()[1].text, box);
     QCOMPARE(answers.shown()[1].icon, texturesOutput.isEmpty() ? QMessageBox::Information : QMessageBox::Critical);
-    QCOMPARE(deviceWords(f.env, "rm -r " + vantrel::singleQuoted(thumbs)),
-             (QStringList{"rm", "-r", odd + "/userdata/Thumbnails"}));
+    QCOMPARE(deviceWords(f.env, "rm -rf " + vantrel::singleQuoted(thumbs)),
+             (QStringList{"rm", "-rf", odd + "/userdata/Thumbnails"}));
     const QList<QStringList> removals = runsWith(f.env, "rm");
     QCOMPARE(removals.size(), 2);
-    QCOMPARE(removals[1], adbArgs({"shell", "rm", "-r", "'/storage/AB 12/kodi'\\''s/files/.kodi/userdata/Database/'Textures*.db"}));
+    QCOMPARE(removals[1], adbArgs({"shell", "rm", "-rf", "'/storage/AB 12/kodi'\\''s/files/.kodi/userdata/Database/'Textures*.db"}));
 }
 
 void TstKodiFiles::kodiLogFound()
