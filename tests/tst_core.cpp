@@ -199,7 +199,7 @@ void TstCore::localAdbSwitchesAtTheNextCommand()
     MainWindow window;
     const QString own = env.home() + QStringLiteral("/platform-tools");
     QVERIFY(QDir().mkpath(own));
-    const QString config = env.settingsDir() + QStringLiteral("vantrel.json");
+    const QString config = env.configPath();
 
     env.writeFile(config, QStringLiteral("{\"localadb\": \"%1\"}").arg(own).toUtf8());
     QCOMPARE(adbPath(), env.adbPath()); // no adb.exe there yet
@@ -242,7 +242,7 @@ void TstCore::adbPathIsOneArgument()
         QVERIFY(QDir().mkpath(folder));
         adb = folder + QStringLiteral("/adb.exe");
         QVERIFY(QFile::copy(env.adbPath(), adb));
-        env.writeFile(env.settingsDir() + QStringLiteral("vantrel.json"),
+        env.writeFile(env.configPath(),
                       QStringLiteral("{\"localadb\": \"%1\"}").arg(folder).toUtf8());
     }
 

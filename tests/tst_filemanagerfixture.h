@@ -23,13 +23,6 @@ namespace fmfixture {
 
 using kodifixture::lit;
 
-// A configuration without the update check at start, with `extra` keys.
-inline void quietConfig(const TestEnv &env, QJsonObject extra = {})
-{
-    extra.insert(QStringLiteral("checkversion"), false);
-    env.writeFile(env.settingsDir() + QStringLiteral("vantrel.json"), QJsonDocument(extra).toJson());
-}
-
 inline QString devicePrefix(const TestEnv &env)
 {
     return kodifixture::prefix(env);

@@ -79,16 +79,6 @@ QStringList column(MainWindow &window, int col)
     return texts;
 }
 
-QJsonObject config(const TestEnv &env)
-{
-    return QJsonDocument::fromJson(env.readFile(env.settingsDir() + QStringLiteral("vantrel.json")).toUtf8()).object();
-}
-
-void writeConfig(const TestEnv &env, const QByteArray &json)
-{
-    env.writeFile(env.settingsDir() + QStringLiteral("vantrel.json"), json);
-}
-
 QAction *findAction(MainWindow &window, const QString &menu, const QString &entry)
 {
     for (QAction *top : window.menuBar()->actions())
@@ -432,7 +422,7 @@ void TstMainWindow::defaultWindowChoosesTheSize()
     QFETCH(QSize, pageButton);
     QFETCH(QSize, topButton);
     TestEnv env;
-    writeConfig(env, "{\"defaultwindow\": " + value + "}");
+    env.writeConfig("{\"defaultwindow\": " + value + "}");
     MainWindow w;
     QCOMPARE(w.minimumSize(), window);
     QCOMPARE(w.maximumSize(), window);
@@ -453,11 +443,11 @@ void TstMainWindow::ctrlPlusCyclesTheSizes()
     for (int i = 0; i < 3; ++i) {
         QTest::keyClick(&window, Qt::Key_Plus, Qt::ControlModifier);
         QCOMPARE(window.minimumSize(), cycle[i]);
-        QCOMPARE(config(env).value(QStringLiteral("defaultwindow")).toInt(), stored[i]);
+        QCOMPARE(env.config().value(QStringLiteral("defaultwindow")).toInt(), stored[i]);
     }
-    QVERIFY(config(env).value(QStringLiteral("defaultwindow")).isDouble());
+    QVERIFY(env.config().value(QStringLiteral("defaultwindow")).isDouble());
     // The rest of the file is kept.
-    QCOMPARE(config(env).keys().size(), 11);
+    QCOMPARE(env.config().keys().size(), 11);
 }
 
 void TstMainWindow::switchViewTogglesPageMenuAndConfig()
@@ -474,7 +464,7 @@ void TstMainWindow::switchViewTogglesPageMenuAndConfig()
     QCOMPARE(window.viewPage, 1);
     QVERIFY(!kodi->isVisible());
     QVERIFY(!info->isEnabled() && !info->isVisible());
-    QCOMPARE(config(env).value(QStringLiteral("startview")), QJsonValue(false));
+    QCOMPARE(env.config().value(QStringLiteral("startview")), QJsonValue(false));
 
     // The page survives a relayout.
     QMetaObject::invokeMethod(&window, "switchSize", Qt::DirectConnection);
@@ -484,7 +474,7 @@ void TstMainWindow::switchViewTogglesPageMenuAndConfig()
     QCOMPARE(window.viewStack->currentIndex(), 0);
     QVERIFY(kodi->isVisible());
     QVERIFY(info->isEnabled() && info->isVisible());
-    QCOMPARE(config(env).value(QStringLiteral("startview")), QJsonValue(true));
+    QCOMPARE(env.config().value(QStringLiteral("startview")), QJsonValue(true));
 }
 
 void TstMainWindow::relayoutLosesNetworkStatusesAndProbesUsb()

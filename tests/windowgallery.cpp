@@ -188,18 +188,6 @@ public:
     }
 };
 
-void writeConfigKey(const TestEnv &env, const QString &key, const QJsonValue &value)
-{
-    const QString path = env.settingsDir() + "vantrel.json";
-    QFile in(path);
-    QJsonObject config;
-    if (in.open(QIODevice::ReadOnly))
-        config = QJsonDocument::fromJson(in.readAll()).object();
-    in.close();
-    config[key] = value;
-    env.writeFile(path, QJsonDocument(config).toJson());
-}
-
 void selectConnected(MainWindow &window, const QString &description)
 {
     NoHScrollTableWidget *table = window.deviceTable;
@@ -453,10 +441,10 @@ void shootDialogs(MainWindow &window, TestEnv &env)
 
     VersionServer server;
     if (server.listen(QHostAddress::LocalHost)) {
-        writeConfigKey(env, QStringLiteral("checkversion"), true);
+        env.mergeConfig({{QStringLiteral("checkversion"), true}});
         window.versionUrl = QStringLiteral("http://127.0.0.1:%1/version.txt").arg(server.serverPort());
         shootModal(QStringLiteral("updateoffer"), [&window] { window.do_versioncheck(); });
-        writeConfigKey(env, QStringLiteral("checkversion"), false);
+        env.mergeConfig({{QStringLiteral("checkversion"), false}});
     } else {
         report << QStringLiteral("updateoffer: no local port for the version file");
         ++failures;
