@@ -8,6 +8,7 @@
 #include "mainwindow/mainwindow.h"
 #include "modalanswerer.h"
 #include "testenv.h"
+#include "windowsteps.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -37,15 +38,6 @@ inline QStringList shownBoxes(const ModalAnswerer &answers)
 inline QString boxLine(QMessageBox::Icon icon, const QString &title, const QString &text)
 {
     return QString::number(int(icon)) + QLatin1Char('|') + title + QLatin1Char('|') + text;
-}
-
-inline int rowOf(const MainWindow &window, const QString &description)
-{
-    for (int r = 0; r < window.deviceTable->rowCount(); ++r) {
-        if (window.deviceTable->item(r, 0) && window.deviceTable->item(r, 0)->text() == description)
-            return r;
-    }
-    return -1;
 }
 
 // A network record for the device on 127.0.0.1:port (or `address`), written as

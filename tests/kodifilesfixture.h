@@ -76,7 +76,7 @@ struct WindowFixture {
         }
         return result;
     }
-    void run(const char *slot) { QVERIFY(QMetaObject::invokeMethod(window.data(), slot, Qt::DirectConnection)); }
+    void run(const char *slot) { invoke(*window, slot); }
 };
 
 } // namespace kodifixture

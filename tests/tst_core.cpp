@@ -9,6 +9,7 @@
 #include "modalanswerer.h"
 #include "shellcheck.h"
 #include "testenv.h"
+#include "windowsteps.h"
 
 #include <QApplication>
 #include <QDir>
@@ -21,18 +22,6 @@
 #include <QVariant>
 
 namespace {
-
-int addDevice(const QString &description, const QString &address, const QString &port, bool usb)
-{
-    return addDeviceRow(description, address, port, usb).toInt();
-}
-
-void selectDescription(MainWindow &window, const QString &description)
-{
-    for (int row = 0; row < window.deviceTable->rowCount(); ++row)
-        if (window.deviceTable->item(row, 0)->text() == description)
-            window.deviceTable->setCurrentCell(row, 0);
-}
 
 QStringList logLinesWith(const TestEnv &env, const QString &piece)
 {
@@ -125,9 +114,9 @@ void TstCore::adbPrefixForRecords()
 
     TestEnv env;
     MainWindow window;
-    QVERIFY(addDevice(QStringLiteral("Living room"), address, port, usb) > 0);
+    QVERIFY(addDeviceRow(QStringLiteral("Living room"), address, port, usb).toInt() > 0);
     window.loadDeviceTableX(window.deviceTable);
-    selectDescription(window, QStringLiteral("Living room"));
+    selectRow(window, QStringLiteral("Living room"));
     QCOMPARE(window.getadb(), env.adbPath() + QStringLiteral(" -s ") + deviceId);
     QCOMPARE(vantrel::splitCommandLine(window.getadb()).size(), 3);
 
@@ -151,8 +140,8 @@ void TstCore::awkwardDescriptionsFindExactlyTheirRow()
     QFETCH(QString, description);
     TestEnv env;
     MainWindow window;
-    QVERIFY(addDevice(QStringLiteral("other"), QStringLiteral("10.0.0.1"), QString(), false) > 0);
-    const int id = addDevice(description, QStringLiteral("10.0.0.2"), QStringLiteral("5556"), false);
+    QVERIFY(addDeviceRow(QStringLiteral("other"), QStringLiteral("10.0.0.1"), QString(), false).toInt() > 0);
+    const int id = addDeviceRow(description, QStringLiteral("10.0.0.2"), QStringLiteral("5556"), false).toInt();
     QVERIFY(id > 0);
 
     const DeviceRecord record = window.loadDeviceRecord(description);
@@ -250,9 +239,9 @@ void TstCore::adbPathIsOneArgument()
     QCOMPARE(adbPath(), quoted ? vantrel::quoteArg(adb) : adb);
     QCOMPARE(vantrel::splitCommandLine(adbPath() + QStringLiteral(" devices")),
              (QStringList{adb, QStringLiteral("devices")}));
-    QVERIFY(addDevice(QStringLiteral("tv"), QStringLiteral("10.0.0.9"), QString(), false) > 0);
+    QVERIFY(addDeviceRow(QStringLiteral("tv"), QStringLiteral("10.0.0.9"), QString(), false).toInt() > 0);
     window.loadDeviceTableX(window.deviceTable);
-    selectDescription(window, QStringLiteral("tv"));
+    selectRow(window, QStringLiteral("tv"));
     QCOMPARE(window.getadb(), adbPath() + QStringLiteral(" -s 10.0.0.9:5555"));
     QCOMPARE(vantrel::splitCommandLine(window.getadb()).first(), adb);
 }
@@ -264,9 +253,9 @@ void TstCore::programInAFolderWithABlankRunsAdb()
     env.addRule(QStringLiteral("^connect "), QStringLiteral("connected to 10.0.0.9:5555\n"));
     env.addRule(QStringLiteral("getprop ro.build.version.release"), QStringLiteral("11\n"));
     MainWindow window;
-    QVERIFY(addDevice(QStringLiteral("tv"), QStringLiteral("10.0.0.9"), QString(), false) > 0);
+    QVERIFY(addDeviceRow(QStringLiteral("tv"), QStringLiteral("10.0.0.9"), QString(), false).toInt() > 0);
     window.loadDeviceTableX(window.deviceTable);
-    selectDescription(window, QStringLiteral("tv"));
+    selectRow(window, QStringLiteral("tv"));
     env.clearAdbRuns();
     ModalAnswerer answers; // "Unable to connect" would be the only box
 
@@ -493,9 +482,9 @@ void TstCore::androidRelease()
     TestEnv env;
     env.addRule(QStringLiteral("getprop ro.build.version.release"), output);
     MainWindow window;
-    QVERIFY(addDevice(QStringLiteral("tv"), QStringLiteral("10.0.0.9"), QString(), false) > 0);
+    QVERIFY(addDeviceRow(QStringLiteral("tv"), QStringLiteral("10.0.0.9"), QString(), false).toInt() > 0);
     window.loadDeviceTableX(window.deviceTable);
-    selectDescription(window, QStringLiteral("tv"));
+    selectRow(window, QStringLiteral("tv"));
     QCOMPARE(window.getandroid(), release);
     QCOMPARE(env.adbCommands().last(), QStringLiteral("-s 10.0.0.9:5555 shell getprop ro.build.version.release"));
 }
@@ -505,9 +494,9 @@ void TstCore::isPackageMatchesAnywhere()
     TestEnv env;
     env.addRule(QStringLiteral("pm list packages"), QStringLiteral("package:org.xbmc.kodi.nightly\n"));
     MainWindow window;
-    QVERIFY(addDevice(QStringLiteral("tv"), QStringLiteral("10.0.0.9"), QString(), false) > 0);
+    QVERIFY(addDeviceRow(QStringLiteral("tv"), QStringLiteral("10.0.0.9"), QString(), false).toInt() > 0);
     window.loadDeviceTableX(window.deviceTable);
-    selectDescription(window, QStringLiteral("tv"));
+    selectRow(window, QStringLiteral("tv"));
 
     QVERIFY(window.is_package(QStringLiteral("org.xbmc.kodi")));
     QCOMPARE(env.adbCommands().last(), QStringLiteral("-s 10.0.0.9:5555 shell pm list packages 'org.xbmc.kodi'"));
@@ -573,9 +562,9 @@ void TstCore::scopedStorageDecision()
     TestEnv env;
     scopedScenario(env, api, primaryDenied, sharedDenied, worldWritable);
     MainWindow window;
-    QVERIFY(addDevice(QStringLiteral("tv"), QStringLiteral("10.0.0.9"), QString(), false) > 0);
+    QVERIFY(addDeviceRow(QStringLiteral("tv"), QStringLiteral("10.0.0.9"), QString(), false).toInt() > 0);
     window.loadDeviceTableX(window.deviceTable);
-    selectDescription(window, QStringLiteral("tv"));
+    selectRow(window, QStringLiteral("tv"));
     env.clearAdbRuns();
 
     QCOMPARE(window.isScoped(), scoped);
@@ -598,9 +587,9 @@ void TstCore::scopedStorageWithHangingGetprop()
     hang.hang = true;
     env.addRule(hang);
     MainWindow window;
-    QVERIFY(addDevice(QStringLiteral("tv"), QStringLiteral("10.0.0.9"), QString(), false) > 0);
+    QVERIFY(addDeviceRow(QStringLiteral("tv"), QStringLiteral("10.0.0.9"), QString(), false).toInt() > 0);
     window.loadDeviceTableX(window.deviceTable);
-    selectDescription(window, QStringLiteral("tv"));
+    selectRow(window, QStringLiteral("tv"));
 
     QVERIFY(!window.isScoped());
     QCOMPARE(logLinesWith(env, QStringLiteral("Issue:")),

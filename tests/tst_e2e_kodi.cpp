@@ -9,6 +9,7 @@
 #include "emulateddevice.h"
 #include "modalanswerer.h"
 #include "testenv.h"
+#include "windowsteps.h"
 #include "tests/kodidevicefiles.h"
 
 #include <QComboBox>
@@ -72,7 +73,7 @@ private slots:
 private:
     QString host(const QString &devicePath) const { return onHost(*device, devicePath); }
     QString redirect() const { return QString::fromUtf8(readAll(host(redirectFile))); }
-    void run(const char *slot) { QVERIFY(QMetaObject::invokeMethod(window.get(), slot, Qt::DirectConnection)); }
+    void run(const char *slot) { invoke(*window, slot); }
 
     std::unique_ptr<TestEnv> env;
     std::unique_ptr<EmulatedDevice> device;

@@ -142,7 +142,7 @@ struct Rig {
 
     QString host(const QString &devicePath) const { return onHost(*device, devicePath); }
     Tree storage() const { return treeOf(storageRoot(*device)); }
-    void run(const char *slot) { QVERIFY(QMetaObject::invokeMethod(window.get(), slot, Qt::DirectConnection)); }
+    void run(const char *slot) { invoke(*window, slot); }
     QString backupParent() const
     {
         return readConfigObject(configFilePath(env.settingsDir())).value(QStringLiteral("backup")).toString();

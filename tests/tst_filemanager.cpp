@@ -465,7 +465,7 @@ void TstFileManager::newestListingWins()
             m.dialog.setPath1(b);
         } else {
             answers.expect(ModalAnswerer::inputText(QStringLiteral("made")));
-            trigger(m.dialog, "on_mkdirButton_clicked");
+            invoke(m.dialog, "on_mkdirButton_clicked");
         }
         acted = true;
     });

@@ -130,11 +130,6 @@ inline QString capturePushes(const TestEnv &env)
     return capture;
 }
 
-inline void trigger(usbfileDialog &dialog, const char *slot)
-{
-    QVERIFY(QMetaObject::invokeMethod(&dialog, slot, Qt::DirectConnection));
-}
-
 // adb pull of `devicePath` that leaves `content` in `localPath`.
 inline void pullWrites(TestEnv &env, const QString &devicePath, const QString &localPath, const QString &content)
 {

@@ -179,7 +179,7 @@ void TstFileManagerRefusals::pushJudgedByAdb()
             answers.expect(ModalAnswerer::press(QMessageBox::Ok));
         m.selectIn(1, {dl + QStringLiteral("a.txt")});
         if (edit)
-            trigger(m.dialog, "on_editButton_clicked");
+            invoke(m.dialog, "on_editButton_clicked");
         else
             m.dialog.newTextFile();
         expected << saveQuestion(edit ? dl + QStringLiteral("a.txt") : QStringLiteral("a.txt"));
@@ -249,7 +249,7 @@ void TstFileManagerRefusals::deleteCopyMoveJudgedByExit()
     answers.expect(ModalAnswerer::press(QMessageBox::Yes));
     answers.expect(ModalAnswerer::press(QMessageBox::Ok));
     answers.expect(ModalAnswerer::press(QMessageBox::Ok));
-    trigger(m.dialog, slot.constData());
+    invoke(m.dialog, slot.constData());
     QCOMPARE(boxesSeen(answers), boxes);
     QCOMPARE(env.logLines().filter(QStringLiteral("succeeded")), QStringList());
     QCOMPARE(env.adbCommands().filter(QStringLiteral(" ") + command + QStringLiteral(" ")).size(), started ? 1 : 0);
@@ -285,7 +285,7 @@ void TstFileManagerRefusals::renameAndMkdirRefusalsShown()
     ModalAnswerer answers;
     answers.expect(ModalAnswerer::inputText(rename ? QStringLiteral("c.txt") : QStringLiteral("New")));
     answers.expect(ModalAnswerer::press(QMessageBox::Ok));
-    trigger(m.dialog, rename ? "on_renameButton_clicked" : "on_mkdirButton_clicked");
+    invoke(m.dialog, rename ? "on_renameButton_clicked" : "on_mkdirButton_clicked");
 
     const QString failed = rename ? QStringLiteral("/sdcard/Download/a.txt Rename failed")
                                   : QStringLiteral("/sdcard/Music/New Mkdir failed");
@@ -354,7 +354,7 @@ void TstFileManagerRefusals::existingNameAskedFirst()
         answers.expect(ModalAnswerer::press(QMessageBox::StandardButton(answer)));
         if (operation == QLatin1String("rename")) {
             m.selectIn(1, {QStringLiteral("/sdcard/Download/a.txt")});
-            trigger(m.dialog, "on_renameButton_clicked");
+            invoke(m.dialog, "on_renameButton_clicked");
         } else {
             if (answer == QMessageBox::Yes) {
                 answers.expect(typeAndSave(QStringLiteral("text\n")));
@@ -430,7 +430,7 @@ void TstFileManagerRefusals::editedNameThatIsNoLocalFileRefused()
     env.clearAdbRuns();
     ModalAnswerer answers;
     answers.expect(ModalAnswerer::press(QMessageBox::Ok));
-    trigger(m.dialog, "on_editButton_clicked");
+    invoke(m.dialog, "on_editButton_clicked");
     QCOMPARE(boxesSeen(answers),
              QStringList{critical(QStringLiteral("Cannot use \"..\\vantrel.db\" as a file name. A name may not be "
                                                  "empty or hold \"/\", \"\\\" or \"..\"."))});
@@ -480,7 +480,7 @@ void TstFileManagerRefusals::editStopsWhenLocalCopyIsNotWrittenWhole()
         setrlimit(RLIMIT_FSIZE, &unlimited);
         ModalAnswerer::press(QMessageBox::Ok)(box);
     }));
-    trigger(m.dialog, "on_editButton_clicked");
+    invoke(m.dialog, "on_editButton_clicked");
     setrlimit(RLIMIT_FSIZE, &unlimited);
     std::signal(SIGXFSZ, oldHandler);
 
@@ -506,7 +506,7 @@ void TstFileManagerRefusals::pullOfExistingFolderNoNesting()
     answers.expect(ModalAnswerer::press(QMessageBox::Yes));
     answers.expect(ModalAnswerer::press(QMessageBox::Yes));
     answers.expect(ModalAnswerer::press(QMessageBox::Ok));
-    trigger(m.dialog, "on_pullButton_clicked");
+    invoke(m.dialog, "on_pullButton_clicked");
     QCOMPARE(boxesSeen(answers), (QStringList{QStringLiteral("question:  | Pull file(s)? [Yes,No]"),
                                               overwriteQuestion("Sub", "Yes,No,Cancel"),
                                               QStringLiteral("information:  | Pull(s) complete. See log. [OK]")}));

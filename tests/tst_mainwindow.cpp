@@ -9,6 +9,7 @@
 #include "browserrecorder.h"
 #include "modalanswerer.h"
 #include "testenv.h"
+#include "windowsteps.h"
 
 #include <QApplication>
 #include <QFile>
@@ -49,26 +50,6 @@ QString describe(QWidget *dialog)
     if (auto *field = dialog->findChild<QLineEdit *>(QStringLiteral("description")))
         text += QStringLiteral(" [description: ") + field->text() + QLatin1Char(']');
     return text;
-}
-
-int addDevice(const QString &description, const QString &address, bool usb)
-{
-    return addDeviceRow(description, address, QString(), usb).toInt();
-}
-
-QString statusOf(MainWindow &window, const QString &description)
-{
-    for (int row = 0; row < window.deviceTable->rowCount(); ++row)
-        if (window.deviceTable->item(row, 0)->text() == description)
-            return window.deviceTable->item(row, 2)->text();
-    return QStringLiteral("(no row)");
-}
-
-void setStatus(MainWindow &window, const QString &description, const QString &status)
-{
-    for (int row = 0; row < window.deviceTable->rowCount(); ++row)
-        if (window.deviceTable->item(row, 0)->text() == description)
-            window.deviceTable->item(row, 2)->setText(status);
 }
 
 QStringList column(MainWindow &window, int col)
@@ -482,9 +463,9 @@ void TstMainWindow::relayoutLosesNetworkStatusesAndProbesUsb()
     TestEnv env;
     env.addRule(QStringLiteral("^devices$"), QStringLiteral("List of devices attached\nG070VM1234XYZ\tdevice\n\n"));
     MainWindow window;
-    QVERIFY(addDevice(QStringLiteral("Stick"), QStringLiteral("192.168.1.5"), false) > 0);
-    QVERIFY(addDevice(QStringLiteral("Cable"), QStringLiteral("G070VM1234"), true) > 0); // part of the listed serial
-    QVERIFY(addDevice(QStringLiteral("Unplugged"), QStringLiteral("R58M00000"), true) > 0);
+    QVERIFY(addDeviceRow(QStringLiteral("Stick"), QStringLiteral("192.168.1.5"), QString(), false).toInt() > 0);
+    QVERIFY(addDeviceRow(QStringLiteral("Cable"), QStringLiteral("G070VM1234"), QString(), true).toInt() > 0); // part of the listed serial
+    QVERIFY(addDeviceRow(QStringLiteral("Unplugged"), QStringLiteral("R58M00000"), QString(), true).toInt() > 0);
     window.loadDeviceTableX(window.deviceTable);
     QCOMPARE(statusOf(window, QStringLiteral("Cable")), QStringLiteral("Connected"));
     QCOMPARE(statusOf(window, QStringLiteral("Unplugged")), QStringLiteral("Disconnected"));
@@ -506,8 +487,8 @@ void TstMainWindow::reloadKeepsConnectedById()
 {
     TestEnv env;
     MainWindow window;
-    QVERIFY(addDevice(QStringLiteral("One"), QStringLiteral("10.0.0.1"), false) > 0);
-    QVERIFY(addDevice(QStringLiteral("Two"), QString(), false) > 0);
+    QVERIFY(addDeviceRow(QStringLiteral("One"), QStringLiteral("10.0.0.1"), QString(), false).toInt() > 0);
+    QVERIFY(addDeviceRow(QStringLiteral("Two"), QString(), QString(), false).toInt() > 0);
     window.loadDeviceTableX(window.deviceTable);
     QCOMPARE(column(window, 1), (QStringList{QStringLiteral("10.0.0.1"), QStringLiteral("N/A")}));
     setStatus(window, QStringLiteral("One"), QStringLiteral("Connected"));
@@ -556,9 +537,9 @@ void TstMainWindow::headerSortSurvivesARestart()
     TestEnv env;
     {
         MainWindow window;
-        QVERIFY(addDevice(QStringLiteral("a"), QStringLiteral("10.0.0.2"), false) > 0);
-        QVERIFY(addDevice(QStringLiteral("b"), QString(), false) > 0);
-        QVERIFY(addDevice(QStringLiteral("c"), QStringLiteral("9.255.1.1"), false) > 0);
+        QVERIFY(addDeviceRow(QStringLiteral("a"), QStringLiteral("10.0.0.2"), QString(), false).toInt() > 0);
+        QVERIFY(addDeviceRow(QStringLiteral("b"), QString(), QString(), false).toInt() > 0);
+        QVERIFY(addDeviceRow(QStringLiteral("c"), QStringLiteral("9.255.1.1"), QString(), false).toInt() > 0);
         window.loadDeviceTableX(window.deviceTable);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -599,7 +580,7 @@ void TstMainWindow::selectionCheck()
     TestEnv env;
     MainWindow window;
     for (int i = 0; i < statuses.size(); ++i)
-        QVERIFY(addDevice(QStringLiteral("dev%1").arg(i), QStringLiteral("10.0.0.%1").arg(i + 1), false) > 0);
+        QVERIFY(addDeviceRow(QStringLiteral("dev%1").arg(i), QStringLiteral("10.0.0.%1").arg(i + 1), QString(), false).toInt() > 0);
     window.loadDeviceTableX(window.deviceTable);
     for (int i = 0; i < statuses.size(); ++i)
         setStatus(window, QStringLiteral("dev%1").arg(i), statuses[i]);

@@ -39,6 +39,7 @@
 #include "devicerows.h"
 #include "modalanswerer.h"
 #include "testenv.h"
+#include "windowsteps.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -190,14 +191,8 @@ public:
 
 void selectConnected(MainWindow &window, const QString &description)
 {
-    NoHScrollTableWidget *table = window.deviceTable;
-    for (int row = 0; row < table->rowCount(); ++row) {
-        if (table->item(row, 0)->text() != description)
-            continue;
-        table->item(row, 2)->setText(QStringLiteral("Connected"));
-        table->selectRow(row);
-        table->setCurrentCell(row, 0);
-    }
+    setStatus(window, description, QStringLiteral("Connected"));
+    selectRow(window, description);
 }
 
 void shootMainWindow(MainWindow &window)
