@@ -24,22 +24,6 @@
 #include <QStringList>
 #include <QVariant>
 
-// "icon|title|text" of every message box the user saw, in order.
-inline QStringList shownBoxes(const ModalAnswerer &answers)
-{
-    QStringList out;
-    for (const ShownDialog &d : answers.shown()) {
-        if (d.className == QLatin1String("QMessageBox"))
-            out << QString::number(int(d.icon)) + QLatin1Char('|') + d.title + QLatin1Char('|') + d.text;
-    }
-    return out;
-}
-
-inline QString boxLine(QMessageBox::Icon icon, const QString &title, const QString &text)
-{
-    return QString::number(int(icon)) + QLatin1Char('|') + title + QLatin1Char('|') + text;
-}
-
 // A network record for the device on 127.0.0.1:port (or `address`), written as
 // the editor would, and the table reloaded.
 inline bool saveRecord(MainWindow &window, int port, const QString &description, const QString &pullDir = QString(),

@@ -82,7 +82,7 @@ void TstE2eFaults::copyIntoReadOnlyFolderFails()
         answers.expect(ModalAnswerer::press(QMessageBox::Ok));
         answers.expect(ModalAnswerer::press(QMessageBox::Ok));
         QVERIFY(QMetaObject::invokeMethod(dialog, "on_copyButton_clicked", Qt::DirectConnection));
-        QCOMPARE(seen(answers), (QStringList{QStringLiteral("question:  | Copy item(s)? [Yes,No]"),
+        QCOMPARE(seenDialogs(answers), (QStringList{QStringLiteral("question:  | Copy item(s)? [Yes,No]"),
                                              QStringLiteral("critical:  | /sdcard/src/film.txt Copy failed [OK]"),
                                              QStringLiteral("critical:  | Copy(s) failed. See log. [OK]")}));
     }
@@ -97,7 +97,7 @@ void TstE2eFaults::copyIntoReadOnlyFolderFails()
     ModalAnswerer answers;
     answers.expect(ModalAnswerer::press(QMessageBox::Yes));
     QVERIFY(QMetaObject::invokeMethod(dialog, "on_copyButton_clicked", Qt::DirectConnection));
-    QCOMPARE(seen(answers), QStringList{QStringLiteral("question:  | Copy item(s)? [Yes,No]")});
+    QCOMPARE(seenDialogs(answers), QStringList{QStringLiteral("question:  | Copy item(s)? [Yes,No]")});
     QVERIFY(QFile::exists(host(QStringLiteral("/sdcard/locked/film.txt"))));
 }
 

@@ -264,7 +264,7 @@ void TstE2eFileManager::deleteEntries()
     ModalAnswerer answers;
     answers.expect(ModalAnswerer::press(QMessageBox::Yes));
     QVERIFY(QMetaObject::invokeMethod(window->fileManager, "on_delButton_clicked", Qt::DirectConnection));
-    QCOMPARE(seen(answers), QStringList{QStringLiteral("question:  | Delete files(s)? [Yes,No]")});
+    QCOMPARE(seenDialogs(answers), QStringList{QStringLiteral("question:  | Delete files(s)? [Yes,No]")});
     for (const QString &name : names) {
         QVERIFY2(!entries(pane(1)).contains(corpus + name), qPrintable(name));
         QVERIFY(QFile::remove(expected.path() + QStringLiteral("/corpus/") + name));
@@ -278,7 +278,7 @@ void TstE2eFileManager::pullFolder()
     answers.expect(ModalAnswerer::press(QMessageBox::Yes));
     answers.expect(ModalAnswerer::press(QMessageBox::Ok));
     QVERIFY(QMetaObject::invokeMethod(window->fileManager, "on_pullButton_clicked", Qt::DirectConnection));
-    QCOMPARE(seen(answers), (QStringList{QStringLiteral("question:  | Pull file(s)? [Yes,No]"),
+    QCOMPARE(seenDialogs(answers), (QStringList{QStringLiteral("question:  | Pull file(s)? [Yes,No]"),
                                          QStringLiteral("information:  | Pull(s) complete. See log. [OK]")}));
     const QString inner = unicodeFolder + QStringLiteral("/inner it's/deep \u00e9.bin");
     expect(QStringLiteral("pulls/") + inner, bytesOf(inner));

@@ -101,7 +101,7 @@ void TstE2eKodi::initTestCase()
 
     ModalAnswerer answers;
     run("connButton_clicked");
-    QVERIFY2(answers.shown().isEmpty(), qPrintable(seen(answers).join('\n')));
+    QVERIFY2(answers.shown().isEmpty(), qPrintable(seenDialogs(answers).join('\n')));
     QCOMPARE(window->deviceTable->item(0, 2)->text(), QStringLiteral("Connected"));
 
     bool installed = false;
@@ -122,7 +122,7 @@ void TstE2eKodi::createDataArea()
     ModalAnswerer answers;
     answers.expect(ModalAnswerer::press(QMessageBox::Ok));
     run("on_actionCreate_kodi_data_triggered");
-    QCOMPARE(seen(answers), QStringList{QStringLiteral("information:  | Kodi data area created") + ok});
+    QCOMPARE(seenDialogs(answers), QStringList{QStringLiteral("information:  | Kodi data area created") + ok});
     QVERIFY(QFileInfo(host(dataDir(internalBase))).isDir());
     QCOMPARE(redirect(), redirectLine(internalBase));
     QCOMPARE(readAll(host(QStringLiteral("/data/.emulator/appops/org.xbmc.kodi:MANAGE_EXTERNAL_STORAGE"))),
@@ -160,7 +160,7 @@ void TstE2eKodi::backupToPc()
     answers.expect(ModalAnswerer::press(QMessageBox::Ok));
     run("backupButton_clicked");
 
-    QCOMPARE(seen(answers), (QStringList{
+    QCOMPARE(seenDialogs(answers), (QStringList{
                                 QStringLiteral("restDialog: Backup for 127.0.0.1 |  [Cancel,OK]"),
                                 QStringLiteral("question: Backup | Backup to ") + backupFolder
                                     + QStringLiteral(" for 127.0.0.1? [Yes,No]"),
@@ -195,7 +195,7 @@ void TstE2eKodi::restoreOntoVolume()
     answers.expect(ModalAnswerer::press(QMessageBox::Ok));
     run("restoreButton_clicked");
 
-    QCOMPARE(seen(answers),
+    QCOMPARE(seenDialogs(answers),
              (QStringList{
                  QStringLiteral("question: xbmc properties | xbmc_env.properties file found on 127.0.0.1.\n"
                                 "Use its values? [Yes,No,Cancel]"),
@@ -227,7 +227,7 @@ void TstE2eKodi::moveBackToInternal()
     answers.expect(ModalAnswerer::press(QMessageBox::Ok));
     run("mvdataButton_clicked");
 
-    QCOMPARE(seen(answers), (QStringList{
+    QCOMPARE(seenDialogs(answers), (QStringList{
                                 QStringLiteral("dataDialog: Move Kodi Data |  [Cancel,OK]"),
                                 QStringLiteral("question:  | Kodi data already exists. Overwrite? [Yes,No]"),
                                 QStringLiteral("question:  | Erase /storage/ABCD-1234/kodi_data/org.xbmc.kodi? [Yes,No]"),
@@ -255,7 +255,7 @@ void TstE2eKodi::measureUsage()
     const QString size = du.left(du.indexOf('\t'));
     QVERIFY2(size.endsWith('K'), qPrintable(du));
     QCOMPARE(roots, (QStringList{QStringLiteral("/sdcard/"), volume + '/'}));
-    QCOMPARE(seen(answers).value(1), QStringLiteral("information: Kodi Data | Kodi data size:  ") + size + ok);
+    QCOMPARE(seenDialogs(answers).value(1), QStringLiteral("information: Kodi Data | Kodi data size:  ") + size + ok);
     QVERIFY(!QFileInfo::exists(QStringLiteral("temp.txt")));
 }
 
@@ -273,7 +273,7 @@ void TstE2eKodi::writeCacheSettings()
         answers.expect(answerCache(QStringLiteral("cpreset2")));
         answers.expect(ModalAnswerer::press(QMessageBox::Ok));
         run("cacheButton_clicked");
-        QCOMPARE(seen(answers).value(1), QStringLiteral("information:  | advancedsettings.xml written") + ok);
+        QCOMPARE(seenDialogs(answers).value(1), QStringLiteral("information:  | advancedsettings.xml written") + ok);
     }
     const QByteArray first = "<advancedsettings>\n  <cache>\n    <buffermode>1</buffermode>\n"
                              "    <memorysize>104857600</memorysize>\n    <readfactor>1</readfactor>\n"
@@ -286,7 +286,7 @@ void TstE2eKodi::writeCacheSettings()
     answers.expect(ModalAnswerer::press(QMessageBox::Yes));
     answers.expect(ModalAnswerer::press(QMessageBox::Ok));
     run("cacheButton_clicked");
-    QCOMPARE(seen(answers).mid(1), (QStringList{
+    QCOMPARE(seenDialogs(answers).mid(1), (QStringList{
                                        QStringLiteral("question: XML | advancedsettings.xml exists. Overwrite?\n"
                                                       "(will backup original) [Yes,No]"),
                                        QStringLiteral("information:  | advancedsettings.xml written") + ok,
@@ -325,7 +325,7 @@ void TstE2eKodi::editXmlSettings()
     files.sort();
     QCOMPARE(files, (QStringList{userdata + QStringLiteral("advancedsettings.xml"), userdata + QStringLiteral("guisettings.xml"),
                                  userdata + QStringLiteral("sources.xml")}));
-    QCOMPARE(seen(answers).value(2),
+    QCOMPARE(seenDialogs(answers).value(2),
              QStringLiteral("question: Save | Save ") + userdata + QStringLiteral("sources.xml? [Yes,No]"));
     QCOMPARE(shownText, QString::fromUtf8(original));
     QCOMPARE(readAll(host(userdata + QStringLiteral("sources.xml"))), original + added.toUtf8());
@@ -356,7 +356,7 @@ void TstE2eKodi::pushSplashAndKeymap()
     run("on_actionSplash_Screen_triggered");
     run("on_actionPush_remote_triggered");
 
-    QCOMPARE(seen(answers), (QStringList{
+    QCOMPARE(seenDialogs(answers), (QStringList{
                                 QStringLiteral("question: Push | ") + splash + QStringLiteral(" selected. Continue? [Yes,No]"),
                                 QStringLiteral("information:  | Splash screen installed.") + ok,
                                 QStringLiteral("question: Push | ") + keymap + QStringLiteral(" selected. Continue? [Yes,No]"),
@@ -379,7 +379,7 @@ void TstE2eKodi::deleteThumbnails()
     answers.expect(ModalAnswerer::press(QMessageBox::Ok));
     run("on_actiondelthumb_triggered");
 
-    QCOMPARE(seen(answers), (QStringList{QStringLiteral("question:  | Delete Thumbnails? [Yes,No]"),
+    QCOMPARE(seenDialogs(answers), (QStringList{QStringLiteral("question:  | Delete Thumbnails? [Yes,No]"),
                                          QStringLiteral("information:  | Thumnails deleted") + ok}));
     QVERIFY(!QFileInfo::exists(userdata + QStringLiteral("/Thumbnails")));
     QVERIFY(!QFileInfo::exists(userdata + QStringLiteral("/Database/Textures13.db")));

@@ -215,7 +215,7 @@ void TstE2eKodiFaults::backupDroppedHalfway()
     answers.expect(ModalAnswerer::press(QMessageBox::Ok));
     rig.run("backupButton_clicked");
 
-    QCOMPARE(seen(answers), (QStringList{
+    QCOMPARE(seenDialogs(answers), (QStringList{
                                 QStringLiteral("restDialog: Backup for 127.0.0.1 |  [Cancel,OK]"),
                                 QStringLiteral("question: Backup | Backup to ") + folder
                                     + QStringLiteral(" for 127.0.0.1?") + yesNo,
@@ -249,7 +249,7 @@ void TstE2eKodiFaults::backupWithoutKodiDataOnALegacyShell()
     answers.expect(ModalAnswerer::press(QMessageBox::Ok));
     rig.run("backupButton_clicked");
 
-    QCOMPARE(seen(answers), QStringList{QStringLiteral("critical:  | Kodi's files not found at ") + packageDir + ok});
+    QCOMPARE(seenDialogs(answers), QStringList{QStringLiteral("critical:  | Kodi's files not found at ") + packageDir + ok});
     QCOMPARE(rig.env.logLines().last(), QStringLiteral("127.0.0.1: Error: Kodi's files not found at ") + packageDir);
     QVERIFY(choosers.requests.isEmpty());
     QVERIFY(QDir(folder).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
@@ -295,7 +295,7 @@ void TstE2eKodiFaults::restoreWithARedirectNamingAStorage()
     answers.expect(ModalAnswerer::press(QMessageBox::Ok));
     rig.run("restoreButton_clicked");
 
-    QCOMPARE(seen(answers), (QStringList{
+    QCOMPARE(seenDialogs(answers), (QStringList{
                                 QStringLiteral("warning: xbmc properties | xbmc_env.properties file found on 127.0.0.1 names ")
                                     + storage
                                     + QStringLiteral(", which is not a Kodi data folder.\nThe restore does not use its "
@@ -364,7 +364,7 @@ void TstE2eKodiFaults::restoreFailsOnTheDevice()
     if (readOnly)
         QVERIFY2(rig.device->setReadOnly(base, false), qPrintable(rig.device->error()));
 
-    QCOMPARE(seen(answers), (QStringList{
+    QCOMPARE(seenDialogs(answers), (QStringList{
                                 redirectQuestion(),
                                 restoreQuestion(),
                                 QStringLiteral("critical:  | Restore failed for 127.0.0.1. See log.") + ok,
@@ -406,7 +406,7 @@ void TstE2eKodiFaults::scopedMoveKeepsTheOtherPackage()
     rig.run("mvdataButton_clicked");
 
     QCOMPARE(volumes, QStringList{volume});
-    QCOMPARE(seen(answers), (QStringList{
+    QCOMPARE(seenDialogs(answers), (QStringList{
                                 QStringLiteral("dataDialog: Move Kodi Data |  [Cancel,OK]"),
                                 QStringLiteral("question:  | Erase ") + scopedBase + QStringLiteral("?") + yesNo,
                                 QStringLiteral("information:  | Data move complete") + ok,

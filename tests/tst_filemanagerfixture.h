@@ -112,14 +112,6 @@ inline QList<QStringList> runsWith(const TestEnv &env, const QString &piece)
     return found;
 }
 
-inline QStringList boxTexts(const ModalAnswerer &answers)
-{
-    QStringList result;
-    for (const ShownDialog &shown : answers.shown())
-        result << shown.text;
-    return result;
-}
-
 // Lets the adb stand-in keep a copy of every file given to push, so a test
 // can read what reached the device after the program removed its local files.
 inline QString capturePushes(const TestEnv &env)

@@ -33,7 +33,7 @@ QStringList pullAnswered(TestEnv &env, Manager &m, const QStringList &entries)
     answers.expect(ModalAnswerer::press(QMessageBox::Yes));
     answers.expect(ModalAnswerer::press(QMessageBox::Ok));
     invoke(m.dialog, "on_pullButton_clicked");
-    return boxTexts(answers);
+    return shownTexts(answers);
 }
 } // namespace
 
@@ -90,7 +90,7 @@ void TstFileManagerOps::upEntryStopsEveryOperation()
     for (int i = 0; i < asked.size(); ++i)
         answers.expect(ModalAnswerer::press(QMessageBox::Yes));
     invoke(m.dialog, slot.constData());
-    QCOMPARE(boxTexts(answers), asked);
+    QCOMPARE(shownTexts(answers), asked);
     QVERIFY(!answers.sawUnexpected());
     QCOMPARE(env.adbCommands(), QStringList());
     QCOMPARE(env.logLines().filter(QStringLiteral("----------")), QStringList());
@@ -170,7 +170,7 @@ void TstFileManagerOps::perItemFailures()
         answers.expect(ModalAnswerer::press(QMessageBox::Ok));
     invoke(m.dialog, slot.constData());
 
-    QCOMPARE(boxTexts(answers), boxes);
+    QCOMPARE(shownTexts(answers), boxes);
     QCOMPARE(answers.shown().at(0).buttons, (QStringList{"Yes", "No"}));
     for (int i = 1; i < boxes.size(); ++i)
         QCOMPARE(answers.shown().at(i).icon, QMessageBox::Critical);
@@ -191,7 +191,7 @@ void TstFileManagerOps::deleteWithNothingSelectedStillAsks()
     ModalAnswerer answers;
     answers.expect(ModalAnswerer::press(QMessageBox::Yes));
     invoke(m.dialog, "on_delButton_clicked");
-    QCOMPARE(boxTexts(answers), QStringList{"Delete files(s)?"});
+    QCOMPARE(shownTexts(answers), QStringList{"Delete files(s)?"});
     QCOMPARE(env.logLines().mid(env.logLines().indexOf("Delete Files"), 2), (QStringList{"Delete Files", "----------"}));
     QCOMPARE(env.adbCommands().size(), 6);
     QVERIFY(env.adbCommands().filter(QStringLiteral(" rm ")).isEmpty());
@@ -271,7 +271,7 @@ void TstFileManagerOps::pullOverwriteQuestion()
         answers.expect(ModalAnswerer::press(QMessageBox::Ok));
     invoke(m.dialog, "on_pullButton_clicked");
 
-    QCOMPARE(boxTexts(answers), boxes);
+    QCOMPARE(shownTexts(answers), boxes);
     QCOMPARE(answers.shown().at(1).buttons, (QStringList{"Yes", "No", "Cancel"}));
     QStringList pulledPaths;
     for (const QStringList &run : runsWith(env, QStringLiteral(" pull ")))
@@ -361,7 +361,7 @@ void TstFileManagerOps::refusedWithOneBox()
     ModalAnswerer answers;
     answers.expect(ModalAnswerer::press(QMessageBox::Ok));
     invoke(m.dialog, slot.constData());
-    QCOMPARE(boxTexts(answers), QStringList{box});
+    QCOMPARE(shownTexts(answers), QStringList{box});
     QCOMPARE(answers.shown().at(0).icon, QMessageBox::Critical);
     QCOMPARE(answers.shown().at(0).title, QString());
     // Nothing else runs; the edit still lists its pane again after its folder test.
@@ -505,7 +505,7 @@ void TstFileManagerOps::editPullFailure()
     ModalAnswerer answers;
     answers.expect(ModalAnswerer::press(QMessageBox::Ok));
     invoke(m.dialog, "on_editButton_clicked");
-    QCOMPARE(boxTexts(answers), QStringList{"Exit failed adb: error: failed to stat remote object\n"});
+    QCOMPARE(shownTexts(answers), QStringList{"Exit failed adb: error: failed to stat remote object\n"});
     const QStringList log = env.logLines();
     QCOMPARE(log.mid(log.indexOf("edit failed"), 2),
              (QStringList{"edit failed", "adb: error: failed to stat remote object"}));
