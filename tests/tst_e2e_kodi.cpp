@@ -6,11 +6,7 @@
 #include "mainwindow/devicetable.h"
 #include "mainwindow/mainwindow.h"
 
-#include "emulateddevice.h"
-#include "modalanswerer.h"
-#include "testenv.h"
-#include "windowsteps.h"
-#include "tests/kodidevicefiles.h"
+#include "e2efixture.h"
 
 #include <QComboBox>
 #include <QImage>
@@ -52,7 +48,7 @@ QByteArray readAll(const QString &path)
 
 } // namespace
 
-class TstE2eKodi : public QObject
+class TstE2eKodi : public QObject, private E2eRig
 {
     Q_OBJECT
 
@@ -71,24 +67,14 @@ private slots:
     void openKodiLog();
 
 private:
-    QString host(const QString &devicePath) const { return onHost(*device, devicePath); }
     QString redirect() const { return QString::fromUtf8(readAll(host(redirectFile))); }
-    void run(const char *slot) { invoke(*window, slot); }
 
-    std::unique_ptr<TestEnv> env;
-    std::unique_ptr<EmulatedDevice> device;
-    std::unique_ptr<MainWindow> window;
     QString backupFolder;
 };
 
 void TstE2eKodi::initTestCase()
 {
-    env = std::make_unique<TestEnv>();
-    device = std::make_unique<EmulatedDevice>(*env, QStringLiteral("androidtv11"));
-    QVERIFY2(device->isRunning(), qPrintable(device->error()));
-    QVERIFY(QFile::copy(QStringLiteral("/bin/busybox"), env->appDir() + QStringLiteral("/adbfiles/busybox")));
-
-    window = std::make_unique<MainWindow>();
+    QVERIFY2(start(QStringLiteral("androidtv11"), {}, WithBusybox), qPrintable(failure));
     QSqlQuery insert;
     insert.prepare(QStringLiteral("INSERT INTO device (description, daddr, port, isusb, xbmcpackage, data_root) "
                                   "VALUES ('Living room box', ?, ?, 0, ?, '/sdcard/')"));
@@ -104,17 +90,13 @@ void TstE2eKodi::initTestCase()
     QVERIFY2(answers.shown().isEmpty(), qPrintable(seenDialogs(answers).join('\n')));
     QCOMPARE(window->deviceTable->item(0, 2)->text(), QStringLiteral("Connected"));
 
-    bool installed = false;
-    QVERIFY(QMetaObject::invokeMethod(window.get(), "is_busybox", Qt::DirectConnection, Q_RETURN_ARG(bool, installed)));
-    QVERIFY(installed);
+    QVERIFY2(busyboxInstalled(), qPrintable(failure));
     QCOMPARE(readAll(host(QStringLiteral("/data/local/tmp/vantrel/busybox"))), readAll(QStringLiteral("/bin/busybox")));
 }
 
 void TstE2eKodi::cleanupTestCase()
 {
-    window.reset();
-    device.reset();
-    env.reset();
+    stop();
 }
 
 void TstE2eKodi::createDataArea()
