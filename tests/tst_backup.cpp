@@ -521,7 +521,7 @@ void TstBackup::restoreFollowsTheRedirectFile()
     QVERIFY(commandsWith(env, "busybox find").isEmpty());
     QCOMPARE(commandsWith(env, " rm -rf "), QStringList{p + "shell rm -rf '" + base + "'"});
     QCOMPARE(commandsWith(env, " push "), QStringList{p + "push " + folder + "/. " + base + "/files/.kodi/"});
-    QCOMPARE(commandsWith(env, " echo "),
+    QCOMPARE(commandsWith(env, "shell echo "),
              QStringList{p + "shell echo xbmc.data='" + base + "/files' > /sdcard/xbmc_env.properties"});
 }
 

@@ -46,6 +46,7 @@ void scopedScenario(TestEnv &env, const QString &api, bool primaryDenied, bool s
         }
         env.addRule(rule);
     };
+    env.addRule(QStringLiteral("then echo present; else echo absent"), QStringLiteral("absent\n"));
     touch(QStringLiteral("touch /sdcard/Android/data/org.xbmc.kodi/files/test.txt"), primaryDenied);
     touch(QStringLiteral("touch /sdcard/DCIM/test.txt"), sharedDenied);
     env.addRule(QStringLiteral("ls -ld /sdcard/"),
@@ -86,6 +87,8 @@ private slots:
     void scopedStorageDecision_data();
     void scopedStorageDecision();
     void scopedStorageWithHangingGetprop();
+    void scopedStorageOddAnswers_data();
+    void scopedStorageOddAnswers();
 };
 
 void TstCore::adbPrefixForRecords_data()
@@ -530,22 +533,25 @@ void TstCore::scopedStorageDecision_data()
     const QString rmPrimary = p + QStringLiteral("rm /sdcard/Android/data/org.xbmc.kodi/files/test.txt");
     const QString touchShared = p + QStringLiteral("touch /sdcard/DCIM/test.txt");
     const QString rmShared = p + QStringLiteral("rm /sdcard/DCIM/test.txt");
+    const QString checkPrimary = p + QStringLiteral("if [ -e /sdcard/Android/data/org.xbmc.kodi/files/test.txt ]; "
+                                                    "then echo present; else echo absent; fi");
+    const QString checkShared = p + QStringLiteral("if [ -e /sdcard/DCIM/test.txt ]; then echo present; else echo absent; fi");
     const QString mode = p + QStringLiteral("ls -ld /sdcard/");
 
     QTest::newRow("API 28") << "28" << false << false << false << false << QStringList{sdk}
                             << QStringList{QStringLiteral("Issue: API level too low for scoped storage: 28")};
-    QTest::newRow("API 29 denied") << "29" << true << false << false << true << QStringList{sdk, touchPrimary, mode}
+    QTest::newRow("API 29 denied") << "29" << true << false << false << true << QStringList{sdk, checkPrimary, touchPrimary, mode}
                                    << QStringList{QStringLiteral("scoped storage is in effect")};
     QTest::newRow("API 29 allowed") << "29" << false << false << false << false
-                                    << QStringList{sdk, touchPrimary, rmPrimary, touchShared, rmShared, mode}
+                                    << QStringList{sdk, checkPrimary, touchPrimary, rmPrimary, checkShared, touchShared, rmShared, mode}
                                     << QStringList{QStringLiteral("scoped storage is not in effect")};
     QTest::newRow("API 29 world-writable") << "29" << true << true << true << false
-                                           << QStringList{sdk, touchPrimary, mode}
+                                           << QStringList{sdk, checkPrimary, touchPrimary, mode}
                                            << QStringList{QStringLiteral("Issue: Permissive /sdcard/ permissions, "
                                                                          "vendor may bypass scoped storage"),
                                                           QStringLiteral("scoped storage is not in effect")};
     QTest::newRow("API 30") << "30" << false << false << false << true
-                            << QStringList{sdk, touchPrimary, rmPrimary, touchShared, rmShared, mode}
+                            << QStringList{sdk, checkPrimary, touchPrimary, rmPrimary, checkShared, touchShared, rmShared, mode}
                             << QStringList{QStringLiteral("scoped storage is in effect")};
 }
 
@@ -596,6 +602,93 @@ void TstCore::scopedStorageWithHangingGetprop()
              (QStringList{QStringLiteral("Issue: ADB command timed out: ") + env.adbPath()
                               + QStringLiteral(" -s 10.0.0.9:5555 shell getprop ro.build.version.sdk"),
                           QStringLiteral("Issue: Invalid or empty API level output: ")}));
+}
+
+// Answers real devices give besides a clean yes or no: the decision, what was
+// removed, and the Issue lines (without the failed-command lines).
+using Answers = QList<FakeAdbRule>;
+Q_DECLARE_METATYPE(Answers)
+
+void TstCore::scopedStorageOddAnswers_data()
+{
+    QTest::addColumn<Answers>("answers");
+    QTest::addColumn<bool>("scoped");
+    QTest::addColumn<QStringList>("removed");
+    QTest::addColumn<QStringList>("issues");
+
+    const QString primary = QStringLiteral("/sdcard/Android/data/org.xbmc.kodi/files/test.txt");
+    const QString shared = QStringLiteral("/sdcard/DCIM/test.txt");
+    auto answer = [](const QString &match, const QString &out, const QString &err = QString(), int code = 0) {
+        FakeAdbRule rule;
+        rule.match = match;
+        rule.output = out;
+        rule.stderrText = err;
+        rule.exitCode = code;
+        return rule;
+    };
+    const FakeAdbRule api29 = answer(QStringLiteral("getprop"), QStringLiteral("29\n"));
+    const FakeAdbRule absent = answer(QStringLiteral("then echo present"), QStringLiteral("absent\n"));
+
+    QTest::newRow("legacy shell: denied on stdout, exit 0")
+        << Answers{api29, absent, answer(QStringLiteral("touch "), QStringLiteral("touch: ") + primary + QStringLiteral(": Permission denied\r\n"))}
+        << true << QStringList() << QStringList();
+    QTest::newRow("read-only storage")
+        << Answers{api29, absent,
+                   answer(QStringLiteral("touch "), QString(), QStringLiteral("touch: '/sdcard/x': Read-only file system\n"), 1)}
+        << false << QStringList()
+        << QStringList{QStringLiteral("Issue: Unexpected touch output for primary path: touch: '/sdcard/x': Read-only file system"),
+                       QStringLiteral("Issue: Unexpected touch output for DCIM path: touch: '/sdcard/x': Read-only file system")};
+    QTest::newRow("the user's own test.txt")
+        << Answers{answer(QStringLiteral("getprop"), QStringLiteral("30\n")),
+                   answer(QStringLiteral("then echo present"), QStringLiteral("present\n"))}
+        << true << QStringList()
+        << QStringList{QStringLiteral("Issue: ") + primary + QStringLiteral(" was there before the write test; left in place"),
+                       QStringLiteral("Issue: ") + shared + QStringLiteral(" was there before the write test; left in place")};
+    QTest::newRow("check unanswered: nothing removed")
+        << Answers{api29, answer(QStringLiteral("then echo present"), QString(), QStringLiteral("sh: syntax error\n"), 2)}
+        << false << QStringList()
+        << QStringList{QStringLiteral("Issue: ") + primary + QStringLiteral(" was there before the write test; left in place"),
+                       QStringLiteral("Issue: ") + shared + QStringLiteral(" was there before the write test; left in place")};
+    QTest::newRow("API level with a carriage return")
+        << Answers{answer(QStringLiteral("getprop"), QStringLiteral("30\r\n")), absent}
+        << true << QStringList{primary, shared} << QStringList();
+    QTest::newRow("API level not a number")
+        << Answers{answer(QStringLiteral("getprop"), QStringLiteral("unknown\n"))}
+        << false << QStringList() << QStringList{QStringLiteral("Issue: Invalid or empty API level output: unknown")};
+    QTest::newRow("API level with a warning on stderr")
+        << Answers{answer(QStringLiteral("getprop"), QStringLiteral("29\n"), QStringLiteral("WARNING: linker: unused DT entry\n"))}
+        << false << QStringList()
+        << QStringList{QStringLiteral("Issue: Invalid or empty API level output: WARNING: linker: unused DT entry")};
+}
+
+void TstCore::scopedStorageOddAnswers()
+{
+    QFETCH(Answers, answers);
+    QFETCH(bool, scoped);
+    QFETCH(QStringList, removed);
+    QFETCH(QStringList, issues);
+
+    TestEnv env;
+    for (const FakeAdbRule &rule : answers)
+        env.addRule(rule);
+    env.addRule(QStringLiteral("ls -ld /sdcard/"), QStringLiteral("drwxrwx--x 2 root sdcard_rw 4096 2024-01-01 00:00 /sdcard/\n"));
+    MainWindow window;
+    QVERIFY(addDeviceRow(QStringLiteral("tv"), QStringLiteral("10.0.0.9"), QString(), false).toInt() > 0);
+    window.loadDeviceTableX(window.deviceTable);
+    selectRow(window, QStringLiteral("tv"));
+    env.clearAdbRuns();
+
+    QCOMPARE(window.isScoped(), scoped);
+    QStringList rm;
+    for (const QString &command : env.adbCommands())
+        if (command.contains(QLatin1String(" shell rm ")))
+            rm.append(command.section(QLatin1Char(' '), -1));
+    QCOMPARE(rm, removed);
+    QStringList logged;
+    for (const QString &line : logLinesWith(env, QStringLiteral("Issue: ")))
+        if (!line.startsWith(QLatin1String("Issue: ADB command failed: ")))
+            logged.append(line);
+    QCOMPARE(logged, issues);
 }
 
 QTEST_MAIN(TstCore)
