@@ -128,7 +128,7 @@ void runAnswered(MainWindow &window, const char *slot, ChooserAnswers &choosers,
     answers.expect(ModalAnswerer::press(QMessageBox::Yes));
     answers.expect(ModalAnswerer::press(QMessageBox::Ok));
     QMetaObject::invokeMethod(&window, slot, Qt::DirectConnection);
-    const QStringList lines = seen(answers);
+    const QStringList lines = seenDialogs(answers);
     if (lines.size() != 3 || !lines.last().contains(QLatin1String("complete")))
         qFatal("%s did not end as planned: %s", slot, qPrintable(lines.join(QStringLiteral(" / "))));
 }

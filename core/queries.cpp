@@ -85,23 +85,38 @@ bool MainWindow::isScoped()
         return false;
     }
 
+    // The write test makes test.txt and removes it again; a test.txt that was
+    // there before is the user's, so it is removed only when the check saw none.
+    auto absent = [&adb](const QString &path) {
+        return runAdbCommand(adb, QStringLiteral("shell \"if [ -e %1 ]; then echo present; else echo absent; fi\"").arg(path))
+               == QLatin1String("absent");
+    };
+    auto removeProbe = [&adb](const QString &path, bool wasAbsent) {
+        if (wasAbsent)
+            runAdbCommand(adb, QStringLiteral("shell rm ") + path);
+        else
+            logfile(QStringLiteral("Issue: ") + path + QStringLiteral(" was there before the write test; left in place"));
+    };
+
     bool denied = false;
     const QString primary = QStringLiteral("/sdcard/Android/data/org.xbmc.kodi/files/test.txt");
+    const bool primaryAbsent = absent(primary);
     const QString touchPrimary = runAdbCommand(adb, QStringLiteral("shell touch ") + primary);
     if (touchPrimary.contains(QLatin1String("Permission denied"), Qt::CaseInsensitive)) {
         denied = true;
     } else {
         if (touchPrimary.isEmpty())
-            runAdbCommand(adb, QStringLiteral("shell rm ") + primary);
+            removeProbe(primary, primaryAbsent);
         else
             logfile(QStringLiteral("Issue: Unexpected touch output for primary path: ") + touchPrimary);
 
         const QString shared = QStringLiteral("/sdcard/DCIM/test.txt");
+        const bool sharedAbsent = absent(shared);
         const QString touchShared = runAdbCommand(adb, QStringLiteral("shell touch ") + shared);
         if (touchShared.contains(QLatin1String("Permission denied"), Qt::CaseInsensitive)) {
             denied = true;
         } else if (touchShared.isEmpty()) {
-            runAdbCommand(adb, QStringLiteral("shell rm ") + shared);
+            removeProbe(shared, sharedAbsent);
         } else {
             logfile(QStringLiteral("Issue: Unexpected touch output for DCIM path: ") + touchShared);
         }

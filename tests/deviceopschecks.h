@@ -1,7 +1,7 @@
 #pragma once
-// Additions for the keypad, system information, timers and Quest tests: a
-// start without the update check, devices with a pull folder, and a check
-// that dialog texts fit under the program's own font.
+// Additions for the keypad, system information, timers and Quest tests:
+// devices with a pull folder, and a check that dialog texts fit under the
+// program's own font.
 
 #include "deviceopsfixture.h"
 #include "mainwindow/startup.h"
@@ -12,12 +12,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QtTest>
-
-// A test environment whose program makes no update check at start: its
-// network error box would meet the answers meant for the action under test.
-struct QuietEnv : TestEnv {
-    QuietEnv() { writeFile(settingsDir() + QStringLiteral("vantrel.json"), R"({"checkversion": false})"); }
-};
 
 struct TestDevice {
     QString description;

@@ -5,7 +5,9 @@
 
 #include "mainwindow/devicetable.h"
 #include "mainwindow/mainwindow.h"
+#include "devicerows.h"
 #include "testenv.h"
+#include "windowsteps.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -26,35 +28,21 @@ struct DeviceRow {
     QString flag5;
 };
 
-inline bool addDevice(const DeviceRow &row)
-{
-    QSqlQuery query;
-    query.prepare(QStringLiteral("INSERT INTO device (description, daddr, port, isusb, flag5) "
-                                 "VALUES (:description, :daddr, :port, :isusb, :flag5)"));
-    query.bindValue(QStringLiteral(":description"), row.description);
-    query.bindValue(QStringLiteral(":daddr"), row.address);
-    query.bindValue(QStringLiteral(":port"), row.port);
-    query.bindValue(QStringLiteral(":isusb"), row.usb ? 1 : 0);
-    query.bindValue(QStringLiteral(":flag5"), row.flag5);
-    if (!query.exec())
-        qWarning() << "insert failed:" << query.lastError().text();
-    return query.numRowsAffected() == 1;
-}
-
 // Adds the row, reloads the table and marks the row connected and current.
 inline bool addConnectedDevice(MainWindow &window, const DeviceRow &row)
 {
-    if (!addDevice(row))
-        return false;
+    addDeviceRow(QVariantMap{{QStringLiteral("description"), row.description},
+                             {QStringLiteral("daddr"), row.address},
+                             {QStringLiteral("port"), row.port},
+                             {QStringLiteral("isusb"), row.usb ? 1 : 0},
+                             {QStringLiteral("flag5"), row.flag5}});
     window.loadDeviceTableX(window.deviceTable);
-    for (int r = 0; r < window.deviceTable->rowCount(); ++r) {
-        if (window.deviceTable->item(r, 0)->text() == row.description) {
-            window.deviceTable->item(r, 2)->setText(QStringLiteral("Connected"));
-            window.deviceTable->setCurrentCell(r, 0);
-            return true;
-        }
-    }
-    return false;
+    const int r = rowOf(window, row.description);
+    if (r < 0)
+        return false;
+    window.deviceTable->item(r, 2)->setText(QStringLiteral("Connected"));
+    window.deviceTable->setCurrentCell(r, 0);
+    return true;
 }
 
 // The adb runs of the action: the server's "devices" polls left out.
@@ -83,7 +71,7 @@ struct ConnectedWindow {
         env.clearAdbRuns();
         logStart = env.logLines().size();
     }
-    bool run(const char *slot) { return QMetaObject::invokeMethod(&window, slot, Qt::DirectConnection); }
+    void run(const char *slot) { invoke(window, slot); }
     QStringList newLogLines() const { return logLinesSince(env, logStart); }
 
     TestEnv env;

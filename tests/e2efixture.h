@@ -1,13 +1,16 @@
 #pragma once
-// Steps shared by the end-to-end tests: a saved record, Connect through the
-// real adb client, the tools of the application folder, and readers of what
-// the emulated device received.
+// Steps shared by the end-to-end tests: the environment, device and window
+// they start from, a saved record, Connect through the real adb client, the
+// tools of the application folder, and readers of what the emulated device
+// received.
 
 #include "emulateddevice.h"
 #include "mainwindow/devicetable.h"
 #include "mainwindow/mainwindow.h"
 #include "modalanswerer.h"
 #include "testenv.h"
+#include "tests/kodidevicefiles.h"
+#include "windowsteps.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -23,30 +26,7 @@
 #include <QStringList>
 #include <QVariant>
 
-// "icon|title|text" of every message box the user saw, in order.
-inline QStringList shownBoxes(const ModalAnswerer &answers)
-{
-    QStringList out;
-    for (const ShownDialog &d : answers.shown()) {
-        if (d.className == QLatin1String("QMessageBox"))
-            out << QString::number(int(d.icon)) + QLatin1Char('|') + d.title + QLatin1Char('|') + d.text;
-    }
-    return out;
-}
-
-inline QString boxLine(QMessageBox::Icon icon, const QString &title, const QString &text)
-{
-    return QString::number(int(icon)) + QLatin1Char('|') + title + QLatin1Char('|') + text;
-}
-
-inline int rowOf(const MainWindow &window, const QString &description)
-{
-    for (int r = 0; r < window.deviceTable->rowCount(); ++r) {
-        if (window.deviceTable->item(r, 0) && window.deviceTable->item(r, 0)->text() == description)
-            return r;
-    }
-    return -1;
-}
+#include <memory>
 
 // A network record for the device on 127.0.0.1:port (or `address`), written as
 // the editor would, and the table reloaded.
@@ -92,6 +72,82 @@ inline bool bundleTool(const TestEnv &env, const QString &source, const QString 
     return QFile::copy(source, target)
         && QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
+
+// What an end-to-end test starts from: its environment, one emulated device (a
+// second one through device->addDevice), the window, and records connected
+// through the real adb client. A test holds one for a case, or derives from it
+// for all its cases (start in initTestCase, stop in cleanupTestCase).
+struct E2eRig {
+    enum Tools { AdbOnly, WithBusybox };
+
+    std::unique_ptr<TestEnv> env;
+    std::unique_ptr<EmulatedDevice> device;
+    std::unique_ptr<MainWindow> window;
+    QString failure;  // why the last step that returned false failed
+
+    E2eRig() = default;
+    E2eRig(const E2eRig &) = delete;
+    E2eRig &operator=(const E2eRig &) = delete;
+    ~E2eRig() { stop(); }
+
+    // A fresh environment and the device (a profile and options as EmulatedDevice
+    // takes them), with this machine's busybox bundled when asked, then the window.
+    bool start(const QString &profile, const QStringList &deviceArgs = {}, Tools tools = AdbOnly)
+    {
+        stop();
+        env = std::make_unique<TestEnv>();
+        device = std::make_unique<EmulatedDevice>(*env, profile, deviceArgs);
+        if (!device->isRunning())
+            return fail(device->error());
+        if (tools == WithBusybox && !bundleTool(*env, QStringLiteral("/bin/busybox"), QStringLiteral("busybox")))
+            return fail(QStringLiteral("cannot bundle /bin/busybox"));
+        window = std::make_unique<MainWindow>();
+        return true;
+    }
+
+    // Saves a record for the device on 127.0.0.1:port (0: this rig's device) and
+    // presses Connect on it: true when the row reads "Connected" and no box showed.
+    bool connectRecord(const QString &description, const QString &pullDir = QString(), int port = 0)
+    {
+        if (!saveRecord(*window, port ? port : device->port(), description, pullDir))
+            return fail(QStringLiteral("cannot save the record ") + description);
+        ModalAnswerer answers;
+        if (!connectRow(*window, description))
+            return fail(description + QStringLiteral(" reads ") + statusOf(*window, description));
+        if (!answers.shown().isEmpty())
+            return fail(QStringLiteral("Connect showed ") + seenDialogs(answers).join(QLatin1Char('\n')));
+        return true;
+    }
+
+    // After a connect: the busybox the program installs is on the selected device
+    // (the file manager lists folders with it).
+    bool busyboxInstalled()
+    {
+        bool installed = false;
+        if (!QMetaObject::invokeMethod(window.get(), "is_busybox", Qt::DirectConnection, Q_RETURN_ARG(bool, installed))
+            || !installed)
+            return fail(QStringLiteral("busybox is not installed"));
+        return true;
+    }
+
+    // The window first, then the device, then the environment they use.
+    void stop()
+    {
+        window.reset();
+        device.reset();
+        env.reset();
+    }
+
+    QString host(const QString &devicePath) const { return kodidevice::onHost(*device, devicePath); }
+    void run(const char *slot) { invoke(*window, slot); }
+
+private:
+    bool fail(const QString &why)
+    {
+        failure = why;
+        return false;
+    }
+};
 
 // The smallest APK the real aapt builds and reads: a manifest without resources.
 // The emulated package manager takes the package name from a "package=" line

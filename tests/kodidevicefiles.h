@@ -170,23 +170,4 @@ inline ModalAnswerer::Action pickRow(const QString &listName, int row, const QSt
     });
 }
 
-// One line per dialog the user saw: icon, title, text and buttons.
-inline QStringList seen(const ModalAnswerer &answers)
-{
-    QStringList lines;
-    for (const ShownDialog &dialog : answers.shown()) {
-        QString kind = dialog.className;
-        switch (dialog.icon) {
-        case QMessageBox::Information: kind = QStringLiteral("information"); break;
-        case QMessageBox::Warning: kind = QStringLiteral("warning"); break;
-        case QMessageBox::Critical: kind = QStringLiteral("critical"); break;
-        case QMessageBox::Question: kind = QStringLiteral("question"); break;
-        default: break;
-        }
-        lines << kind + QStringLiteral(": ") + dialog.title + QStringLiteral(" | ") + dialog.text
-                     + QStringLiteral(" [") + dialog.buttons.join(QLatin1Char(',')) + QLatin1Char(']');
-    }
-    return lines;
-}
-
 } // namespace kodidevice

@@ -48,8 +48,7 @@ struct WindowFixture {
     // `setUp` adds rules that must come before the default answers.
     explicit WindowFixture(const std::function<void(TestEnv &)> &setUp = {})
     {
-        env.writeFile(env.settingsDir() + QStringLiteral("vantrel.json"),
-                      R"({"checkversion": false, "startview": true})");
+        env.mergeConfig({{QStringLiteral("startview"), true}});
         if (setUp)
             setUp(env);
         setNoRedirect(env);
@@ -77,7 +76,7 @@ struct WindowFixture {
         }
         return result;
     }
-    void run(const char *slot) { QVERIFY(QMetaObject::invokeMethod(window.data(), slot, Qt::DirectConnection)); }
+    void run(const char *slot) { invoke(*window, slot); }
 };
 
 } // namespace kodifixture

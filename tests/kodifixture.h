@@ -8,6 +8,7 @@
 #include "modalanswerer.h"
 #include "shellcheck.h"
 #include "testenv.h"
+#include "windowsteps.h"
 
 #include <QFile>
 #include <QRegularExpression>

@@ -17,11 +17,6 @@
 
 namespace {
 
-void writeQuietConfig(const TestEnv &env)
-{
-    env.writeFile(env.settingsDir() + QStringLiteral("vantrel.json"), R"({"checkversion": false})");
-}
-
 // Clicks the link to `href` in the browser as the user would.
 bool clickLink(QTextBrowser *browser, const QString &href)
 {
@@ -57,7 +52,6 @@ private slots:
 void TstAbout::aboutBox()
 {
     TestEnv env;
-    writeQuietConfig(env);
     vantrel::setHostsForTesting(QString(), QStringLiteral("www.vantrel.test"));
     MainWindow window;
     window.show();
@@ -125,7 +119,6 @@ void TstAbout::aboutBox()
 void TstAbout::helpOpensContentsAndFollowsLinks()
 {
     TestEnv env;
-    writeQuietConfig(env);
     MainWindow window;
 
     QString title;

@@ -25,23 +25,6 @@ const QString fullList = QStringLiteral("package:org.xbmc.kodi\npackage:com.exam
 const QStringList fullNames{QStringLiteral("org.xbmc.kodi"), QStringLiteral("com.example.app"),
                             QStringLiteral("org.example.three")};
 
-// "icon|title|text" of every box, so that a case lists what the user saw.
-QStringList boxes(const ModalAnswerer &answers)
-{
-    QStringList out;
-    for (const ShownDialog &d : answers.shown()) {
-        if (d.className != QLatin1String("QMessageBox"))
-            continue;
-        out << QString::number(int(d.icon)) + QLatin1Char('|') + d.title + QLatin1Char('|') + d.text;
-    }
-    return out;
-}
-
-QString box(QMessageBox::Icon icon, const QString &title, const QString &text)
-{
-    return QString::number(int(icon)) + QLatin1Char('|') + title + QLatin1Char('|') + text;
-}
-
 QStringList itemTexts(QWidget *dialog)
 {
     QStringList out;
@@ -152,7 +135,7 @@ void TstApk::installSeveral()
 
     QStringList commands;
     QStringList log{QStringLiteral("starting APK installation(s)")};
-    QStringList expectedBoxes{box(QMessageBox::Question, QStringLiteral("Install"), QStringLiteral("Install APKs?"))};
+    QStringList expectedBoxes{boxLine(QMessageBox::Question, QStringLiteral("Install"), QStringLiteral("Install APKs?"))};
     bool lastOk = false;
     for (int i = 0; i < files.size(); ++i) {
         commands << QStringLiteral("-s 10.0.0.5:5555 install -r ") + files[i];
@@ -161,13 +144,13 @@ void TstApk::installSeveral()
             << outputs[i];
         lastOk = outputs[i].contains(QLatin1String("uccess")) && !outputs[i].contains(QLatin1String("Failure"));
         if (!lastOk)
-            expectedBoxes << box(QMessageBox::Critical, QString(), files[i] + QStringLiteral(" install failed.\nSee log."));
+            expectedBoxes << boxLine(QMessageBox::Critical, QString(), files[i] + QStringLiteral(" install failed.\nSee log."));
     }
     if (lastOk)
-        expectedBoxes << box(QMessageBox::Information, QString(), QStringLiteral("APK(s) installed.\nSee log for details."));
+        expectedBoxes << boxLine(QMessageBox::Information, QString(), QStringLiteral("APK(s) installed.\nSee log for details."));
     QCOMPARE(deviceCommands(env), commands);
     QCOMPARE(logLinesSince(env, logStart), log);
-    QCOMPARE(boxes(answers), expectedBoxes);
+    QCOMPARE(shownBoxes(answers), expectedBoxes);
     QCOMPARE(configString(env.settingsDir(), QStringLiteral("install")),
              lastOk ? env.home() + QStringLiteral("/my apks") : env.home());
 }
@@ -260,9 +243,9 @@ void TstApk::uninstallListFilterAndKeepData()
     QCOMPARE(runs[3].join(' '), QStringLiteral("-s 10.0.0.5:5555 shell pm list packages 'com.example.app'"));
     QCOMPARE(runs[4].join(' '), QStringLiteral("-s 10.0.0.5:5555 shell pm uninstall -k 'com.example.app'"));
 
-    QCOMPARE(boxes(answers),
-             (QStringList{box(QMessageBox::Question, QStringLiteral("Uninstall"), QStringLiteral("Uninstall com.example.app?")),
-                          box(QMessageBox::Information, QString(), QStringLiteral("Uninstalled"))}));
+    QCOMPARE(shownBoxes(answers),
+             (QStringList{boxLine(QMessageBox::Question, QStringLiteral("Uninstall"), QStringLiteral("Uninstall com.example.app?")),
+                          boxLine(QMessageBox::Information, QString(), QStringLiteral("Uninstalled"))}));
     const QStringList log = logLinesSince(env, logStart);
     QCOMPARE(log.first(), QStringLiteral("open uninstall dialog"));
     QVERIFY(log.contains(QStringLiteral("uninstall: ") + env.adbPath()
@@ -285,22 +268,22 @@ void TstApk::uninstallOutcomes_data()
     const QString none;
     const QString listCommand = QStringLiteral("-s 10.0.0.5:5555 shell pm list packages");
     const QString checkCommand = QStringLiteral("-s 10.0.0.5:5555 shell pm list packages 'com.example.app'");
-    const QString question = box(QMessageBox::Question, QStringLiteral("Uninstall"), QStringLiteral("Uninstall com.example.app?"));
+    const QString question = boxLine(QMessageBox::Question, QStringLiteral("Uninstall"), QStringLiteral("Uninstall com.example.app?"));
 
     QTest::newRow("Cancel") << none << pkg << false << true << true << none << QStringList() << listCommand;
     QTest::newRow("nothing selected") << none << none << true << true << true << none
-                                      << QStringList{box(QMessageBox::Critical, QString(), QStringLiteral("No file selected"))}
+                                      << QStringList{boxLine(QMessageBox::Critical, QString(), QStringLiteral("No file selected"))}
                                       << listCommand;
     QTest::newRow("adb error leaves the list empty")
         << QStringLiteral("error: device '10.0.0.5:5555' not found") << pkg << true << true << true << none
-        << QStringList{box(QMessageBox::Critical, QString(), QStringLiteral("No file selected"))} << listCommand;
+        << QStringList{boxLine(QMessageBox::Critical, QString(), QStringLiteral("No file selected"))} << listCommand;
     QTest::newRow("not installed") << none << pkg << true << false << true << none
-                                   << QStringList{box(QMessageBox::Critical, QString(), QStringLiteral("com.example.app not installed"))}
+                                   << QStringList{boxLine(QMessageBox::Critical, QString(), QStringLiteral("com.example.app not installed"))}
                                    << checkCommand;
     QTest::newRow("answered No") << none << pkg << true << true << false << none << QStringList{question} << checkCommand;
     QTest::newRow("uninstall fails") << none << pkg << true << true << true
                                      << QStringLiteral("Failure [DELETE_FAILED_INTERNAL_ERROR]")
-                                     << QStringList{question, box(QMessageBox::Critical, QString(), QStringLiteral("Uninstall failed"))}
+                                     << QStringList{question, boxLine(QMessageBox::Critical, QString(), QStringLiteral("Uninstall failed"))}
                                      << QStringLiteral("-s 10.0.0.5:5555 shell pm uninstall 'com.example.app'");
 }
 
@@ -340,7 +323,7 @@ void TstApk::uninstallOutcomes()
 
     QVERIFY(QMetaObject::invokeMethod(&window, "uninstall_Button_clicked", Qt::DirectConnection));
 
-    QCOMPARE(boxes(answers), expectedBoxes);
+    QCOMPARE(shownBoxes(answers), expectedBoxes);
     QCOMPARE(deviceCommands(env).last(), lastCommand);
     const QStringList log = logLinesSince(env, logStart);
     QCOMPARE(log.first(), QStringLiteral("open uninstall dialog"));
@@ -455,8 +438,8 @@ void TstApk::packageNameFromApk()
     QCOMPARE(chooser.requests.first().filter, QStringLiteral("APK Files (*.apk);;All Files (*)"));
     QStringList expected;
     for (const QString &name : names)
-        expected << box(QMessageBox::Information, QString(), name);
-    QCOMPARE(boxes(answers), expected);
+        expected << boxLine(QMessageBox::Information, QString(), name);
+    QCOMPARE(shownBoxes(answers), expected);
     QVERIFY(logLinesSince(env, logStart).isEmpty());
 }
 

@@ -48,14 +48,6 @@ QByteArray fileBytes(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
-QJsonObject configOf(const TestEnv &env)
-{
-    return QJsonDocument::fromJson(fileBytes(configFilePath(env.settingsDir()))).object();
-}
-
-struct Fixture : ConnectedWindow {
-    QString configPath() const { return configFilePath(env.settingsDir()); }
-};
 
 } // namespace
 
@@ -100,9 +92,9 @@ void TstApps::stockConfigurationLeavesFileUntouched()
     QFETCH(QString, value);
     QFETCH(QString, command);
 
-    Fixture f;
+    ConnectedWindow f;
     f.env.addRule(QStringLiteral(" am "), QStringLiteral("Starting: Intent"));
-    const QByteArray before = fileBytes(f.configPath());
+    const QByteArray before = fileBytes(f.env.configPath());
     ShownForm form;
     ModalAnswerer answers;
     answers.expect(answerForm(&form, QString()));
@@ -121,13 +113,13 @@ void TstApps::stockConfigurationLeavesFileUntouched()
                               + command.left(command.indexOf(QLatin1Char('\''))) + QLatin1Char('"') + word
                               + QLatin1Char('"'),
                           QStringLiteral("Starting: Intent")}));
-    QCOMPARE(fileBytes(f.configPath()), before);
+    QCOMPARE(fileBytes(f.env.configPath()), before);
 }
 
 void TstApps::changedTargetIsStoredAndOfferedNextTime()
 {
-    Fixture f;
-    const QJsonObject before = configOf(f.env);
+    ConnectedWindow f;
+    const QJsonObject before = f.env.config();
     // A target with shell syntax reaches am as one literal word.
     const QString target = QStringLiteral("com.example.app/.Main;touch x");
     ShownForm first;
@@ -147,12 +139,12 @@ void TstApps::changedTargetIsStoredAndOfferedNextTime()
     QCOMPARE(shellRoundTrip(runs.first().last()), target);
     QJsonObject expected = before;
     expected.insert(QStringLiteral("startapp"), target);
-    QCOMPARE(configOf(f.env), expected);
+    QCOMPARE(f.env.config(), expected);
 }
 
 void TstApps::emptyTargetRunsNothing()
 {
-    Fixture f;
+    ConnectedWindow f;
     ShownForm form;
     ModalAnswerer answers;
     answers.expect(answerForm(&form, QStringLiteral("")));
@@ -189,7 +181,7 @@ void TstApps::errorInAnyCaseWarns()
     QFETCH(QString, output);
     QFETCH(QString, warning);
 
-    Fixture f;
+    ConnectedWindow f;
     f.env.addRule(QStringLiteral(" am "), output);
     ShownForm form;
     ModalAnswerer answers;
@@ -209,13 +201,13 @@ void TstApps::errorInAnyCaseWarns()
     QVERIFY(log.first().endsWith(QStringLiteral("\"'org.example.other'\"")));
     QCOMPARE(log.last(), output);
     const QString key = slot.startsWith(QLatin1String("start")) ? QStringLiteral("startapp") : QStringLiteral("stopapp");
-    QCOMPARE(configOf(f.env).value(key).toString(), QStringLiteral("org.example.other"));
+    QCOMPARE(f.env.config().value(key).toString(), QStringLiteral("org.example.other"));
 }
 
 void TstApps::cancelDoesNothing()
 {
-    Fixture f;
-    const QByteArray before = fileBytes(f.configPath());
+    ConnectedWindow f;
+    const QByteArray before = fileBytes(f.env.configPath());
     ShownForm form;
     ModalAnswerer answers;
     answers.expect(answerForm(&form, QStringLiteral("org.example.other"), false));
@@ -225,15 +217,15 @@ void TstApps::cancelDoesNothing()
     QCOMPARE(answers.shown().size(), 1);
     QVERIFY(deviceCommands(f.env).isEmpty());
     QVERIFY(f.newLogLines().isEmpty());
-    QCOMPARE(fileBytes(f.configPath()), before);
+    QCOMPARE(fileBytes(f.env.configPath()), before);
 }
 
 void TstApps::unreadableConfigurationStops()
 {
-    Fixture f;
+    ConnectedWindow f;
     // A folder in the file's place exists but cannot be read, not even by root.
-    QVERIFY(QFile::remove(f.configPath()));
-    QVERIFY(QDir().mkpath(f.configPath()));
+    QVERIFY(QFile::remove(f.env.configPath()));
+    QVERIFY(QDir().mkpath(f.env.configPath()));
     ModalAnswerer answers;
     answers.expect(ModalAnswerer::press(QMessageBox::Ok));
 
@@ -250,8 +242,8 @@ void TstApps::unreadableConfigurationStops()
 
 void TstApps::invalidConfigurationOffersDefault()
 {
-    Fixture f;
-    f.env.writeFile(f.configPath(), "{ not json");
+    ConnectedWindow f;
+    f.env.writeFile(f.env.configPath(), "{ not json");
     ShownForm form;
     ModalAnswerer answers;
     answers.expect(answerForm(&form, QStringLiteral("org.example.other")));
@@ -259,21 +251,21 @@ void TstApps::invalidConfigurationOffersDefault()
     f.run("stopapp_clicked");
 
     QCOMPARE(form.value, kodiPackage);
-    QCOMPARE(configOf(f.env), (QJsonObject{{QStringLiteral("stopapp"), QStringLiteral("org.example.other")}}));
+    QCOMPARE(f.env.config(), (QJsonObject{{QStringLiteral("stopapp"), QStringLiteral("org.example.other")}}));
 }
 
 void TstApps::changeMadeWhileAdbRunsIsKept()
 {
-    Fixture f;
+    ConnectedWindow f;
     FakeAdbRule slow;
     slow.match = QStringLiteral(" am ");
     slow.hold = QStringLiteral("am");
     f.env.addRule(slow);
     // Another action stores a value while am runs.
     f.env.whenHeld(QStringLiteral("am"), [&f] {
-        QJsonObject object = readConfigObject(f.configPath());
+        QJsonObject object = readConfigObject(f.env.configPath());
         object.insert(QStringLiteral("install"), QStringLiteral("/apks"));
-        saveConfigObject(f.configPath(), object);
+        saveConfigObject(f.env.configPath(), object);
         f.env.release(QStringLiteral("am"));
     });
     ShownForm form;
@@ -283,7 +275,7 @@ void TstApps::changeMadeWhileAdbRunsIsKept()
     f.run("stopapp_clicked");
 
     QCOMPARE(deviceCommands(f.env).size(), 1);
-    const QJsonObject config = configOf(f.env);
+    const QJsonObject config = f.env.config();
     QCOMPARE(config.value(QStringLiteral("install")).toString(), QStringLiteral("/apks"));
     QCOMPARE(config.value(QStringLiteral("stopapp")).toString(), QStringLiteral("org.example.other"));
 }

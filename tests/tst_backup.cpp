@@ -109,14 +109,6 @@ bool isProbe(const QString &command)
            || command.contains(QLatin1String("ls -ld"));
 }
 
-QStringList texts(const ModalAnswerer &answers)
-{
-    QStringList result;
-    for (const ShownDialog &shown : answers.shown())
-        result << shown.text;
-    return result;
-}
-
 } // namespace
 
 class TstBackup : public QObject
@@ -364,7 +356,7 @@ void TstBackup::backupRefusals()
         QCOMPARE(answers.shown().last().title, QString());
         QCOMPARE(answers.shown().last().buttons, QStringList{"OK"});
     } else if (failure != "question") {
-        QVERIFY(texts(answers).filter("Backup").isEmpty());
+        QVERIFY(shownTexts(answers).filter("Backup").isEmpty());
     }
     if (!logLine.isEmpty())
         QCOMPARE(env.logLines().last(), logLine);
@@ -394,7 +386,7 @@ void TstBackup::backupOfAFolderWithAnOddName()
     expectSecondVolumeYesOk(answers, seen);
     run(window, "backupButton_clicked");
 
-    QCOMPARE(texts(answers).last(), QStringLiteral("Backup complete for 192.168.1.50"));
+    QCOMPARE(shownTexts(answers).last(), QStringLiteral("Backup complete for 192.168.1.50"));
     const QString source = volume + "/Android/data/org.xbmc.kodi";
     QCOMPARE(deviceWords(env, " shell ls "), (QStringList{"ls", source + "/files/.kodi"}));
     QList<QStringList> pulls;
@@ -529,7 +521,7 @@ void TstBackup::restoreFollowsTheRedirectFile()
     QVERIFY(commandsWith(env, "busybox find").isEmpty());
     QCOMPARE(commandsWith(env, " rm -rf "), QStringList{p + "shell rm -rf '" + base + "'"});
     QCOMPARE(commandsWith(env, " push "), QStringList{p + "push " + folder + "/. " + base + "/files/.kodi/"});
-    QCOMPARE(commandsWith(env, " echo "),
+    QCOMPARE(commandsWith(env, "shell echo "),
              QStringList{p + "shell echo xbmc.data='" + base + "/files' > /sdcard/xbmc_env.properties"});
 }
 
@@ -662,7 +654,7 @@ void TstBackup::restoreOfAFolderWithAnOddName()
     expectSecondVolumeYesOk(answers, seen);
     run(window, "restoreButton_clicked");
 
-    QCOMPARE(texts(answers).last(), QStringLiteral("Restore complete for 192.168.1.50"));
+    QCOMPARE(shownTexts(answers).last(), QStringLiteral("Restore complete for 192.168.1.50"));
     QCOMPARE(deviceWords(env, "mkdir -p"), (QStringList{"mkdir", "-p", volume + "/kodi_data/"}));
     QCOMPARE(deviceWords(env, " rm -rf "), (QStringList{"rm", "-rf", base}));
     QList<QStringList> pushes;
@@ -802,7 +794,7 @@ void TstBackup::restoreSkipsARedirectThatNamesNoPackageFolder()
     QCOMPARE(box.buttons, QStringList{"OK"});
     QCOMPARE(parents, QList<QWidget *>{&window});
     // No question about the file: the restore goes on as without it.
-    QCOMPARE(texts(answers).mid(1), (QStringList{"Restore this backup to 192.168.1.50? This will overwrite existing Kodi data.",
+    QCOMPARE(shownTexts(answers).mid(1), (QStringList{"Restore this backup to 192.168.1.50? This will overwrite existing Kodi data.",
                                                  "Restore complete for 192.168.1.50"}));
     QString cleaned = redirect;
     cleaned.remove(QRegularExpression("[\r\n]"));

@@ -131,7 +131,7 @@ void TstBusybox::permissionsRunOneCommandSilently()
     f.env.addRule(QStringLiteral("chmod"), QStringLiteral("chmod: busybox: No such file or directory"));
     ModalAnswerer answers;
 
-    QVERIFY(f.run("busybox_permissions"));
+    f.run("busybox_permissions");
 
     QCOMPARE(deviceCommands(env), QStringList{cmd(QStringLiteral("shell chmod 755 /data/local/tmp/vantrel/busybox"))});
     QVERIFY(f.newLogLines().isEmpty());
@@ -166,7 +166,7 @@ void TstBusybox::reinstall()
     answers.expect(ModalAnswerer::press(answer));
     if (answer == QMessageBox::Yes)
         answers.expect(copied ? ModalAnswerer::press(QMessageBox::Ok) : okNoting(&hadParent));
-    QVERIFY(f.run("on_actionReiinstall_Busybox_triggered"));
+    f.run("on_actionReiinstall_Busybox_triggered");
 
     const QString chmod = cmd(QStringLiteral("shell chmod 755 /data/local/tmp/vantrel/busybox"));
     QStringList commands;

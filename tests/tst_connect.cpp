@@ -6,6 +6,7 @@
 #include "devicerows.h"
 #include "modalanswerer.h"
 #include "testenv.h"
+#include "windowsteps.h"
 
 #include <QApplication>
 #include <QFile>
@@ -18,36 +19,6 @@
 namespace {
 
 const QString kListing = QStringLiteral("List of devices attached\nSERIAL123\tdevice\n\n");
-
-
-int rowOf(const MainWindow &window, const QString &description)
-{
-    for (int row = 0; row < window.deviceTable->rowCount(); ++row)
-        if (window.deviceTable->item(row, 0)->text() == description)
-            return row;
-    return -1;
-}
-
-QString statusOf(const MainWindow &window, const QString &description)
-{
-    const int row = rowOf(window, description);
-    return row < 0 ? QStringLiteral("(no row)") : window.deviceTable->item(row, 2)->text();
-}
-
-void selectRow(MainWindow &window, const QString &description)
-{
-    window.deviceTable->setCurrentCell(rowOf(window, description), 0);
-}
-
-void markConnected(MainWindow &window, const QString &description)
-{
-    window.deviceTable->item(rowOf(window, description), 2)->setText(QStringLiteral("Connected"));
-}
-
-void invoke(MainWindow &window, const char *slot)
-{
-    QVERIFY(QMetaObject::invokeMethod(&window, slot, Qt::DirectConnection));
-}
 
 // The commands after the window's start, without the device listings of table fills.
 QStringList commandsWithoutListing(const TestEnv &env)
@@ -501,7 +472,7 @@ void TstConnect::disconnectSendsTheDeviceId()
     MainWindow window;
     addDeviceRow(QStringLiteral("Living room"), QStringLiteral("10.0.0.5"), port, false);
     window.loadDeviceTableX(window.deviceTable);
-    markConnected(window, QStringLiteral("Living room"));
+    setStatus(window, QStringLiteral("Living room"), QStringLiteral("Connected"));
     selectRow(window, QStringLiteral("Living room"));
     env.clearAdbRuns();
 
@@ -579,7 +550,7 @@ void TstConnect::stopAdbWithUsbAndNetworkRows()
     addDeviceRow(QStringLiteral("Living room"), QStringLiteral("10.0.0.5"), QString(), false);
     addDeviceRow(QStringLiteral("Kitchen"), QStringLiteral("10.0.0.6"), QString(), false);
     window.loadDeviceTableX(window.deviceTable);
-    markConnected(window, QStringLiteral("Living room"));
+    setStatus(window, QStringLiteral("Living room"), QStringLiteral("Connected"));
     window.deviceTable->item(rowOf(window, QStringLiteral("Kitchen")), 2)->setText(QStringLiteral("NA"));
     QCOMPARE(statusOf(window, QStringLiteral("Phone")), QStringLiteral("Connected"));
     env.clearAdbRuns();
@@ -667,7 +638,7 @@ void TstConnect::clearAndReload()
     addDeviceRow(QStringLiteral("Living room"), QStringLiteral("10.0.0.5"), QString(), false);
     addDeviceRow(QStringLiteral("Kitchen"), QStringLiteral("10.0.0.6"), QString(), false);
     window.loadDeviceTableX(window.deviceTable);
-    markConnected(window, QStringLiteral("Living room"));
+    setStatus(window, QStringLiteral("Living room"), QStringLiteral("Connected"));
     invoke(window, "on_actionReload_devices_triggered");
     QCOMPARE(window.deviceTable->rowCount(), 2);
     QCOMPARE(statusOf(window, QStringLiteral("Living room")), QStringLiteral("Connected"));

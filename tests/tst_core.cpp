@@ -9,6 +9,7 @@
 #include "modalanswerer.h"
 #include "shellcheck.h"
 #include "testenv.h"
+#include "windowsteps.h"
 
 #include <QApplication>
 #include <QDir>
@@ -21,18 +22,6 @@
 #include <QVariant>
 
 namespace {
-
-int addDevice(const QString &description, const QString &address, const QString &port, bool usb)
-{
-    return addDeviceRow(description, address, port, usb).toInt();
-}
-
-void selectDescription(MainWindow &window, const QString &description)
-{
-    for (int row = 0; row < window.deviceTable->rowCount(); ++row)
-        if (window.deviceTable->item(row, 0)->text() == description)
-            window.deviceTable->setCurrentCell(row, 0);
-}
 
 QStringList logLinesWith(const TestEnv &env, const QString &piece)
 {
@@ -57,6 +46,7 @@ void scopedScenario(TestEnv &env, const QString &api, bool primaryDenied, bool s
         }
         env.addRule(rule);
     };
+    env.addRule(QStringLiteral("then echo present; else echo absent"), QStringLiteral("absent\n"));
     touch(QStringLiteral("touch /sdcard/Android/data/org.xbmc.kodi/files/test.txt"), primaryDenied);
     touch(QStringLiteral("touch /sdcard/DCIM/test.txt"), sharedDenied);
     env.addRule(QStringLiteral("ls -ld /sdcard/"),
@@ -97,6 +87,8 @@ private slots:
     void scopedStorageDecision_data();
     void scopedStorageDecision();
     void scopedStorageWithHangingGetprop();
+    void scopedStorageOddAnswers_data();
+    void scopedStorageOddAnswers();
 };
 
 void TstCore::adbPrefixForRecords_data()
@@ -125,9 +117,9 @@ void TstCore::adbPrefixForRecords()
 
     TestEnv env;
     MainWindow window;
-    QVERIFY(addDevice(QStringLiteral("Living room"), address, port, usb) > 0);
+    QVERIFY(addDeviceRow(QStringLiteral("Living room"), address, port, usb).toInt() > 0);
     window.loadDeviceTableX(window.deviceTable);
-    selectDescription(window, QStringLiteral("Living room"));
+    selectRow(window, QStringLiteral("Living room"));
     QCOMPARE(window.getadb(), env.adbPath() + QStringLiteral(" -s ") + deviceId);
     QCOMPARE(vantrel::splitCommandLine(window.getadb()).size(), 3);
 
@@ -151,8 +143,8 @@ void TstCore::awkwardDescriptionsFindExactlyTheirRow()
     QFETCH(QString, description);
     TestEnv env;
     MainWindow window;
-    QVERIFY(addDevice(QStringLiteral("other"), QStringLiteral("10.0.0.1"), QString(), false) > 0);
-    const int id = addDevice(description, QStringLiteral("10.0.0.2"), QStringLiteral("5556"), false);
+    QVERIFY(addDeviceRow(QStringLiteral("other"), QStringLiteral("10.0.0.1"), QString(), false).toInt() > 0);
+    const int id = addDeviceRow(description, QStringLiteral("10.0.0.2"), QStringLiteral("5556"), false).toInt();
     QVERIFY(id > 0);
 
     const DeviceRecord record = window.loadDeviceRecord(description);
@@ -199,7 +191,7 @@ void TstCore::localAdbSwitchesAtTheNextCommand()
     MainWindow window;
     const QString own = env.home() + QStringLiteral("/platform-tools");
     QVERIFY(QDir().mkpath(own));
-    const QString config = env.settingsDir() + QStringLiteral("vantrel.json");
+    const QString config = env.configPath();
 
     env.writeFile(config, QStringLiteral("{\"localadb\": \"%1\"}").arg(own).toUtf8());
     QCOMPARE(adbPath(), env.adbPath()); // no adb.exe there yet
@@ -242,7 +234,7 @@ void TstCore::adbPathIsOneArgument()
         QVERIFY(QDir().mkpath(folder));
         adb = folder + QStringLiteral("/adb.exe");
         QVERIFY(QFile::copy(env.adbPath(), adb));
-        env.writeFile(env.settingsDir() + QStringLiteral("vantrel.json"),
+        env.writeFile(env.configPath(),
                       QStringLiteral("{\"localadb\": \"%1\"}").arg(folder).toUtf8());
     }
 
@@ -250,9 +242,9 @@ void TstCore::adbPathIsOneArgument()
     QCOMPARE(adbPath(), quoted ? vantrel::quoteArg(adb) : adb);
     QCOMPARE(vantrel::splitCommandLine(adbPath() + QStringLiteral(" devices")),
              (QStringList{adb, QStringLiteral("devices")}));
-    QVERIFY(addDevice(QStringLiteral("tv"), QStringLiteral("10.0.0.9"), QString(), false) > 0);
+    QVERIFY(addDeviceRow(QStringLiteral("tv"), QStringLiteral("10.0.0.9"), QString(), false).toInt() > 0);
     window.loadDeviceTableX(window.deviceTable);
-    selectDescription(window, QStringLiteral("tv"));
+    selectRow(window, QStringLiteral("tv"));
     QCOMPARE(window.getadb(), adbPath() + QStringLiteral(" -s 10.0.0.9:5555"));
     QCOMPARE(vantrel::splitCommandLine(window.getadb()).first(), adb);
 }
@@ -264,9 +256,9 @@ void TstCore::programInAFolderWithABlankRunsAdb()
     env.addRule(QStringLiteral("^connect "), QStringLiteral("connected to 10.0.0.9:5555\n"));
     env.addRule(QStringLiteral("getprop ro.build.version.release"), QStringLiteral("11\n"));
     MainWindow window;
-    QVERIFY(addDevice(QStringLiteral("tv"), QStringLiteral("10.0.0.9"), QString(), false) > 0);
+    QVERIFY(addDeviceRow(QStringLiteral("tv"), QStringLiteral("10.0.0.9"), QString(), false).toInt() > 0);
     window.loadDeviceTableX(window.deviceTable);
-    selectDescription(window, QStringLiteral("tv"));
+    selectRow(window, QStringLiteral("tv"));
     env.clearAdbRuns();
     ModalAnswerer answers; // "Unable to connect" would be the only box
 
@@ -493,9 +485,9 @@ void TstCore::androidRelease()
     TestEnv env;
     env.addRule(QStringLiteral("getprop ro.build.version.release"), output);
     MainWindow window;
-    QVERIFY(addDevice(QStringLiteral("tv"), QStringLiteral("10.0.0.9"), QString(), false) > 0);
+    QVERIFY(addDeviceRow(QStringLiteral("tv"), QStringLiteral("10.0.0.9"), QString(), false).toInt() > 0);
     window.loadDeviceTableX(window.deviceTable);
-    selectDescription(window, QStringLiteral("tv"));
+    selectRow(window, QStringLiteral("tv"));
     QCOMPARE(window.getandroid(), release);
     QCOMPARE(env.adbCommands().last(), QStringLiteral("-s 10.0.0.9:5555 shell getprop ro.build.version.release"));
 }
@@ -505,9 +497,9 @@ void TstCore::isPackageMatchesAnywhere()
     TestEnv env;
     env.addRule(QStringLiteral("pm list packages"), QStringLiteral("package:org.xbmc.kodi.nightly\n"));
     MainWindow window;
-    QVERIFY(addDevice(QStringLiteral("tv"), QStringLiteral("10.0.0.9"), QString(), false) > 0);
+    QVERIFY(addDeviceRow(QStringLiteral("tv"), QStringLiteral("10.0.0.9"), QString(), false).toInt() > 0);
     window.loadDeviceTableX(window.deviceTable);
-    selectDescription(window, QStringLiteral("tv"));
+    selectRow(window, QStringLiteral("tv"));
 
     QVERIFY(window.is_package(QStringLiteral("org.xbmc.kodi")));
     QCOMPARE(env.adbCommands().last(), QStringLiteral("-s 10.0.0.9:5555 shell pm list packages 'org.xbmc.kodi'"));
@@ -541,22 +533,25 @@ void TstCore::scopedStorageDecision_data()
     const QString rmPrimary = p + QStringLiteral("rm /sdcard/Android/data/org.xbmc.kodi/files/test.txt");
     const QString touchShared = p + QStringLiteral("touch /sdcard/DCIM/test.txt");
     const QString rmShared = p + QStringLiteral("rm /sdcard/DCIM/test.txt");
+    const QString checkPrimary = p + QStringLiteral("if [ -e /sdcard/Android/data/org.xbmc.kodi/files/test.txt ]; "
+                                                    "then echo present; else echo absent; fi");
+    const QString checkShared = p + QStringLiteral("if [ -e /sdcard/DCIM/test.txt ]; then echo present; else echo absent; fi");
     const QString mode = p + QStringLiteral("ls -ld /sdcard/");
 
     QTest::newRow("API 28") << "28" << false << false << false << false << QStringList{sdk}
                             << QStringList{QStringLiteral("Issue: API level too low for scoped storage: 28")};
-    QTest::newRow("API 29 denied") << "29" << true << false << false << true << QStringList{sdk, touchPrimary, mode}
+    QTest::newRow("API 29 denied") << "29" << true << false << false << true << QStringList{sdk, checkPrimary, touchPrimary, mode}
                                    << QStringList{QStringLiteral("scoped storage is in effect")};
     QTest::newRow("API 29 allowed") << "29" << false << false << false << false
-                                    << QStringList{sdk, touchPrimary, rmPrimary, touchShared, rmShared, mode}
+                                    << QStringList{sdk, checkPrimary, touchPrimary, rmPrimary, checkShared, touchShared, rmShared, mode}
                                     << QStringList{QStringLiteral("scoped storage is not in effect")};
     QTest::newRow("API 29 world-writable") << "29" << true << true << true << false
-                                           << QStringList{sdk, touchPrimary, mode}
+                                           << QStringList{sdk, checkPrimary, touchPrimary, mode}
                                            << QStringList{QStringLiteral("Issue: Permissive /sdcard/ permissions, "
                                                                          "vendor may bypass scoped storage"),
                                                           QStringLiteral("scoped storage is not in effect")};
     QTest::newRow("API 30") << "30" << false << false << false << true
-                            << QStringList{sdk, touchPrimary, rmPrimary, touchShared, rmShared, mode}
+                            << QStringList{sdk, checkPrimary, touchPrimary, rmPrimary, checkShared, touchShared, rmShared, mode}
                             << QStringList{QStringLiteral("scoped storage is in effect")};
 }
 
@@ -573,9 +568,9 @@ void TstCore::scopedStorageDecision()
     TestEnv env;
     scopedScenario(env, api, primaryDenied, sharedDenied, worldWritable);
     MainWindow window;
-    QVERIFY(addDevice(QStringLiteral("tv"), QStringLiteral("10.0.0.9"), QString(), false) > 0);
+    QVERIFY(addDeviceRow(QStringLiteral("tv"), QStringLiteral("10.0.0.9"), QString(), false).toInt() > 0);
     window.loadDeviceTableX(window.deviceTable);
-    selectDescription(window, QStringLiteral("tv"));
+    selectRow(window, QStringLiteral("tv"));
     env.clearAdbRuns();
 
     QCOMPARE(window.isScoped(), scoped);
@@ -598,15 +593,102 @@ void TstCore::scopedStorageWithHangingGetprop()
     hang.hang = true;
     env.addRule(hang);
     MainWindow window;
-    QVERIFY(addDevice(QStringLiteral("tv"), QStringLiteral("10.0.0.9"), QString(), false) > 0);
+    QVERIFY(addDeviceRow(QStringLiteral("tv"), QStringLiteral("10.0.0.9"), QString(), false).toInt() > 0);
     window.loadDeviceTableX(window.deviceTable);
-    selectDescription(window, QStringLiteral("tv"));
+    selectRow(window, QStringLiteral("tv"));
 
     QVERIFY(!window.isScoped());
     QCOMPARE(logLinesWith(env, QStringLiteral("Issue:")),
              (QStringList{QStringLiteral("Issue: ADB command timed out: ") + env.adbPath()
                               + QStringLiteral(" -s 10.0.0.9:5555 shell getprop ro.build.version.sdk"),
                           QStringLiteral("Issue: Invalid or empty API level output: ")}));
+}
+
+// Answers real devices give besides a clean yes or no: the decision, what was
+// removed, and the Issue lines (without the failed-command lines).
+using Answers = QList<FakeAdbRule>;
+Q_DECLARE_METATYPE(Answers)
+
+void TstCore::scopedStorageOddAnswers_data()
+{
+    QTest::addColumn<Answers>("answers");
+    QTest::addColumn<bool>("scoped");
+    QTest::addColumn<QStringList>("removed");
+    QTest::addColumn<QStringList>("issues");
+
+    const QString primary = QStringLiteral("/sdcard/Android/data/org.xbmc.kodi/files/test.txt");
+    const QString shared = QStringLiteral("/sdcard/DCIM/test.txt");
+    auto answer = [](const QString &match, const QString &out, const QString &err = QString(), int code = 0) {
+        FakeAdbRule rule;
+        rule.match = match;
+        rule.output = out;
+        rule.stderrText = err;
+        rule.exitCode = code;
+        return rule;
+    };
+    const FakeAdbRule api29 = answer(QStringLiteral("getprop"), QStringLiteral("29\n"));
+    const FakeAdbRule absent = answer(QStringLiteral("then echo present"), QStringLiteral("absent\n"));
+
+    QTest::newRow("legacy shell: denied on stdout, exit 0")
+        << Answers{api29, absent, answer(QStringLiteral("touch "), QStringLiteral("touch: ") + primary + QStringLiteral(": Permission denied\r\n"))}
+        << true << QStringList() << QStringList();
+    QTest::newRow("read-only storage")
+        << Answers{api29, absent,
+                   answer(QStringLiteral("touch "), QString(), QStringLiteral("touch: '/sdcard/x': Read-only file system\n"), 1)}
+        << false << QStringList()
+        << QStringList{QStringLiteral("Issue: Unexpected touch output for primary path: touch: '/sdcard/x': Read-only file system"),
+                       QStringLiteral("Issue: Unexpected touch output for DCIM path: touch: '/sdcard/x': Read-only file system")};
+    QTest::newRow("the user's own test.txt")
+        << Answers{answer(QStringLiteral("getprop"), QStringLiteral("30\n")),
+                   answer(QStringLiteral("then echo present"), QStringLiteral("present\n"))}
+        << true << QStringList()
+        << QStringList{QStringLiteral("Issue: ") + primary + QStringLiteral(" was there before the write test; left in place"),
+                       QStringLiteral("Issue: ") + shared + QStringLiteral(" was there before the write test; left in place")};
+    QTest::newRow("check unanswered: nothing removed")
+        << Answers{api29, answer(QStringLiteral("then echo present"), QString(), QStringLiteral("sh: syntax error\n"), 2)}
+        << false << QStringList()
+        << QStringList{QStringLiteral("Issue: ") + primary + QStringLiteral(" was there before the write test; left in place"),
+                       QStringLiteral("Issue: ") + shared + QStringLiteral(" was there before the write test; left in place")};
+    QTest::newRow("API level with a carriage return")
+        << Answers{answer(QStringLiteral("getprop"), QStringLiteral("30\r\n")), absent}
+        << true << QStringList{primary, shared} << QStringList();
+    QTest::newRow("API level not a number")
+        << Answers{answer(QStringLiteral("getprop"), QStringLiteral("unknown\n"))}
+        << false << QStringList() << QStringList{QStringLiteral("Issue: Invalid or empty API level output: unknown")};
+    QTest::newRow("API level with a warning on stderr")
+        << Answers{answer(QStringLiteral("getprop"), QStringLiteral("29\n"), QStringLiteral("WARNING: linker: unused DT entry\n"))}
+        << false << QStringList()
+        << QStringList{QStringLiteral("Issue: Invalid or empty API level output: WARNING: linker: unused DT entry")};
+}
+
+void TstCore::scopedStorageOddAnswers()
+{
+    QFETCH(Answers, answers);
+    QFETCH(bool, scoped);
+    QFETCH(QStringList, removed);
+    QFETCH(QStringList, issues);
+
+    TestEnv env;
+    for (const FakeAdbRule &rule : answers)
+        env.addRule(rule);
+    env.addRule(QStringLiteral("ls -ld /sdcard/"), QStringLiteral("drwxrwx--x 2 root sdcard_rw 4096 2024-01-01 00:00 /sdcard/\n"));
+    MainWindow window;
+    QVERIFY(addDeviceRow(QStringLiteral("tv"), QStringLiteral("10.0.0.9"), QString(), false).toInt() > 0);
+    window.loadDeviceTableX(window.deviceTable);
+    selectRow(window, QStringLiteral("tv"));
+    env.clearAdbRuns();
+
+    QCOMPARE(window.isScoped(), scoped);
+    QStringList rm;
+    for (const QString &command : env.adbCommands())
+        if (command.contains(QLatin1String(" shell rm ")))
+            rm.append(command.section(QLatin1Char(' '), -1));
+    QCOMPARE(rm, removed);
+    QStringList logged;
+    for (const QString &line : logLinesWith(env, QStringLiteral("Issue: ")))
+        if (!line.startsWith(QLatin1String("Issue: ADB command failed: ")))
+            logged.append(line);
+    QCOMPARE(logged, issues);
 }
 
 QTEST_MAIN(TstCore)

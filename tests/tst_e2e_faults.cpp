@@ -13,7 +13,7 @@
 
 using namespace kodidevice;
 
-class TstE2eFaults : public QObject
+class TstE2eFaults : public QObject, private E2eRig
 {
     Q_OBJECT
 
@@ -23,36 +23,19 @@ private slots:
     void copyIntoReadOnlyFolderFails();
     void everyFaultCallReachesTheDevice();
 
-private:
-    QString host(const QString &devicePath) const { return onHost(*device, devicePath); }
-
-    std::unique_ptr<TestEnv> env;
-    std::unique_ptr<EmulatedDevice> device;
-    std::unique_ptr<MainWindow> window;
 };
 
 void TstE2eFaults::initTestCase()
 {
-    env = std::make_unique<TestEnv>();
-    device = std::make_unique<EmulatedDevice>(*env, QStringLiteral("firetv"));
-    QVERIFY2(device->isRunning(), qPrintable(device->error()));
-    QVERIFY(bundleTool(*env, QStringLiteral("/bin/busybox"), QStringLiteral("busybox")));
-    window = std::make_unique<MainWindow>();
-    QVERIFY(saveRecord(*window, *device, QStringLiteral("Living room")));
-    ModalAnswerer answers;
-    QVERIFY(connectRow(*window, QStringLiteral("Living room")));
-    QCOMPARE(shownBoxes(answers), QStringList());
+    QVERIFY2(start(QStringLiteral("firetv"), {}, WithBusybox), qPrintable(failure));
+    QVERIFY2(connectRecord(QStringLiteral("Living room")), qPrintable(failure));
     // The file manager lists folders with the busybox it installs.
-    bool installed = false;
-    QVERIFY(QMetaObject::invokeMethod(window.get(), "is_busybox", Qt::DirectConnection, Q_RETURN_ARG(bool, installed)));
-    QVERIFY(installed);
+    QVERIFY2(busyboxInstalled(), qPrintable(failure));
 }
 
 void TstE2eFaults::cleanupTestCase()
 {
-    window.reset();
-    device.reset();
-    env.reset();
+    stop();
 }
 
 void TstE2eFaults::copyIntoReadOnlyFolderFails()
@@ -82,7 +65,7 @@ void TstE2eFaults::copyIntoReadOnlyFolderFails()
         answers.expect(ModalAnswerer::press(QMessageBox::Ok));
         answers.expect(ModalAnswerer::press(QMessageBox::Ok));
         QVERIFY(QMetaObject::invokeMethod(dialog, "on_copyButton_clicked", Qt::DirectConnection));
-        QCOMPARE(seen(answers), (QStringList{QStringLiteral("question:  | Copy item(s)? [Yes,No]"),
+        QCOMPARE(seenDialogs(answers), (QStringList{QStringLiteral("question:  | Copy item(s)? [Yes,No]"),
                                              QStringLiteral("critical:  | /sdcard/src/film.txt Copy failed [OK]"),
                                              QStringLiteral("critical:  | Copy(s) failed. See log. [OK]")}));
     }
@@ -97,7 +80,7 @@ void TstE2eFaults::copyIntoReadOnlyFolderFails()
     ModalAnswerer answers;
     answers.expect(ModalAnswerer::press(QMessageBox::Yes));
     QVERIFY(QMetaObject::invokeMethod(dialog, "on_copyButton_clicked", Qt::DirectConnection));
-    QCOMPARE(seen(answers), QStringList{QStringLiteral("question:  | Copy item(s)? [Yes,No]")});
+    QCOMPARE(seenDialogs(answers), QStringList{QStringLiteral("question:  | Copy item(s)? [Yes,No]")});
     QVERIFY(QFile::exists(host(QStringLiteral("/sdcard/locked/film.txt"))));
 }
 

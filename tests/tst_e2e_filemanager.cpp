@@ -56,7 +56,7 @@ QStringList paths(const QString &folder, const QStringList &names)
 
 } // namespace
 
-class TstE2eFileManager : public QObject
+class TstE2eFileManager : public QObject, private E2eRig
 {
     Q_OBJECT
 
@@ -75,7 +75,6 @@ private slots:
     void treesAsTheStepsLeftThem();
 
 private:
-    QString host(const QString &devicePath) const { return onHost(*device, devicePath); }
     CustomListWidget *pane(int number) const { return paneOf(window->fileManager, number); }
     QString folderOf(int number) const { return pane(number)->property("currentDirectory").toString(); }
     // The tree the steps should leave, built on the PC as they go.
@@ -92,19 +91,13 @@ private:
         QVERIFY(QDir().rename(expected.path() + '/' + from, expected.path() + '/' + to));
     }
 
-    std::unique_ptr<TestEnv> env;
-    std::unique_ptr<EmulatedDevice> device;
-    std::unique_ptr<MainWindow> window;
     QTemporaryDir expected;  // "corpus", "target" and "pulls" as they should end
     QString pulls;
 };
 
 void TstE2eFileManager::initTestCase()
 {
-    env = std::make_unique<TestEnv>();
-    device = std::make_unique<EmulatedDevice>(*env, QStringLiteral("firetv"));
-    QVERIFY2(device->isRunning(), qPrintable(device->error()));
-    QVERIFY(bundleTool(*env, QStringLiteral("/bin/busybox"), QStringLiteral("busybox")));
+    QVERIFY2(start(QStringLiteral("firetv"), {}, WithBusybox), qPrintable(failure));
 
     // The corpus folder on the device, with a folder inside it, and an empty target folder.
     for (const QString &name : corpusFiles) {
@@ -120,15 +113,8 @@ void TstE2eFileManager::initTestCase()
     QVERIFY(QDir().mkpath(pulls));
     QVERIFY(QDir().mkpath(expected.path() + QStringLiteral("/pulls")));
 
-    window = std::make_unique<MainWindow>();
-    QVERIFY(saveRecord(*window, *device, QStringLiteral("Living room"), pulls));
-    ModalAnswerer answers;
-    QVERIFY(connectRow(*window, QStringLiteral("Living room")));
-    QCOMPARE(shownBoxes(answers), QStringList());
-
-    bool installed = false;
-    QVERIFY(QMetaObject::invokeMethod(window.get(), "is_busybox", Qt::DirectConnection, Q_RETURN_ARG(bool, installed)));
-    QVERIFY(installed);
+    QVERIFY2(connectRecord(QStringLiteral("Living room"), pulls), qPrintable(failure));
+    QVERIFY2(busyboxInstalled(), qPrintable(failure));
     QFile tool(host(QStringLiteral("/data/local/tmp/vantrel/busybox")));
     QFile source(QStringLiteral("/bin/busybox"));
     QVERIFY(tool.open(QIODevice::ReadOnly) && source.open(QIODevice::ReadOnly));
@@ -137,9 +123,7 @@ void TstE2eFileManager::initTestCase()
 
 void TstE2eFileManager::cleanupTestCase()
 {
-    window.reset();
-    device.reset();
-    env.reset();
+    stop();
 }
 
 void TstE2eFileManager::listAndNavigate()
@@ -264,7 +248,7 @@ void TstE2eFileManager::deleteEntries()
     ModalAnswerer answers;
     answers.expect(ModalAnswerer::press(QMessageBox::Yes));
     QVERIFY(QMetaObject::invokeMethod(window->fileManager, "on_delButton_clicked", Qt::DirectConnection));
-    QCOMPARE(seen(answers), QStringList{QStringLiteral("question:  | Delete files(s)? [Yes,No]")});
+    QCOMPARE(seenDialogs(answers), QStringList{QStringLiteral("question:  | Delete files(s)? [Yes,No]")});
     for (const QString &name : names) {
         QVERIFY2(!entries(pane(1)).contains(corpus + name), qPrintable(name));
         QVERIFY(QFile::remove(expected.path() + QStringLiteral("/corpus/") + name));
@@ -278,7 +262,7 @@ void TstE2eFileManager::pullFolder()
     answers.expect(ModalAnswerer::press(QMessageBox::Yes));
     answers.expect(ModalAnswerer::press(QMessageBox::Ok));
     QVERIFY(QMetaObject::invokeMethod(window->fileManager, "on_pullButton_clicked", Qt::DirectConnection));
-    QCOMPARE(seen(answers), (QStringList{QStringLiteral("question:  | Pull file(s)? [Yes,No]"),
+    QCOMPARE(seenDialogs(answers), (QStringList{QStringLiteral("question:  | Pull file(s)? [Yes,No]"),
                                          QStringLiteral("information:  | Pull(s) complete. See log. [OK]")}));
     const QString inner = unicodeFolder + QStringLiteral("/inner it's/deep \u00e9.bin");
     expect(QStringLiteral("pulls/") + inner, bytesOf(inner));

@@ -296,7 +296,7 @@ void TstE2eFileManagerFaults::pushesRefused()
         ModalAnswerer answers;
         answers.expect(ModalAnswerer::press(QMessageBox::Ok));
         QVERIFY(drop(pane(1), desktopFiles({local})));
-        QCOMPARE(seen(answers), QStringList{critical(QStringLiteral("File(s) not pushed. See log."))});
+        QCOMPARE(seenDialogs(answers), QStringList{critical(QStringLiteral("File(s) not pushed. See log."))});
         QVERIFY(env->logLines().contains(QStringLiteral("adb: error: failed to copy '") + local + QStringLiteral("' to '")
                                          + folder + QStringLiteral("dropped.txt': ") + why));
     }
@@ -308,7 +308,7 @@ void TstE2eFileManagerFaults::pushesRefused()
         answers.expect(ModalAnswerer::press(QMessageBox::Ok));
         QVERIFY(QMetaObject::invokeMethod(window->fileManager, "on_editButton_clicked", Qt::DirectConnection));
         const QString copy = localCopy(QStringLiteral("/notes.txt"));
-        QCOMPARE(QStringList(withoutTimes(seen(answers)).mid(1)),
+        QCOMPARE(QStringList(withoutTimes(seenDialogs(answers)).mid(1)),
                  (QStringList{saveQuestion(folder + QStringLiteral("notes.txt")),
                               critical(QStringLiteral("Saving ") + folder + QStringLiteral("notes.txt failed. Your edited "
                                                                                           "text is kept in ")
@@ -326,7 +326,7 @@ void TstE2eFileManagerFaults::pushesRefused()
         QMetaObject::invokeMethod(window->fileManager, "assignWindow1", Qt::DirectConnection);
         window->fileManager->newTextFile();
         const QString copy = localCopy(QStringLiteral("new.txt"));
-        QCOMPARE(QStringList(withoutTimes(seen(answers)).mid(2)),
+        QCOMPARE(QStringList(withoutTimes(seenDialogs(answers)).mid(2)),
                  (QStringList{saveQuestion(QStringLiteral("new.txt")),
                               critical(QStringLiteral("Saving ") + folder + QStringLiteral("new.txt failed. Your edited "
                                                                                           "text is kept in ")
@@ -369,7 +369,7 @@ void TstE2eFileManagerFaults::pushDroppedHalfWay()
         ModalAnswerer answers;
         answers.expect(ModalAnswerer::press(QMessageBox::Ok));
         QVERIFY(drop(pane(1), desktopFiles({desk + QStringLiteral("/small.bin"), desk + QStringLiteral("/big.bin")})));
-        QCOMPARE(seen(answers), QStringList{critical(QStringLiteral("File(s) not pushed. See log."))});
+        QCOMPARE(seenDialogs(answers), QStringList{critical(QStringLiteral("File(s) not pushed. See log."))});
     }
     QVERIFY(env->logText().contains(QStringLiteral("adb: error: failed to copy '") + desk + QStringLiteral("/big.bin' to '")
                                     + folder + QStringLiteral("big.bin': couldn't read from device")));
@@ -408,7 +408,7 @@ void TstE2eFileManagerFaults::refusedInReadOnlyFolder()
         answers.expect(ModalAnswerer::press(QMessageBox::Ok));
         answers.expect(ModalAnswerer::press(QMessageBox::Ok));
         QVERIFY(QMetaObject::invokeMethod(window->fileManager, "on_delButton_clicked", Qt::DirectConnection));
-        QCOMPARE(seen(answers), (QStringList{question(QStringLiteral("Delete files(s)?")),
+        QCOMPARE(seenDialogs(answers), (QStringList{question(QStringLiteral("Delete files(s)?")),
                                              critical(keep + QStringLiteral(":deletion failed")),
                                              critical(QStringLiteral("Delete(s) failed. See log."))}));
         QVERIFY(env->logLines().contains(QStringLiteral("rm: can't remove '") + keep
@@ -420,7 +420,7 @@ void TstE2eFileManagerFaults::refusedInReadOnlyFolder()
         answers.expect(ModalAnswerer::inputText(QStringLiteral("renamed.txt")));
         answers.expect(ModalAnswerer::press(QMessageBox::Ok));
         QVERIFY(QMetaObject::invokeMethod(window->fileManager, "on_renameButton_clicked", Qt::DirectConnection));
-        QCOMPARE(QStringList(seen(answers).mid(1)), QStringList{critical(keep + QStringLiteral(" Rename failed\nmv: can't rename '")
+        QCOMPARE(QStringList(seenDialogs(answers).mid(1)), QStringList{critical(keep + QStringLiteral(" Rename failed\nmv: can't rename '")
                                                             + keep + QStringLiteral("': Read-only file system"))});
     }
     {
@@ -433,7 +433,7 @@ void TstE2eFileManagerFaults::refusedInReadOnlyFolder()
         answers.expect(ModalAnswerer::press(QMessageBox::Yes));
         answers.expect(ModalAnswerer::press(QMessageBox::Ok));
         QVERIFY(QMetaObject::invokeMethod(window->fileManager, "on_renameButton_clicked", Qt::DirectConnection));
-        const QStringList boxes = seen(answers);
+        const QStringList boxes = seenDialogs(answers);
         QCOMPARE(boxes.size(), 3);
         QCOMPARE(boxes.at(1), question(QStringLiteral("File other.txt already exists. Overwrite?")));
         QVERIFY2(boxes.at(2).contains(keep + QStringLiteral(" Rename failed\nmv: "))
@@ -445,7 +445,7 @@ void TstE2eFileManagerFaults::refusedInReadOnlyFolder()
         answers.expect(ModalAnswerer::inputText(QStringLiteral("made")));
         answers.expect(ModalAnswerer::press(QMessageBox::Ok));
         QVERIFY(QMetaObject::invokeMethod(window->fileManager, "on_mkdirButton_clicked", Qt::DirectConnection));
-        QCOMPARE(QStringList(seen(answers).mid(1)),
+        QCOMPARE(QStringList(seenDialogs(answers).mid(1)),
                  QStringList{critical(folder + QStringLiteral("made Mkdir failed\nmkdir: can't create directory '") + folder
                                       + QStringLiteral("made': Read-only file system"))});
     }
@@ -476,7 +476,7 @@ void TstE2eFileManagerFaults::existingNamesAsked()
         answers.expect(ModalAnswerer::inputText(QStringLiteral("b.txt")));
         answers.expect(ModalAnswerer::press(answer));
         QVERIFY(QMetaObject::invokeMethod(window->fileManager, "on_renameButton_clicked", Qt::DirectConnection));
-        QCOMPARE(QStringList(seen(answers).mid(1)), QStringList{overwrite(QStringLiteral("b.txt"))});
+        QCOMPARE(QStringList(seenDialogs(answers).mid(1)), QStringList{overwrite(QStringLiteral("b.txt"))});
         if (answer == QMessageBox::No)
             expectDevice(folder, {{QStringLiteral("a.txt"), "A\n"}, {QStringLiteral("b.txt"), "B\n"}});
         else
@@ -494,7 +494,7 @@ void TstE2eFileManagerFaults::existingNamesAsked()
         }
         QMetaObject::invokeMethod(window->fileManager, "assignWindow1", Qt::DirectConnection);
         window->fileManager->newTextFile();
-        QCOMPARE(withoutTimes(seen(answers)).filter(QStringLiteral("question")), boxes);
+        QCOMPARE(withoutTimes(seenDialogs(answers)).filter(QStringLiteral("question")), boxes);
         QCOMPARE(answers.pending(), 0);
         expectDevice(folder, {{QStringLiteral("b.txt"), answer == QMessageBox::Yes ? "b typed" + end : "A\n"}});
     }
@@ -502,7 +502,7 @@ void TstE2eFileManagerFaults::existingNamesAsked()
         ModalAnswerer answers;
         answers.expect(ModalAnswerer::press(answer));
         QVERIFY(drop(pane(1), desktopFiles({local})));
-        QCOMPARE(seen(answers), QStringList{overwrite(QStringLiteral("b.txt"), QStringLiteral("Yes,No,Cancel"))});
+        QCOMPARE(seenDialogs(answers), QStringList{overwrite(QStringLiteral("b.txt"), QStringLiteral("Yes,No,Cancel"))});
         expectDevice(folder, {{QStringLiteral("b.txt"), answer == QMessageBox::Yes ? "b from the pc\n" : "b typed" + end}});
     }
     // Each No of the three questions is in the log.
@@ -533,7 +533,7 @@ void TstE2eFileManagerFaults::newTextNamesRefused()
     answers.expect(ModalAnswerer::press(QMessageBox::Ok));
     QMetaObject::invokeMethod(window->fileManager, "assignWindow1", Qt::DirectConnection);
     window->fileManager->newTextFile();
-    QCOMPARE(QStringList(seen(answers).mid(1)),
+    QCOMPARE(QStringList(seenDialogs(answers).mid(1)),
              QStringList{critical(QStringLiteral("Cannot use \"") + name
                                   + QStringLiteral("\" as a file name. A name may not be empty or hold \"/\", \"\\\" or "
                                                    "\"..\"."))});
@@ -564,7 +564,7 @@ void TstE2eFileManagerFaults::folderPulledTwice()
         answers.expect(ModalAnswerer::press(QMessageBox::Yes));
         answers.expect(ModalAnswerer::press(QMessageBox::Ok));
         QVERIFY(QMetaObject::invokeMethod(window->fileManager, "on_pullButton_clicked", Qt::DirectConnection));
-        QCOMPARE(seen(answers), (QStringList{question(QStringLiteral("Pull file(s)?")),
+        QCOMPARE(seenDialogs(answers), (QStringList{question(QStringLiteral("Pull file(s)?")),
                                              QStringLiteral("information:  | Pull(s) complete. See log. [OK]")}));
     }
     QCOMPARE(filesBelow(pulls), (QMap<QString, QByteArray>{{QStringLiteral("Music/song.mp3"), song},
@@ -581,7 +581,7 @@ void TstE2eFileManagerFaults::folderPulledTwice()
         answers.expect(ModalAnswerer::press(QMessageBox::Yes));
         answers.expect(ModalAnswerer::press(QMessageBox::Ok));
         QVERIFY(QMetaObject::invokeMethod(window->fileManager, "on_pullButton_clicked", Qt::DirectConnection));
-        QCOMPARE(seen(answers), (QStringList{question(QStringLiteral("Pull file(s)?")),
+        QCOMPARE(seenDialogs(answers), (QStringList{question(QStringLiteral("Pull file(s)?")),
                                              overwrite(QStringLiteral("Music"), QStringLiteral("Yes,No,Cancel")),
                                              QStringLiteral("information:  | Pull(s) complete. See log. [OK]")}));
     }
@@ -595,7 +595,7 @@ void TstE2eFileManagerFaults::folderPulledTwice()
         ModalAnswerer answers;
         answers.expect(ModalAnswerer::press(QMessageBox::Yes));
         QVERIFY(drop(pane(1), desktopFiles({pulls + QStringLiteral("/Music")})));
-        QCOMPARE(seen(answers), QStringList{overwrite(QStringLiteral("Music"), QStringLiteral("Yes,No,Cancel"))});
+        QCOMPARE(seenDialogs(answers), QStringList{overwrite(QStringLiteral("Music"), QStringLiteral("Yes,No,Cancel"))});
     }
     expectDevice(folder, {{QStringLiteral("Music/song.mp3"), newSong},
                           {QStringLiteral("Music/inner/cover.jpg"), cover},
@@ -624,7 +624,7 @@ void TstE2eFileManagerFaults::shiftEnterIsALineFeed()
     }));
     answers.expect(ModalAnswerer::press(QMessageBox::Yes));
     QVERIFY(QMetaObject::invokeMethod(window->fileManager, "on_editButton_clicked", Qt::DirectConnection));
-    QCOMPARE(QStringList(seen(answers).mid(1)), QStringList{saveQuestion(folder + QStringLiteral("poem.txt"))});
+    QCOMPARE(QStringList(seenDialogs(answers).mid(1)), QStringList{saveQuestion(folder + QStringLiteral("poem.txt"))});
     const QByteArray end = vantrel::lineEnd().toUtf8();
     expectDevice(folder, {{QStringLiteral("poem.txt"), "first" + end + " second" + end},
                           {QStringLiteral("poem.txt.bak"), "first second\n"}});
@@ -647,7 +647,7 @@ void TstE2eFileManagerFaults::deviceIdIsOneArgument()
     QVERIFY(QMetaObject::invokeMethod(window->fileManager, "on_mkdirButton_clicked", Qt::DirectConnection));
     // adb looked for a device of that whole name at the test's own server.
     const QString id = address + QLatin1Char(':') + QString::number(device->port());
-    QCOMPARE(QStringList(seen(answers).mid(1)),
+    QCOMPARE(QStringList(seenDialogs(answers).mid(1)),
              QStringList{critical(QStringLiteral("/sdcard/made Mkdir failed\nerror: device '") + id
                                   + QStringLiteral("' not found"))});
     QCOMPARE(device->shellCommands().size(), before);

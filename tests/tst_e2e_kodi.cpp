@@ -6,10 +6,7 @@
 #include "mainwindow/devicetable.h"
 #include "mainwindow/mainwindow.h"
 
-#include "emulateddevice.h"
-#include "modalanswerer.h"
-#include "testenv.h"
-#include "tests/kodidevicefiles.h"
+#include "e2efixture.h"
 
 #include <QComboBox>
 #include <QImage>
@@ -51,7 +48,7 @@ QByteArray readAll(const QString &path)
 
 } // namespace
 
-class TstE2eKodi : public QObject
+class TstE2eKodi : public QObject, private E2eRig
 {
     Q_OBJECT
 
@@ -70,24 +67,14 @@ private slots:
     void openKodiLog();
 
 private:
-    QString host(const QString &devicePath) const { return onHost(*device, devicePath); }
     QString redirect() const { return QString::fromUtf8(readAll(host(redirectFile))); }
-    void run(const char *slot) { QVERIFY(QMetaObject::invokeMethod(window.get(), slot, Qt::DirectConnection)); }
 
-    std::unique_ptr<TestEnv> env;
-    std::unique_ptr<EmulatedDevice> device;
-    std::unique_ptr<MainWindow> window;
     QString backupFolder;
 };
 
 void TstE2eKodi::initTestCase()
 {
-    env = std::make_unique<TestEnv>();
-    device = std::make_unique<EmulatedDevice>(*env, QStringLiteral("androidtv11"));
-    QVERIFY2(device->isRunning(), qPrintable(device->error()));
-    QVERIFY(QFile::copy(QStringLiteral("/bin/busybox"), env->appDir() + QStringLiteral("/adbfiles/busybox")));
-
-    window = std::make_unique<MainWindow>();
+    QVERIFY2(start(QStringLiteral("androidtv11"), {}, WithBusybox), qPrintable(failure));
     QSqlQuery insert;
     insert.prepare(QStringLiteral("INSERT INTO device (description, daddr, port, isusb, xbmcpackage, data_root) "
                                   "VALUES ('Living room box', ?, ?, 0, ?, '/sdcard/')"));
@@ -100,20 +87,16 @@ void TstE2eKodi::initTestCase()
 
     ModalAnswerer answers;
     run("connButton_clicked");
-    QVERIFY2(answers.shown().isEmpty(), qPrintable(seen(answers).join('\n')));
+    QVERIFY2(answers.shown().isEmpty(), qPrintable(seenDialogs(answers).join('\n')));
     QCOMPARE(window->deviceTable->item(0, 2)->text(), QStringLiteral("Connected"));
 
-    bool installed = false;
-    QVERIFY(QMetaObject::invokeMethod(window.get(), "is_busybox", Qt::DirectConnection, Q_RETURN_ARG(bool, installed)));
-    QVERIFY(installed);
+    QVERIFY2(busyboxInstalled(), qPrintable(failure));
     QCOMPARE(readAll(host(QStringLiteral("/data/local/tmp/vantrel/busybox"))), readAll(QStringLiteral("/bin/busybox")));
 }
 
 void TstE2eKodi::cleanupTestCase()
 {
-    window.reset();
-    device.reset();
-    env.reset();
+    stop();
 }
 
 void TstE2eKodi::createDataArea()
@@ -121,7 +104,7 @@ void TstE2eKodi::createDataArea()
     ModalAnswerer answers;
     answers.expect(ModalAnswerer::press(QMessageBox::Ok));
     run("on_actionCreate_kodi_data_triggered");
-    QCOMPARE(seen(answers), QStringList{QStringLiteral("information:  | Kodi data area created") + ok});
+    QCOMPARE(seenDialogs(answers), QStringList{QStringLiteral("information:  | Kodi data area created") + ok});
     QVERIFY(QFileInfo(host(dataDir(internalBase))).isDir());
     QCOMPARE(redirect(), redirectLine(internalBase));
     QCOMPARE(readAll(host(QStringLiteral("/data/.emulator/appops/org.xbmc.kodi:MANAGE_EXTERNAL_STORAGE"))),
@@ -159,7 +142,7 @@ void TstE2eKodi::backupToPc()
     answers.expect(ModalAnswerer::press(QMessageBox::Ok));
     run("backupButton_clicked");
 
-    QCOMPARE(seen(answers), (QStringList{
+    QCOMPARE(seenDialogs(answers), (QStringList{
                                 QStringLiteral("restDialog: Backup for 127.0.0.1 |  [Cancel,OK]"),
                                 QStringLiteral("question: Backup | Backup to ") + backupFolder
                                     + QStringLiteral(" for 127.0.0.1? [Yes,No]"),
@@ -194,7 +177,7 @@ void TstE2eKodi::restoreOntoVolume()
     answers.expect(ModalAnswerer::press(QMessageBox::Ok));
     run("restoreButton_clicked");
 
-    QCOMPARE(seen(answers),
+    QCOMPARE(seenDialogs(answers),
              (QStringList{
                  QStringLiteral("question: xbmc properties | xbmc_env.properties file found on 127.0.0.1.\n"
                                 "Use its values? [Yes,No,Cancel]"),
@@ -226,7 +209,7 @@ void TstE2eKodi::moveBackToInternal()
     answers.expect(ModalAnswerer::press(QMessageBox::Ok));
     run("mvdataButton_clicked");
 
-    QCOMPARE(seen(answers), (QStringList{
+    QCOMPARE(seenDialogs(answers), (QStringList{
                                 QStringLiteral("dataDialog: Move Kodi Data |  [Cancel,OK]"),
                                 QStringLiteral("question:  | Kodi data already exists. Overwrite? [Yes,No]"),
                                 QStringLiteral("question:  | Erase /storage/ABCD-1234/kodi_data/org.xbmc.kodi? [Yes,No]"),
@@ -254,7 +237,7 @@ void TstE2eKodi::measureUsage()
     const QString size = du.left(du.indexOf('\t'));
     QVERIFY2(size.endsWith('K'), qPrintable(du));
     QCOMPARE(roots, (QStringList{QStringLiteral("/sdcard/"), volume + '/'}));
-    QCOMPARE(seen(answers).value(1), QStringLiteral("information: Kodi Data | Kodi data size:  ") + size + ok);
+    QCOMPARE(seenDialogs(answers).value(1), QStringLiteral("information: Kodi Data | Kodi data size:  ") + size + ok);
     QVERIFY(!QFileInfo::exists(QStringLiteral("temp.txt")));
 }
 
@@ -272,7 +255,7 @@ void TstE2eKodi::writeCacheSettings()
         answers.expect(answerCache(QStringLiteral("cpreset2")));
         answers.expect(ModalAnswerer::press(QMessageBox::Ok));
         run("cacheButton_clicked");
-        QCOMPARE(seen(answers).value(1), QStringLiteral("information:  | advancedsettings.xml written") + ok);
+        QCOMPARE(seenDialogs(answers).value(1), QStringLiteral("information:  | advancedsettings.xml written") + ok);
     }
     const QByteArray first = "<advancedsettings>\n  <cache>\n    <buffermode>1</buffermode>\n"
                              "    <memorysize>104857600</memorysize>\n    <readfactor>1</readfactor>\n"
@@ -285,7 +268,7 @@ void TstE2eKodi::writeCacheSettings()
     answers.expect(ModalAnswerer::press(QMessageBox::Yes));
     answers.expect(ModalAnswerer::press(QMessageBox::Ok));
     run("cacheButton_clicked");
-    QCOMPARE(seen(answers).mid(1), (QStringList{
+    QCOMPARE(seenDialogs(answers).mid(1), (QStringList{
                                        QStringLiteral("question: XML | advancedsettings.xml exists. Overwrite?\n"
                                                       "(will backup original) [Yes,No]"),
                                        QStringLiteral("information:  | advancedsettings.xml written") + ok,
@@ -324,7 +307,7 @@ void TstE2eKodi::editXmlSettings()
     files.sort();
     QCOMPARE(files, (QStringList{userdata + QStringLiteral("advancedsettings.xml"), userdata + QStringLiteral("guisettings.xml"),
                                  userdata + QStringLiteral("sources.xml")}));
-    QCOMPARE(seen(answers).value(2),
+    QCOMPARE(seenDialogs(answers).value(2),
              QStringLiteral("question: Save | Save ") + userdata + QStringLiteral("sources.xml? [Yes,No]"));
     QCOMPARE(shownText, QString::fromUtf8(original));
     QCOMPARE(readAll(host(userdata + QStringLiteral("sources.xml"))), original + added.toUtf8());
@@ -355,7 +338,7 @@ void TstE2eKodi::pushSplashAndKeymap()
     run("on_actionSplash_Screen_triggered");
     run("on_actionPush_remote_triggered");
 
-    QCOMPARE(seen(answers), (QStringList{
+    QCOMPARE(seenDialogs(answers), (QStringList{
                                 QStringLiteral("question: Push | ") + splash + QStringLiteral(" selected. Continue? [Yes,No]"),
                                 QStringLiteral("information:  | Splash screen installed.") + ok,
                                 QStringLiteral("question: Push | ") + keymap + QStringLiteral(" selected. Continue? [Yes,No]"),
@@ -378,7 +361,7 @@ void TstE2eKodi::deleteThumbnails()
     answers.expect(ModalAnswerer::press(QMessageBox::Ok));
     run("on_actiondelthumb_triggered");
 
-    QCOMPARE(seen(answers), (QStringList{QStringLiteral("question:  | Delete Thumbnails? [Yes,No]"),
+    QCOMPARE(seenDialogs(answers), (QStringList{QStringLiteral("question:  | Delete Thumbnails? [Yes,No]"),
                                          QStringLiteral("information:  | Thumnails deleted") + ok}));
     QVERIFY(!QFileInfo::exists(userdata + QStringLiteral("/Thumbnails")));
     QVERIFY(!QFileInfo::exists(userdata + QStringLiteral("/Database/Textures13.db")));

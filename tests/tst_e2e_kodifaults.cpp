@@ -135,34 +135,19 @@ void compareCutShort(const Tree &whole, const Tree &part)
 }
 
 // One case's device, window and connected, selected record, with busybox installed.
-struct Rig {
-    TestEnv env;
-    std::unique_ptr<EmulatedDevice> device;
-    std::unique_ptr<MainWindow> window;
-
-    QString host(const QString &devicePath) const { return onHost(*device, devicePath); }
+struct Rig : E2eRig {
     Tree storage() const { return treeOf(storageRoot(*device)); }
-    void run(const char *slot) { QVERIFY(QMetaObject::invokeMethod(window.get(), slot, Qt::DirectConnection)); }
     QString backupParent() const
     {
-        return readConfigObject(configFilePath(env.settingsDir())).value(QStringLiteral("backup")).toString();
+        return readConfigObject(configFilePath(env->settingsDir())).value(QStringLiteral("backup")).toString();
     }
 };
 
 void startRig(Rig &rig, const QString &profile)
 {
-    rig.device = std::make_unique<EmulatedDevice>(rig.env, profile);
-    QVERIFY2(rig.device->isRunning(), qPrintable(rig.device->error()));
-    QVERIFY(bundleTool(rig.env, QStringLiteral("/bin/busybox"), QStringLiteral("busybox")));
-    rig.window = std::make_unique<MainWindow>();
-    QVERIFY(saveRecord(*rig.window, *rig.device, QStringLiteral("Living room box")));
-    ModalAnswerer answers;
-    QVERIFY(connectRow(*rig.window, QStringLiteral("Living room box")));
-    QCOMPARE(shownBoxes(answers), QStringList());
-    bool installed = false;
-    QVERIFY(QMetaObject::invokeMethod(rig.window.get(), "is_busybox", Qt::DirectConnection,
-                                      Q_RETURN_ARG(bool, installed)));
-    QVERIFY(installed);
+    QVERIFY2(rig.start(profile, {}, E2eRig::WithBusybox), qPrintable(rig.failure));
+    QVERIFY2(rig.connectRecord(QStringLiteral("Living room box")), qPrintable(rig.failure));
+    QVERIFY2(rig.busyboxInstalled(), qPrintable(rig.failure));
 }
 
 QString restoreQuestion()
@@ -202,7 +187,7 @@ void TstE2eKodiFaults::backupDroppedHalfway()
     const Tree data = kodiFiles("device");
     writeDeviceTree(*rig.device, scopedBase + QStringLiteral("/files/.kodi"), data);
     const Tree before = rig.storage();
-    const QString folder = rig.env.home() + QStringLiteral("/backups/kodi1");
+    const QString folder = rig.env->home() + QStringLiteral("/backups/kodi1");
     QVERIFY(QDir().mkpath(folder));
     const QString parentBefore = rig.backupParent();
 
@@ -215,14 +200,14 @@ void TstE2eKodiFaults::backupDroppedHalfway()
     answers.expect(ModalAnswerer::press(QMessageBox::Ok));
     rig.run("backupButton_clicked");
 
-    QCOMPARE(seen(answers), (QStringList{
+    QCOMPARE(seenDialogs(answers), (QStringList{
                                 QStringLiteral("restDialog: Backup for 127.0.0.1 |  [Cancel,OK]"),
                                 QStringLiteral("question: Backup | Backup to ") + folder
                                     + QStringLiteral(" for 127.0.0.1?") + yesNo,
                                 QStringLiteral("critical:  | Backup failed for 127.0.0.1. See log.") + ok,
                             }));
-    QVERIFY(!rig.env.logText().contains(QStringLiteral("Backup completed successfully")));
-    QVERIFY(rig.env.logText().contains(QStringLiteral("127.0.0.1: Error: Backup failed: ")));
+    QVERIFY(!rig.env->logText().contains(QStringLiteral("Backup completed successfully")));
+    QVERIFY(rig.env->logText().contains(QStringLiteral("127.0.0.1: Error: Backup failed: ")));
     QCOMPARE(rig.backupParent(), parentBefore);
     // The device keeps its data; the PC holds a part of it, whole files only
     // (adb removes the one it was writing), and nothing else.
@@ -240,7 +225,7 @@ void TstE2eKodiFaults::backupWithoutKodiDataOnALegacyShell()
     const QString packageDir = QStringLiteral("/sdcard/Android/data/org.xbmc.kodi");
     QVERIFY(QDir(rig.host(packageDir + QStringLiteral("/files/.kodi"))).removeRecursively());
     const Tree before = rig.storage();
-    const QString folder = rig.env.home() + QStringLiteral("/backups/kodi1");
+    const QString folder = rig.env->home() + QStringLiteral("/backups/kodi1");
     QVERIFY(QDir().mkpath(folder));
 
     ChooserAnswers choosers;
@@ -249,8 +234,8 @@ void TstE2eKodiFaults::backupWithoutKodiDataOnALegacyShell()
     answers.expect(ModalAnswerer::press(QMessageBox::Ok));
     rig.run("backupButton_clicked");
 
-    QCOMPARE(seen(answers), QStringList{QStringLiteral("critical:  | Kodi's files not found at ") + packageDir + ok});
-    QCOMPARE(rig.env.logLines().last(), QStringLiteral("127.0.0.1: Error: Kodi's files not found at ") + packageDir);
+    QCOMPARE(seenDialogs(answers), QStringList{QStringLiteral("critical:  | Kodi's files not found at ") + packageDir + ok});
+    QCOMPARE(rig.env->logLines().last(), QStringLiteral("127.0.0.1: Error: Kodi's files not found at ") + packageDir);
     QVERIFY(choosers.requests.isEmpty());
     QVERIFY(QDir(folder).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
     compareTrees(before, rig.storage());
@@ -283,7 +268,7 @@ void TstE2eKodiFaults::restoreWithARedirectNamingAStorage()
     QVERIFY(writeDeviceFile(rig.host(storage + QStringLiteral("DCIM/Camera/IMG_0001.jpg")), binaryBytes(50000, 6)));
     const Tree before = rig.storage();
     const Tree backup = kodiFiles("backup");
-    const QString folder = rig.env.home() + QStringLiteral("/backups/kodi1");
+    const QString folder = rig.env->home() + QStringLiteral("/backups/kodi1");
     writePcTree(folder, backup);
 
     ChooserAnswers choosers;
@@ -295,7 +280,7 @@ void TstE2eKodiFaults::restoreWithARedirectNamingAStorage()
     answers.expect(ModalAnswerer::press(QMessageBox::Ok));
     rig.run("restoreButton_clicked");
 
-    QCOMPARE(seen(answers), (QStringList{
+    QCOMPARE(seenDialogs(answers), (QStringList{
                                 QStringLiteral("warning: xbmc properties | xbmc_env.properties file found on 127.0.0.1 names ")
                                     + storage
                                     + QStringLiteral(", which is not a Kodi data folder.\nThe restore does not use its "
@@ -305,7 +290,7 @@ void TstE2eKodiFaults::restoreWithARedirectNamingAStorage()
                                 restoreQuestion(),
                                 QStringLiteral("information:  | Restore complete for 127.0.0.1") + ok,
                             }));
-    QVERIFY(rig.env.logLines().contains(
+    QVERIFY(rig.env->logLines().contains(
         QStringLiteral("127.0.0.1: xbmc_env.properties names no Kodi package folder, not used for the restore: ")
         + redirect.trimmed()));
     // Nothing of the storage is removed; the backup lands in the chosen root's
@@ -346,7 +331,7 @@ void TstE2eKodiFaults::restoreFailsOnTheDevice()
                             "<sources>beta</sources>\n"));
     const Tree before = rig.storage();
     const Tree backup = kodiFiles("backup");
-    const QString folder = rig.env.home() + QStringLiteral("/backups/kodi1");
+    const QString folder = rig.env->home() + QStringLiteral("/backups/kodi1");
     writePcTree(folder, backup);
     const QString parentBefore = rig.backupParent();
 
@@ -364,18 +349,18 @@ void TstE2eKodiFaults::restoreFailsOnTheDevice()
     if (readOnly)
         QVERIFY2(rig.device->setReadOnly(base, false), qPrintable(rig.device->error()));
 
-    QCOMPARE(seen(answers), (QStringList{
+    QCOMPARE(seenDialogs(answers), (QStringList{
                                 redirectQuestion(),
                                 restoreQuestion(),
                                 QStringLiteral("critical:  | Restore failed for 127.0.0.1. See log.") + ok,
                             }));
-    QVERIFY(rig.env.logText().contains(QStringLiteral("127.0.0.1: Error: Restore failed: ")));
-    QVERIFY(!rig.env.logText().contains(QStringLiteral("Restore completed successfully")));
+    QVERIFY(rig.env->logText().contains(QStringLiteral("127.0.0.1: Error: Restore failed: ")));
+    QVERIFY(!rig.env->logText().contains(QStringLiteral("Restore completed successfully")));
     QCOMPARE(rig.backupParent(), parentBefore);
     const Tree after = rig.storage();
     if (readOnly) {
         // The device refused every change: its data and the redirect file stay as they were.
-        QVERIFY(rig.env.logText().contains(QStringLiteral("Read-only file system")));
+        QVERIFY(rig.env->logText().contains(QStringLiteral("Read-only file system")));
         compareTrees(before, after);
     } else {
         // The old data was removed before the push (the restore works so); what
@@ -406,7 +391,7 @@ void TstE2eKodiFaults::scopedMoveKeepsTheOtherPackage()
     rig.run("mvdataButton_clicked");
 
     QCOMPARE(volumes, QStringList{volume});
-    QCOMPARE(seen(answers), (QStringList{
+    QCOMPARE(seenDialogs(answers), (QStringList{
                                 QStringLiteral("dataDialog: Move Kodi Data |  [Cancel,OK]"),
                                 QStringLiteral("question:  | Erase ") + scopedBase + QStringLiteral("?") + yesNo,
                                 QStringLiteral("information:  | Data move complete") + ok,

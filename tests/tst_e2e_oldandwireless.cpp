@@ -13,15 +13,6 @@
 #include <QStackedWidget>
 #include <QTest>
 
-namespace {
-
-QString status(const MainWindow &window, const QString &description)
-{
-    return window.deviceTable->item(rowOf(window, description), 2)->text();
-}
-
-} // namespace
-
 class TstE2eOldAndWireless : public QObject
 {
     Q_OBJECT
@@ -66,7 +57,7 @@ void TstE2eOldAndWireless::connectionActions()
         QCOMPARE(shownBoxes(answers), QStringList{boxLine(QMessageBox::Question, QStringLiteral("Disconnect"),
                                                           QStringLiteral("Disconnect device?"))});
     }
-    QCOMPARE(status(window, description), QStringLiteral("Disconnected"));
+    QCOMPARE(statusOf(window, description), QStringLiteral("Disconnected"));
     QVERIFY(env.logLines().contains(QStringLiteral("disconnect: ") + device.serial()));
     QVERIFY(!device.adb({QStringLiteral("devices")}).contains(device.serial()));
     QTRY_VERIFY_WITH_TIMEOUT(connectRow(window, description), 60000);
@@ -79,7 +70,7 @@ void TstE2eOldAndWireless::connectionActions()
         QCOMPARE(shownBoxes(answers), QStringList{boxLine(QMessageBox::Question, QStringLiteral("Disconnect"),
                                                           QStringLiteral("Disconnect all IPs?"))});
     }
-    QCOMPARE(status(window, description), QStringLiteral("Disconnected"));
+    QCOMPARE(statusOf(window, description), QStringLiteral("Disconnected"));
     QVERIFY(!device.adb({QStringLiteral("get-state")}).contains(QLatin1String("device\n")));
     QTRY_VERIFY_WITH_TIMEOUT(connectRow(window, description), 60000);
     QCOMPARE(window.manufacturer().trimmed(), QStringLiteral("Amazon"));

@@ -94,9 +94,8 @@ void TstE2eQuest::applyValues()
     QCOMPARE(deviceProperty(device, QStringLiteral("debug.oculus.eyeFovInward")), QStringLiteral("0"));
     QCOMPARE(deviceProperty(device, QStringLiteral("debug.oculus.textureHeight")), QStringLiteral("1584"));
 
-    QFile stored(env.settingsDir() + QStringLiteral("quest.json"));
-    QVERIFY(stored.open(QIODevice::ReadOnly));
-    const QJsonObject quest = QJsonDocument::fromJson(stored.readAll()).object();
+    QVERIFY(QFile::exists(env.settingsDir() + QStringLiteral("quest.json")));
+    const QJsonObject quest = env.readJson(env.settingsDir() + QStringLiteral("quest.json"));
     QCOMPARE(quest.size(), 22);
     QCOMPARE(quest.value(QStringLiteral("refresh")).toInt(), 2);
     QCOMPARE(quest.value(QStringLiteral("dynamicfov")).toInt(), 3);

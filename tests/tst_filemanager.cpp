@@ -79,7 +79,7 @@ void TstFileManager::opening()
     const auto resolve = [&](QString path) { return path.replace(QStringLiteral("HOME"), env.home()); };
     QDir().mkpath(env.home() + QStringLiteral("/pulls"));
     QDir().mkpath(env.home() + QStringLiteral("/downloads"));
-    quietConfig(env, {{QStringLiteral("download"), resolve(download)}});
+    env.mergeConfig({{QStringLiteral("download"), resolve(download)}});
     MainWindow window;
     selectDevice(window);
     QSqlQuery query;
@@ -135,7 +135,6 @@ void TstFileManager::opening()
 void TstFileManager::geometryKeptAcrossOpenings()
 {
     TestEnv env;
-    quietConfig(env);
     MainWindow window;
     selectDevice(window);
     usbfileDialog *first = open(env, window);
@@ -416,7 +415,6 @@ void TstFileManager::deviceIdIsOneArgument()
 {
     // Split at its blanks, this address would point adb at another host's server.
     TestEnv env;
-    quietConfig(env);
     MainWindow window;
     selectDevice(window);
     QSqlQuery query;
@@ -467,7 +465,7 @@ void TstFileManager::newestListingWins()
             m.dialog.setPath1(b);
         } else {
             answers.expect(ModalAnswerer::inputText(QStringLiteral("made")));
-            trigger(m.dialog, "on_mkdirButton_clicked");
+            invoke(m.dialog, "on_mkdirButton_clicked");
         }
         acted = true;
     });

@@ -254,7 +254,7 @@ void TstFileManagerDrop::dropJudgedByThePaneItCameFrom()
         answers.expect(ModalAnswerer::pressText(QStringLiteral("Copy")));
     drop(m.list(onto), data);
 
-    QCOMPARE(boxTexts(answers),
+    QCOMPARE(shownTexts(answers),
              copied.isEmpty() ? QStringList() : QStringList{QStringLiteral("Choose operation for 1 item(s):")});
     QCOMPARE(answers.pending(), 0);
     if (copied.isEmpty()) {

@@ -23,13 +23,6 @@ namespace fmfixture {
 
 using kodifixture::lit;
 
-// A configuration without the update check at start, with `extra` keys.
-inline void quietConfig(const TestEnv &env, QJsonObject extra = {})
-{
-    extra.insert(QStringLiteral("checkversion"), false);
-    env.writeFile(env.settingsDir() + QStringLiteral("vantrel.json"), QJsonDocument(extra).toJson());
-}
-
 inline QString devicePrefix(const TestEnv &env)
 {
     return kodifixture::prefix(env);
@@ -119,14 +112,6 @@ inline QList<QStringList> runsWith(const TestEnv &env, const QString &piece)
     return found;
 }
 
-inline QStringList boxTexts(const ModalAnswerer &answers)
-{
-    QStringList result;
-    for (const ShownDialog &shown : answers.shown())
-        result << shown.text;
-    return result;
-}
-
 // Lets the adb stand-in keep a copy of every file given to push, so a test
 // can read what reached the device after the program removed its local files.
 inline QString capturePushes(const TestEnv &env)
@@ -135,11 +120,6 @@ inline QString capturePushes(const TestEnv &env)
     QDir().mkpath(capture);
     env.wrapFakeAdb(QStringLiteral("if [ \"$3\" = push ]; then cp \"$4\" \"%1/$(basename \"$4\")\"; fi").arg(capture).toUtf8());
     return capture;
-}
-
-inline void trigger(usbfileDialog &dialog, const char *slot)
-{
-    QVERIFY(QMetaObject::invokeMethod(&dialog, slot, Qt::DirectConnection));
 }
 
 // adb pull of `devicePath` that leaves `content` in `localPath`.

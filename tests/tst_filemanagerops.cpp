@@ -32,8 +32,8 @@ QStringList pullAnswered(TestEnv &env, Manager &m, const QStringList &entries)
     ModalAnswerer answers;
     answers.expect(ModalAnswerer::press(QMessageBox::Yes));
     answers.expect(ModalAnswerer::press(QMessageBox::Ok));
-    trigger(m.dialog, "on_pullButton_clicked");
-    return boxTexts(answers);
+    invoke(m.dialog, "on_pullButton_clicked");
+    return shownTexts(answers);
 }
 } // namespace
 
@@ -89,8 +89,8 @@ void TstFileManagerOps::upEntryStopsEveryOperation()
     ModalAnswerer answers;
     for (int i = 0; i < asked.size(); ++i)
         answers.expect(ModalAnswerer::press(QMessageBox::Yes));
-    trigger(m.dialog, slot.constData());
-    QCOMPARE(boxTexts(answers), asked);
+    invoke(m.dialog, slot.constData());
+    QCOMPARE(shownTexts(answers), asked);
     QVERIFY(!answers.sawUnexpected());
     QCOMPARE(env.adbCommands(), QStringList());
     QCOMPARE(env.logLines().filter(QStringLiteral("----------")), QStringList());
@@ -168,9 +168,9 @@ void TstFileManagerOps::perItemFailures()
     answers.expect(ModalAnswerer::press(QMessageBox::Yes));
     for (int i = 1; i < boxes.size(); ++i)
         answers.expect(ModalAnswerer::press(QMessageBox::Ok));
-    trigger(m.dialog, slot.constData());
+    invoke(m.dialog, slot.constData());
 
-    QCOMPARE(boxTexts(answers), boxes);
+    QCOMPARE(shownTexts(answers), boxes);
     QCOMPARE(answers.shown().at(0).buttons, (QStringList{"Yes", "No"}));
     for (int i = 1; i < boxes.size(); ++i)
         QCOMPARE(answers.shown().at(i).icon, QMessageBox::Critical);
@@ -190,8 +190,8 @@ void TstFileManagerOps::deleteWithNothingSelectedStillAsks()
     env.clearAdbRuns();
     ModalAnswerer answers;
     answers.expect(ModalAnswerer::press(QMessageBox::Yes));
-    trigger(m.dialog, "on_delButton_clicked");
-    QCOMPARE(boxTexts(answers), QStringList{"Delete files(s)?"});
+    invoke(m.dialog, "on_delButton_clicked");
+    QCOMPARE(shownTexts(answers), QStringList{"Delete files(s)?"});
     QCOMPARE(env.logLines().mid(env.logLines().indexOf("Delete Files"), 2), (QStringList{"Delete Files", "----------"}));
     QCOMPARE(env.adbCommands().size(), 6);
     QVERIFY(env.adbCommands().filter(QStringLiteral(" rm ")).isEmpty());
@@ -205,7 +205,7 @@ void TstFileManagerOps::copyWithNothingSelectedDoesNothing()
     m.activate(1);
     env.clearAdbRuns();
     ModalAnswerer answers;
-    trigger(m.dialog, "on_copyButton_clicked");
+    invoke(m.dialog, "on_copyButton_clicked");
     QVERIFY(answers.shown().isEmpty());
     QVERIFY(env.adbCommands().isEmpty());
 }
@@ -269,9 +269,9 @@ void TstFileManagerOps::pullOverwriteQuestion()
     answers.expect(ModalAnswerer::press(QMessageBox::StandardButton(answer)));
     if (reloaded)
         answers.expect(ModalAnswerer::press(QMessageBox::Ok));
-    trigger(m.dialog, "on_pullButton_clicked");
+    invoke(m.dialog, "on_pullButton_clicked");
 
-    QCOMPARE(boxTexts(answers), boxes);
+    QCOMPARE(shownTexts(answers), boxes);
     QCOMPARE(answers.shown().at(1).buttons, (QStringList{"Yes", "No", "Cancel"}));
     QStringList pulledPaths;
     for (const QStringList &run : runsWith(env, QStringLiteral(" pull ")))
@@ -360,8 +360,8 @@ void TstFileManagerOps::refusedWithOneBox()
     env.clearAdbRuns();
     ModalAnswerer answers;
     answers.expect(ModalAnswerer::press(QMessageBox::Ok));
-    trigger(m.dialog, slot.constData());
-    QCOMPARE(boxTexts(answers), QStringList{box});
+    invoke(m.dialog, slot.constData());
+    QCOMPARE(shownTexts(answers), QStringList{box});
     QCOMPARE(answers.shown().at(0).icon, QMessageBox::Critical);
     QCOMPARE(answers.shown().at(0).title, QString());
     // Nothing else runs; the edit still lists its pane again after its folder test.
@@ -377,7 +377,7 @@ void TstFileManagerOps::mkdirAndRename()
     env.clearAdbRuns();
     ModalAnswerer answers;
     answers.expect(ModalAnswerer::inputText(QStringLiteral("New One")));
-    trigger(m.dialog, "on_mkdirButton_clicked");
+    invoke(m.dialog, "on_mkdirButton_clicked");
     QCOMPARE(answers.shown().at(0).className, QStringLiteral("QInputDialog"));
     QCOMPARE(answers.shown().at(0).text, QStringLiteral("New Directory"));
     QCOMPARE(answers.shown().at(0).title, QString());
@@ -387,7 +387,7 @@ void TstFileManagerOps::mkdirAndRename()
     env.clearAdbRuns();
     m.selectIn(1, {QStringLiteral("/sdcard/Download/a.txt")});
     answers.expect(ModalAnswerer::inputText(QStringLiteral("c.txt")));
-    trigger(m.dialog, "on_renameButton_clicked");
+    invoke(m.dialog, "on_renameButton_clicked");
     QCOMPARE(answers.shown().at(1).text, QStringLiteral("New name"));
     QCOMPARE(env.adbCommands().at(1),  // after the test for an existing c.txt
              QStringLiteral("-s 192.168.1.50:5555 shell mv -f '/sdcard/Download/a.txt' '/sdcard/Download/c.txt'"));
@@ -397,7 +397,7 @@ void TstFileManagerOps::mkdirAndRename()
     // An empty name does nothing.
     env.clearAdbRuns();
     answers.expect(ModalAnswerer::inputText(QString()));
-    trigger(m.dialog, "on_renameButton_clicked");
+    invoke(m.dialog, "on_renameButton_clicked");
     QVERIFY(env.adbCommands().isEmpty());
 }
 
@@ -424,7 +424,7 @@ void TstFileManagerOps::editSavedKeepsBackupAndText()
         QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
     }));
     answers.expect(ModalAnswerer::press(QMessageBox::Yes));
-    trigger(m.dialog, "on_editButton_clicked");
+    invoke(m.dialog, "on_editButton_clicked");
 
     QCOMPARE(shownText, QStringLiteral("café old\nline\n"));
     QCOMPARE(shownName, QStringLiteral("a.txt"));
@@ -456,7 +456,7 @@ void TstFileManagerOps::editInPane2ReloadsOnlyPane2()
         QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
     }));
     answers.expect(ModalAnswerer::press(QMessageBox::No));
-    trigger(m.dialog, "on_editButton_clicked");
+    invoke(m.dialog, "on_editButton_clicked");
     // No to "Save": nothing pushed; only the pane of the edit is listed again.
     QVERIFY(runsWith(env, QStringLiteral(" push ")).isEmpty());
     QCOMPARE(runsWith(env, QStringLiteral("-type d -maxdepth 1")).size(), 1);
@@ -481,7 +481,7 @@ void TstFileManagerOps::editPushFailureKeepsTheEdit()
     }));
     answers.expect(ModalAnswerer::press(QMessageBox::Yes));
     answers.expect(ModalAnswerer::press(QMessageBox::Ok));
-    trigger(m.dialog, "on_editButton_clicked");
+    invoke(m.dialog, "on_editButton_clicked");
 
     QCOMPARE(answers.shown().size(), 3);
     QCOMPARE(answers.shown().at(2).icon, QMessageBox::Critical);
@@ -504,8 +504,8 @@ void TstFileManagerOps::editPullFailure()
     m.selectIn(1, {QStringLiteral("/sdcard/Download/a.txt")});
     ModalAnswerer answers;
     answers.expect(ModalAnswerer::press(QMessageBox::Ok));
-    trigger(m.dialog, "on_editButton_clicked");
-    QCOMPARE(boxTexts(answers), QStringList{"Exit failed adb: error: failed to stat remote object\n"});
+    invoke(m.dialog, "on_editButton_clicked");
+    QCOMPARE(shownTexts(answers), QStringList{"Exit failed adb: error: failed to stat remote object\n"});
     const QStringList log = env.logLines();
     QCOMPARE(log.mid(log.indexOf("edit failed"), 2),
              (QStringList{"edit failed", "adb: error: failed to stat remote object"}));

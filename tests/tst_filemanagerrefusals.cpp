@@ -49,18 +49,6 @@ ModalAnswerer::Action typeAndSave(const QString &text)
     });
 }
 
-// Each message box the user saw: kind, title, text and buttons.
-QStringList boxesSeen(const ModalAnswerer &answers)
-{
-    const QStringList all = kodidevice::seen(answers);
-    QStringList boxes;
-    for (int i = 0; i < all.size(); ++i) {
-        if (answers.shown().at(i).className == QLatin1String("QMessageBox"))
-            boxes << all.at(i);
-    }
-    return boxes;
-}
-
 QString critical(const QString &text)
 {
     return QStringLiteral("critical:  | ") + text + QStringLiteral(" [OK]");
@@ -179,7 +167,7 @@ void TstFileManagerRefusals::pushJudgedByAdb()
             answers.expect(ModalAnswerer::press(QMessageBox::Ok));
         m.selectIn(1, {dl + QStringLiteral("a.txt")});
         if (edit)
-            trigger(m.dialog, "on_editButton_clicked");
+            invoke(m.dialog, "on_editButton_clicked");
         else
             m.dialog.newTextFile();
         expected << saveQuestion(edit ? dl + QStringLiteral("a.txt") : QStringLiteral("a.txt"));
@@ -193,7 +181,7 @@ void TstFileManagerRefusals::pushJudgedByAdb()
         }
     }
 
-    QCOMPARE(boxesSeen(answers), expected);
+    QCOMPARE(seenBoxes(answers), expected);
     QCOMPARE(answers.pending(), 0);
     // The edit pushes its backup only after the edited file arrived.
     QCOMPARE(runsWith(env, QStringLiteral(" push ")).size(), edit && !failed ? 2 : 1);
@@ -249,8 +237,8 @@ void TstFileManagerRefusals::deleteCopyMoveJudgedByExit()
     answers.expect(ModalAnswerer::press(QMessageBox::Yes));
     answers.expect(ModalAnswerer::press(QMessageBox::Ok));
     answers.expect(ModalAnswerer::press(QMessageBox::Ok));
-    trigger(m.dialog, slot.constData());
-    QCOMPARE(boxesSeen(answers), boxes);
+    invoke(m.dialog, slot.constData());
+    QCOMPARE(seenBoxes(answers), boxes);
     QCOMPARE(env.logLines().filter(QStringLiteral("succeeded")), QStringList());
     QCOMPARE(env.adbCommands().filter(QStringLiteral(" ") + command + QStringLiteral(" ")).size(), started ? 1 : 0);
 }
@@ -285,11 +273,11 @@ void TstFileManagerRefusals::renameAndMkdirRefusalsShown()
     ModalAnswerer answers;
     answers.expect(ModalAnswerer::inputText(rename ? QStringLiteral("c.txt") : QStringLiteral("New")));
     answers.expect(ModalAnswerer::press(QMessageBox::Ok));
-    trigger(m.dialog, rename ? "on_renameButton_clicked" : "on_mkdirButton_clicked");
+    invoke(m.dialog, rename ? "on_renameButton_clicked" : "on_mkdirButton_clicked");
 
     const QString failed = rename ? QStringLiteral("/sdcard/Download/a.txt Rename failed")
                                   : QStringLiteral("/sdcard/Music/New Mkdir failed");
-    QCOMPARE(boxesSeen(answers), QStringList{critical(failed + '\n' + said)});
+    QCOMPARE(seenBoxes(answers), QStringList{critical(failed + '\n' + said)});
     const QString command = devicePrefix(env)
                             + (rename ? QStringLiteral(" shell  mv -f \"'/sdcard/Download/a.txt'\" "
                                                        "\"'/sdcard/Download/c.txt'\"")
@@ -354,7 +342,7 @@ void TstFileManagerRefusals::existingNameAskedFirst()
         answers.expect(ModalAnswerer::press(QMessageBox::StandardButton(answer)));
         if (operation == QLatin1String("rename")) {
             m.selectIn(1, {QStringLiteral("/sdcard/Download/a.txt")});
-            trigger(m.dialog, "on_renameButton_clicked");
+            invoke(m.dialog, "on_renameButton_clicked");
         } else {
             if (answer == QMessageBox::Yes) {
                 answers.expect(typeAndSave(QStringLiteral("text\n")));
@@ -365,7 +353,7 @@ void TstFileManagerRefusals::existingNameAskedFirst()
         }
     }
 
-    QCOMPARE(boxesSeen(answers), boxes);
+    QCOMPARE(seenBoxes(answers), boxes);
     QCOMPARE(answers.pending(), 0);
     QStringList targets;
     for (const QStringList &run : env.adbRuns()) {
@@ -409,7 +397,7 @@ void TstFileManagerRefusals::newTextNameStaysInScripts()
 
     const QString refusal = QStringLiteral("Cannot use \"") + name
                             + QStringLiteral("\" as a file name. A name may not be empty or hold \"/\", \"\\\" or \"..\".");
-    QCOMPARE(boxesSeen(answers), QStringList{critical(refusal)});
+    QCOMPARE(seenBoxes(answers), QStringList{critical(refusal)});
     QCOMPARE(answers.pending(), 0);
     QCOMPARE(env.adbCommands(), QStringList());
     QMap<QString, QByteArray> after = filesBelow(env.home());
@@ -430,8 +418,8 @@ void TstFileManagerRefusals::editedNameThatIsNoLocalFileRefused()
     env.clearAdbRuns();
     ModalAnswerer answers;
     answers.expect(ModalAnswerer::press(QMessageBox::Ok));
-    trigger(m.dialog, "on_editButton_clicked");
-    QCOMPARE(boxesSeen(answers),
+    invoke(m.dialog, "on_editButton_clicked");
+    QCOMPARE(seenBoxes(answers),
              QStringList{critical(QStringLiteral("Cannot use \"..\\vantrel.db\" as a file name. A name may not be "
                                                  "empty or hold \"/\", \"\\\" or \"..\"."))});
     QVERIFY(runsWith(env, QStringLiteral(" pull ")).isEmpty());
@@ -480,11 +468,11 @@ void TstFileManagerRefusals::editStopsWhenLocalCopyIsNotWrittenWhole()
         setrlimit(RLIMIT_FSIZE, &unlimited);
         ModalAnswerer::press(QMessageBox::Ok)(box);
     }));
-    trigger(m.dialog, "on_editButton_clicked");
+    invoke(m.dialog, "on_editButton_clicked");
     setrlimit(RLIMIT_FSIZE, &unlimited);
     std::signal(SIGXFSZ, oldHandler);
 
-    QCOMPARE(boxesSeen(answers), (QStringList{saveQuestion(dl + QStringLiteral("a.txt")),
+    QCOMPARE(seenBoxes(answers), (QStringList{saveQuestion(dl + QStringLiteral("a.txt")),
                                               critical(QStringLiteral("Problem replacing a.txt. Edit abandoned."))}));
     // Pushing now would put back the old text or a part of the new one.
     QVERIFY(runsWith(env, QStringLiteral(" push ")).isEmpty());
@@ -506,8 +494,8 @@ void TstFileManagerRefusals::pullOfExistingFolderNoNesting()
     answers.expect(ModalAnswerer::press(QMessageBox::Yes));
     answers.expect(ModalAnswerer::press(QMessageBox::Yes));
     answers.expect(ModalAnswerer::press(QMessageBox::Ok));
-    trigger(m.dialog, "on_pullButton_clicked");
-    QCOMPARE(boxesSeen(answers), (QStringList{QStringLiteral("question:  | Pull file(s)? [Yes,No]"),
+    invoke(m.dialog, "on_pullButton_clicked");
+    QCOMPARE(seenBoxes(answers), (QStringList{QStringLiteral("question:  | Pull file(s)? [Yes,No]"),
                                               overwriteQuestion("Sub", "Yes,No,Cancel"),
                                               QStringLiteral("information:  | Pull(s) complete. See log. [OK]")}));
     // Into the pull folder, where adb writes the device folder over the local one
@@ -530,7 +518,7 @@ void TstFileManagerRefusals::dropOfExistingFolderNoNesting()
     ModalAnswerer answers;
     answers.expect(ModalAnswerer::press(QMessageBox::Yes));
     emit m.list(1)->externalFilesDropped({local}, dl);
-    QCOMPARE(boxesSeen(answers), QStringList{overwriteQuestion("Sub", "Yes,No,Cancel")});
+    QCOMPARE(seenBoxes(answers), QStringList{overwriteQuestion("Sub", "Yes,No,Cancel")});
     // Into the pane's folder, where adb writes the PC folder over the device's
     // (a push onto /sdcard/Download/Sub would make Sub/Sub).
     QCOMPARE(runsWith(env, QStringLiteral(" push ")),

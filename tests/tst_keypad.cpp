@@ -116,7 +116,7 @@ void TstKeypad::keypadSendsKeyEvents()
     QFETCH(QStringList, buttons);
     QFETCH(QStringList, expected);
 
-    QuietEnv env;
+    TestEnv env;
     MainWindow window;
     connectDevice(window, {QStringLiteral("Box"), address, port, usb, QString()});
     env.clearAdbRuns();
@@ -133,7 +133,7 @@ void TstKeypad::keypadSendsKeyEvents()
 
 void TstKeypad::keypadWindow()
 {
-    QuietEnv env;
+    TestEnv env;
     MainWindow window;
     connectDevice(window, networkDevice);
 
@@ -187,7 +187,7 @@ void TstKeypad::sendTextArrivesUnchanged()
     QFETCH(QString, typed);
     QFETCH(QString, received);
 
-    QuietEnv env;
+    TestEnv env;
     MainWindow window;
     connectDevice(window, networkDevice);
     env.addRule(QStringLiteral("input text"), QStringLiteral("typed"));
@@ -226,7 +226,7 @@ void TstKeypad::sendTextCancelledOrEmpty()
 {
     QFETCH(bool, cancel);
 
-    QuietEnv env;
+    TestEnv env;
     MainWindow window;
     connectDevice(window, networkDevice);
     env.clearAdbRuns();
@@ -243,7 +243,7 @@ void TstKeypad::sendTextCancelledOrEmpty()
 
 void TstKeypad::screenshotCopiedToRecordFolder()
 {
-    QuietEnv env;
+    TestEnv env;
     MainWindow window;
     const QString pulldir = env.home() + QStringLiteral("/shots");
     const QString download = env.home() + QStringLiteral("/downloads");
@@ -320,7 +320,7 @@ void TstKeypad::screenshotFailures()
     QFETCH(QString, boxText);
     QFETCH(QString, lastLog);
 
-    QuietEnv env;
+    TestEnv env;
     MainWindow window;
     if (!download.isEmpty()) {
         download.prepend(env.home());
@@ -353,7 +353,7 @@ void TstKeypad::screenshotFailures()
 
 void TstKeypad::rebootAnsweredNo()
 {
-    QuietEnv env;
+    TestEnv env;
     MainWindow window;
     connectDevice(window, networkDevice);
     env.clearAdbRuns();
@@ -375,7 +375,7 @@ void TstKeypad::rebootAnsweredNo()
 
 void TstKeypad::rebootWaitEndsHangingCommand()
 {
-    QuietEnv env;
+    TestEnv env;
     MainWindow window;
     connectDevice(window, networkDevice);
     FakeAdbRule hang;
@@ -408,7 +408,7 @@ void TstKeypad::rebootWaitEndsHangingCommand()
 
 void TstKeypad::displayToggle()
 {
-    QuietEnv env;
+    TestEnv env;
     MainWindow window;
     connectDevice(window, {QStringLiteral("Stick"), QStringLiteral("R58M123ABC"), QString(), true, QString()});
     env.clearAdbRuns();

@@ -571,7 +571,7 @@ void TstKodiData::createFailures()
     QCOMPARE(shown, texts);
     if (!logLine.isEmpty())
         QCOMPARE(env.logLines().last(), logLine);
-    QCOMPARE(!commandsWith(env, " echo ").isEmpty(), written);
+    QCOMPARE(!commandsWith(env, "shell echo ").isEmpty(), written);
     QCOMPARE(!commandsWith(env, " rm -rf ").isEmpty(), failure == "appops" || failure == "mkdir");
 }
 

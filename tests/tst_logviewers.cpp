@@ -60,7 +60,6 @@ private slots:
 void TstLogViewers::menuOpensViewerOnCurrentLog()
 {
     TestEnv env;
-    env.writeFile(env.settingsDir() + QStringLiteral("vantrel.json"), R"({"checkversion": false})");
     MainWindow window;
     QString title, label, text;
     bool modal = false;

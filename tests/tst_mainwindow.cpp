@@ -9,6 +9,7 @@
 #include "browserrecorder.h"
 #include "modalanswerer.h"
 #include "testenv.h"
+#include "windowsteps.h"
 
 #include <QApplication>
 #include <QFile>
@@ -51,42 +52,12 @@ QString describe(QWidget *dialog)
     return text;
 }
 
-int addDevice(const QString &description, const QString &address, bool usb)
-{
-    return addDeviceRow(description, address, QString(), usb).toInt();
-}
-
-QString statusOf(MainWindow &window, const QString &description)
-{
-    for (int row = 0; row < window.deviceTable->rowCount(); ++row)
-        if (window.deviceTable->item(row, 0)->text() == description)
-            return window.deviceTable->item(row, 2)->text();
-    return QStringLiteral("(no row)");
-}
-
-void setStatus(MainWindow &window, const QString &description, const QString &status)
-{
-    for (int row = 0; row < window.deviceTable->rowCount(); ++row)
-        if (window.deviceTable->item(row, 0)->text() == description)
-            window.deviceTable->item(row, 2)->setText(status);
-}
-
 QStringList column(MainWindow &window, int col)
 {
     QStringList texts;
     for (int row = 0; row < window.deviceTable->rowCount(); ++row)
         texts.append(window.deviceTable->item(row, col)->text());
     return texts;
-}
-
-QJsonObject config(const TestEnv &env)
-{
-    return QJsonDocument::fromJson(env.readFile(env.settingsDir() + QStringLiteral("vantrel.json")).toUtf8()).object();
-}
-
-void writeConfig(const TestEnv &env, const QByteArray &json)
-{
-    env.writeFile(env.settingsDir() + QStringLiteral("vantrel.json"), json);
 }
 
 QAction *findAction(MainWindow &window, const QString &menu, const QString &entry)
@@ -432,7 +403,7 @@ void TstMainWindow::defaultWindowChoosesTheSize()
     QFETCH(QSize, pageButton);
     QFETCH(QSize, topButton);
     TestEnv env;
-    writeConfig(env, "{\"defaultwindow\": " + value + "}");
+    env.writeConfig("{\"defaultwindow\": " + value + "}");
     MainWindow w;
     QCOMPARE(w.minimumSize(), window);
     QCOMPARE(w.maximumSize(), window);
@@ -453,11 +424,11 @@ void TstMainWindow::ctrlPlusCyclesTheSizes()
     for (int i = 0; i < 3; ++i) {
         QTest::keyClick(&window, Qt::Key_Plus, Qt::ControlModifier);
         QCOMPARE(window.minimumSize(), cycle[i]);
-        QCOMPARE(config(env).value(QStringLiteral("defaultwindow")).toInt(), stored[i]);
+        QCOMPARE(env.config().value(QStringLiteral("defaultwindow")).toInt(), stored[i]);
     }
-    QVERIFY(config(env).value(QStringLiteral("defaultwindow")).isDouble());
+    QVERIFY(env.config().value(QStringLiteral("defaultwindow")).isDouble());
     // The rest of the file is kept.
-    QCOMPARE(config(env).keys().size(), 11);
+    QCOMPARE(env.config().keys().size(), 11);
 }
 
 void TstMainWindow::switchViewTogglesPageMenuAndConfig()
@@ -474,7 +445,7 @@ void TstMainWindow::switchViewTogglesPageMenuAndConfig()
     QCOMPARE(window.viewPage, 1);
     QVERIFY(!kodi->isVisible());
     QVERIFY(!info->isEnabled() && !info->isVisible());
-    QCOMPARE(config(env).value(QStringLiteral("startview")), QJsonValue(false));
+    QCOMPARE(env.config().value(QStringLiteral("startview")), QJsonValue(false));
 
     // The page survives a relayout.
     QMetaObject::invokeMethod(&window, "switchSize", Qt::DirectConnection);
@@ -484,7 +455,7 @@ void TstMainWindow::switchViewTogglesPageMenuAndConfig()
     QCOMPARE(window.viewStack->currentIndex(), 0);
     QVERIFY(kodi->isVisible());
     QVERIFY(info->isEnabled() && info->isVisible());
-    QCOMPARE(config(env).value(QStringLiteral("startview")), QJsonValue(true));
+    QCOMPARE(env.config().value(QStringLiteral("startview")), QJsonValue(true));
 }
 
 void TstMainWindow::relayoutLosesNetworkStatusesAndProbesUsb()
@@ -492,9 +463,9 @@ void TstMainWindow::relayoutLosesNetworkStatusesAndProbesUsb()
     TestEnv env;
     env.addRule(QStringLiteral("^devices$"), QStringLiteral("List of devices attached\nG070VM1234XYZ\tdevice\n\n"));
     MainWindow window;
-    QVERIFY(addDevice(QStringLiteral("Stick"), QStringLiteral("192.168.1.5"), false) > 0);
-    QVERIFY(addDevice(QStringLiteral("Cable"), QStringLiteral("G070VM1234"), true) > 0); // part of the listed serial
-    QVERIFY(addDevice(QStringLiteral("Unplugged"), QStringLiteral("R58M00000"), true) > 0);
+    QVERIFY(addDeviceRow(QStringLiteral("Stick"), QStringLiteral("192.168.1.5"), QString(), false).toInt() > 0);
+    QVERIFY(addDeviceRow(QStringLiteral("Cable"), QStringLiteral("G070VM1234"), QString(), true).toInt() > 0); // part of the listed serial
+    QVERIFY(addDeviceRow(QStringLiteral("Unplugged"), QStringLiteral("R58M00000"), QString(), true).toInt() > 0);
     window.loadDeviceTableX(window.deviceTable);
     QCOMPARE(statusOf(window, QStringLiteral("Cable")), QStringLiteral("Connected"));
     QCOMPARE(statusOf(window, QStringLiteral("Unplugged")), QStringLiteral("Disconnected"));
@@ -516,8 +487,8 @@ void TstMainWindow::reloadKeepsConnectedById()
 {
     TestEnv env;
     MainWindow window;
-    QVERIFY(addDevice(QStringLiteral("One"), QStringLiteral("10.0.0.1"), false) > 0);
-    QVERIFY(addDevice(QStringLiteral("Two"), QString(), false) > 0);
+    QVERIFY(addDeviceRow(QStringLiteral("One"), QStringLiteral("10.0.0.1"), QString(), false).toInt() > 0);
+    QVERIFY(addDeviceRow(QStringLiteral("Two"), QString(), QString(), false).toInt() > 0);
     window.loadDeviceTableX(window.deviceTable);
     QCOMPARE(column(window, 1), (QStringList{QStringLiteral("10.0.0.1"), QStringLiteral("N/A")}));
     setStatus(window, QStringLiteral("One"), QStringLiteral("Connected"));
@@ -566,9 +537,9 @@ void TstMainWindow::headerSortSurvivesARestart()
     TestEnv env;
     {
         MainWindow window;
-        QVERIFY(addDevice(QStringLiteral("a"), QStringLiteral("10.0.0.2"), false) > 0);
-        QVERIFY(addDevice(QStringLiteral("b"), QString(), false) > 0);
-        QVERIFY(addDevice(QStringLiteral("c"), QStringLiteral("9.255.1.1"), false) > 0);
+        QVERIFY(addDeviceRow(QStringLiteral("a"), QStringLiteral("10.0.0.2"), QString(), false).toInt() > 0);
+        QVERIFY(addDeviceRow(QStringLiteral("b"), QString(), QString(), false).toInt() > 0);
+        QVERIFY(addDeviceRow(QStringLiteral("c"), QStringLiteral("9.255.1.1"), QString(), false).toInt() > 0);
         window.loadDeviceTableX(window.deviceTable);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -609,7 +580,7 @@ void TstMainWindow::selectionCheck()
     TestEnv env;
     MainWindow window;
     for (int i = 0; i < statuses.size(); ++i)
-        QVERIFY(addDevice(QStringLiteral("dev%1").arg(i), QStringLiteral("10.0.0.%1").arg(i + 1), false) > 0);
+        QVERIFY(addDeviceRow(QStringLiteral("dev%1").arg(i), QStringLiteral("10.0.0.%1").arg(i + 1), QString(), false).toInt() > 0);
     window.loadDeviceTableX(window.deviceTable);
     for (int i = 0; i < statuses.size(); ++i)
         setStatus(window, QStringLiteral("dev%1").arg(i), statuses[i]);

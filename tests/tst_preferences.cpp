@@ -30,21 +30,6 @@ QJsonObject baseConfig(const TestEnv &env)
     };
 }
 
-QString configPath(const TestEnv &env)
-{
-    return env.settingsDir() + QStringLiteral("vantrel.json");
-}
-
-void writeConfig(const TestEnv &env, const QJsonObject &object)
-{
-    env.writeFile(configPath(env), QJsonDocument(object).toJson());
-}
-
-QJsonObject readConfig(const TestEnv &env)
-{
-    return QJsonDocument::fromJson(env.readFile(configPath(env)).toUtf8()).object();
-}
-
 // What the dialog showed for each key, as text.
 QMap<QString, QString> widgetValues(vanprefDialog *dialog)
 {
@@ -187,14 +172,14 @@ void TstPreferences::readsKeyAndRewritesItOnOk()
     QFETCH(QByteArray, written);
 
     TestEnv env;
-    writeConfig(env, baseConfig(env));
+    env.writeConfig(baseConfig(env));
     MainWindow window;
     QJsonObject config = baseConfig(env);
     if (stored.isEmpty())
         config.remove(key);
     else
         config.insert(key, QJsonDocument::fromJson("[" + stored + "]").array().first());
-    writeConfig(env, config);
+    env.writeConfig(config);
 
     ModalAnswerer answers;
     QMap<QString, QString> seen;
@@ -204,7 +189,7 @@ void TstPreferences::readsKeyAndRewritesItOnOk()
     });
     QCOMPARE(seen.value(key), shown);
     const QJsonValue expected = QJsonDocument::fromJson("[" + written + "]").array().first();
-    QCOMPARE(readConfig(env).value(key), expected);
+    QCOMPARE(env.config().value(key), expected);
     QCOMPARE(answers.shown().size(), 1);
     QCOMPARE(answers.shown().first().title, QStringLiteral("Preferences"));
 }
@@ -215,11 +200,11 @@ void TstPreferences::okRewritesWholeFileAndAppliesSize()
     QJsonObject config = baseConfig(env);
     config.insert("startapp", "tv.example/.Main");
     config.insert("stopapp", "tv.example");
-    writeConfig(env, config);
+    env.writeConfig(config);
     MainWindow window;
     // The start drops keys it does not know; one added later must survive OK.
     config.insert("custom", QJsonArray{1, 2});
-    writeConfig(env, config);
+    env.writeConfig(config);
     QCOMPARE(window.size(), window.sizeTable[0].window);
     QWidget *centralBefore = window.centralWidget();
 
@@ -239,18 +224,18 @@ void TstPreferences::okRewritesWholeFileAndAppliesSize()
     expected.insert("checkversion", true);
     expected.insert("startview", false);
     expected.insert("download", "/srv/pulled");
-    QCOMPARE(readConfig(env), expected);
+    QCOMPARE(env.config(), expected);
     // Indented, keys in ascending order, as every writer of the file does.
-    QCOMPARE(env.readFile(configPath(env)), QString::fromUtf8(QJsonDocument(expected).toJson(QJsonDocument::Indented)));
+    QCOMPARE(env.readFile(env.configPath()), QString::fromUtf8(QJsonDocument(expected).toJson(QJsonDocument::Indented)));
     QCOMPARE(window.size(), window.sizeTable[2].window);
     QVERIFY(window.centralWidget() != centralBefore);
 
     // OK without a change still rewrites the file and rebuilds the window.
-    env.writeFile(configPath(env), QJsonDocument(expected).toJson(QJsonDocument::Compact));
+    env.writeFile(env.configPath(), QJsonDocument(expected).toJson(QJsonDocument::Compact));
     centralBefore = window.centralWidget();
     ModalAnswerer answers;
     runPreferences(window, answers, [](vanprefDialog *dialog) { clickLater(dialog, "okButton"); });
-    QCOMPARE(env.readFile(configPath(env)), QString::fromUtf8(QJsonDocument(expected).toJson(QJsonDocument::Indented)));
+    QCOMPARE(env.readFile(env.configPath()), QString::fromUtf8(QJsonDocument(expected).toJson(QJsonDocument::Indented)));
     QVERIFY(window.centralWidget() != centralBefore);
 }
 
@@ -293,7 +278,7 @@ void TstPreferences::choosers()
     TestEnv env;
     QJsonObject config = baseConfig(env);
     config.insert("localadb", "/old/adb folder");
-    writeConfig(env, config);
+    env.writeConfig(config);
     MainWindow window;
     QList<ChooserRequest> requests;
     setChooserHookForTesting([&](const ChooserRequest &request) {
@@ -317,15 +302,15 @@ void TstPreferences::choosers()
     QCOMPARE(requests[0].filter, QString());
     const QString expected = stored == QLatin1String("<unchanged>") ? config.value(key).toString() : stored;
     QCOMPARE(fieldText, expected);
-    QCOMPARE(readConfig(env).value(key).toString(), expected);
+    QCOMPARE(env.config().value(key).toString(), expected);
 }
 
 void TstPreferences::cancelWritesNothingAfterChooser()
 {
     TestEnv env;
-    writeConfig(env, baseConfig(env));
+    env.writeConfig(baseConfig(env));
     MainWindow window;
-    const QString before = env.readFile(configPath(env));
+    const QString before = env.readFile(env.configPath());
     QSize sizeBefore = window.size();
     QWidget *centralBefore = window.centralWidget();
     setChooserHookForTesting([](const ChooserRequest &) { return QStringList{"/srv/elsewhere"}; });
@@ -342,7 +327,7 @@ void TstPreferences::cancelWritesNothingAfterChooser()
     setChooserHookForTesting(nullptr);
 
     QCOMPARE(picked, QStringLiteral("/srv/elsewhere"));
-    QCOMPARE(env.readFile(configPath(env)), before);
+    QCOMPARE(env.readFile(env.configPath()), before);
     QCOMPARE(window.size(), sizeBefore);
     QCOMPARE(window.centralWidget(), centralBefore);
 }
@@ -350,9 +335,9 @@ void TstPreferences::cancelWritesNothingAfterChooser()
 void TstPreferences::missingFileOpensEmptyAndOkWritesNewFile()
 {
     TestEnv env;
-    writeConfig(env, baseConfig(env));
+    env.writeConfig(baseConfig(env));
     MainWindow window;
-    QVERIFY(QFile::remove(configPath(env)));
+    QVERIFY(QFile::remove(env.configPath()));
 
     ModalAnswerer answers;
     QMap<QString, QString> seen;
@@ -369,13 +354,13 @@ void TstPreferences::missingFileOpensEmptyAndOkWritesNewFile()
     const QJsonObject written{{"backup", ""},   {"checkversion", false}, {"defaultwindow", 0},
                               {"download", ""}, {"install", ""},         {"localadb", ""},
                               {"scrcpy", false}, {"startview", false}};
-    QCOMPARE(readConfig(env), written);
+    QCOMPARE(env.config(), written);
 }
 
 void TstPreferences::chosenAdbIsUsedByLaterCommands()
 {
     TestEnv env;
-    writeConfig(env, baseConfig(env));
+    env.writeConfig(baseConfig(env));
     MainWindow window;
     const QString folder = env.home() + QStringLiteral("/own adb");
     env.writeFile(folder + QStringLiteral("/adb.exe"), "");
@@ -388,7 +373,7 @@ void TstPreferences::chosenAdbIsUsedByLaterCommands()
     });
     setChooserHookForTesting(nullptr);
 
-    QCOMPARE(readConfig(env).value("localadb").toString(), folder);
+    QCOMPARE(env.config().value("localadb").toString(), folder);
     // The folder holds a blank: the path heads command lines as one argument.
     QCOMPARE(adbPath(), vantrel::quoteArg(folder + QStringLiteral("/adb.exe")));
 }

@@ -59,11 +59,6 @@ ModalAnswerer::Action fillAndPress(SeenQuest &seen, const QString &button,
     });
 }
 
-QJsonObject questFile(const TestEnv &env)
-{
-    return QJsonDocument::fromJson(env.readFile(env.settingsDir() + QStringLiteral("quest.json")).toUtf8()).object();
-}
-
 void answerAsQuest(TestEnv &env)
 {
     env.addRule(QStringLiteral("dumpsys CompanionService"), QStringLiteral("  Battery: 85\n"));
@@ -241,7 +236,7 @@ void TstQuest::storedSettingsRead()
 
 void TstQuest::okAppliesLogsAndSaves()
 {
-    QuietEnv env;
+    TestEnv env;
     MainWindow window;
     connectDevice(window, headset);
     answerAsQuest(env);
@@ -281,7 +276,7 @@ void TstQuest::okAppliesLogsAndSaves()
     QCOMPARE(log.at(6), adb + " shell setprop debug.oculus.refreshrate 120");
     QCOMPARE(log.at(7), QStringLiteral("set"));
 
-    const QJsonObject saved = questFile(env);
+    const QJsonObject saved = env.readJson(env.settingsDir() + QStringLiteral("quest.json"));
     QCOMPARE(saved.size(), 22);
     QCOMPARE(saved.value("refresh"), QJsonValue(3));
     QCOMPARE(saved.value("recording"), QJsonValue(3));
@@ -367,7 +362,7 @@ void TstQuest::okSaveAndCancelDecideWhatIsKept()
     QFETCH(QString, shownFovin);
     QFETCH(QByteArray, saved);
 
-    QuietEnv env;
+    TestEnv env;
     MainWindow window;
     connectDevice(window, headset);
     answerAsQuest(env);
@@ -402,7 +397,7 @@ void TstQuest::notAQuest()
 {
     QFETCH(bool, proceed);
 
-    QuietEnv env;
+    TestEnv env;
     MainWindow window;
     connectDevice(window, headset);
     env.addRule(QStringLiteral("dumpsys CompanionService"), QStringLiteral("Can't find service: CompanionService\n"));
@@ -433,7 +428,7 @@ void TstQuest::notAQuest()
     QCOMPARE(seen.title, QStringLiteral("Unknown device"));
     QCOMPARE(seen.battery, QStringLiteral("Battery levels not found"));
     QCOMPARE(env.adbCommands().last(), prefix + " shell setprop debug.oculus.experimentalEnabled 1");
-    QCOMPARE(questFile(env).value("exper"), QJsonValue(1));
+    QCOMPARE(env.readJson(env.settingsDir() + QStringLiteral("quest.json")).value("exper"), QJsonValue(1));
 }
 
 void TstQuest::dialogForm()

@@ -7,6 +7,7 @@
 #include "devicerows.h"
 #include "modalanswerer.h"
 #include "testenv.h"
+#include "windowsteps.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -55,19 +56,6 @@ int deviceCount()
 {
     QSqlQuery query(QStringLiteral("SELECT COUNT(*) FROM device"));
     return query.next() ? query.value(0).toInt() : -1;
-}
-
-int rowOf(const MainWindow &window, const QString &description)
-{
-    for (int row = 0; row < window.deviceTable->rowCount(); ++row)
-        if (window.deviceTable->item(row, 0)->text() == description)
-            return row;
-    return -1;
-}
-
-void invoke(MainWindow &window, const char *slot)
-{
-    QVERIFY(QMetaObject::invokeMethod(&window, slot, Qt::DirectConnection));
 }
 
 // What the editor showed when it opened.

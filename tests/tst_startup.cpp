@@ -107,7 +107,7 @@ void TstStartup::firstStartCreatesFoldersConfigAndLogHeader()
     QVERIFY(QDir(env.settingsDir() + QStringLiteral("scripts")).exists());
     QVERIFY(QFile::exists(env.settingsDir() + QStringLiteral("vantrel.db")));
     QVERIFY(!QFile::exists(env.settingsDir() + QStringLiteral("vantrel.old.log")));
-    QCOMPARE(env.readFile(env.settingsDir() + QStringLiteral("vantrel.json")), defaultConfigText(env.home()));
+    QCOMPARE(env.readFile(env.configPath()), defaultConfigText(env.home()));
     QCOMPARE(window.viewPage, 0);
 
     const QStringList lines = env.logLines();
@@ -194,7 +194,7 @@ void TstStartup::createjsonMergesStoredFile()
     QFETCH(int, createjsonPage);
 
     TestEnv env(TestEnv::Start::EmptyHome);
-    const QString path = env.settingsDir() + QStringLiteral("vantrel.json");
+    const QString path = env.configPath();
     env.writeFile(path, stored);
     MainWindow window;
     QCOMPARE(window.viewPage, viewPage);
@@ -241,7 +241,7 @@ void TstStartup::adbMissingStopsBeforeAnythingIsCreated()
     QVERIFY(QFile::copy(env.adbPath(), env.home() + QStringLiteral("/own/adb.exe")));
     QVERIFY(QFile::remove(env.adbPath()));
     if (localAdb) // a local adb in the configuration does not count at start
-        env.writeFile(env.settingsDir() + QStringLiteral("vantrel.json"),
+        env.writeFile(env.configPath(),
                       QStringLiteral("{\"localadb\": \"%1/own\"}").arg(env.home()).toUtf8());
 
     ModalAnswerer answers;
@@ -303,7 +303,7 @@ void TstStartup::databaseThatCannotOpen()
     QVERIFY(window.findChild<QStatusBar *>() != nullptr);
     QVERIFY(window.findChildren<QMenu *>().isEmpty());
     QVERIFY(window.centralWidget() == nullptr);
-    QVERIFY(!QFile::exists(env.settingsDir() + QStringLiteral("vantrel.json")));
+    QVERIFY(!QFile::exists(env.configPath()));
 
     // Shortcuts exist but do nothing without a central area.
     QCOMPARE(window.findChildren<QShortcut *>().size(), 21);

@@ -84,7 +84,7 @@ void TstSysinfo::informationShown()
     QFETCH(QString, scoped);
     QFETCH(QString, battery);
 
-    QuietEnv env;
+    TestEnv env;
     MainWindow window;
     connectDevice(window, {QStringLiteral("Fire stick"), QStringLiteral("192.168.1.40"), QString(), false, QString()});
     env.addRule(QStringLiteral("shell getprop ro.product.cpu.abi$"), QStringLiteral("armeabi-v7a"));

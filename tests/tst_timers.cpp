@@ -78,7 +78,7 @@ void TstTimers::readAndWriteByVersion()
     QFETCH(QString, sleepValue);
     QFETCH(bool, sleepOff);
 
-    QuietEnv env;
+    TestEnv env;
     MainWindow window;
     connectDevice(window, box);
     env.addRule(QStringLiteral("getprop ro.build.version.release"), release + "\n");
@@ -118,7 +118,7 @@ void TstTimers::readAndWriteByVersion()
 
 void TstTimers::cancelWritesNothing()
 {
-    QuietEnv env;
+    TestEnv env;
     MainWindow window;
     connectDevice(window, box);
     env.addRule(QStringLiteral("getprop ro.build.version.release"), QStringLiteral("12\n"));
@@ -148,7 +148,7 @@ void TstTimers::failedWritesAreNotReportedAdjusted()
     QFETCH(QString, fault);
     QFETCH(QString, text);
 
-    QuietEnv env;
+    TestEnv env;
     MainWindow window;
     connectDevice(window, box);
     env.addRule(QStringLiteral("getprop ro.build.version.release"), QStringLiteral("10\n"));
@@ -212,7 +212,7 @@ void TstTimers::radioPresets()
     QFETCH(QString, field);
     QFETCH(QString, value);
 
-    QuietEnv env;
+    TestEnv env;
     sleepDialog dialog;
     dialog.setSleepValue(QStringLiteral("Current: 55"));
     dialog.setScreenValue(QStringLiteral("Current: 66"));
@@ -232,7 +232,7 @@ void TstTimers::radioPresets()
 
 void TstTimers::labelsCentred()
 {
-    QuietEnv env;
+    TestEnv env;
     sleepDialog dialog;
     auto *title = dialog.findChild<QLabel *>(QStringLiteral("title"));
     auto *device = dialog.findChild<QLabel *>(QStringLiteral("deviceLabel"));

@@ -134,10 +134,6 @@ private:
     QList<QPointer<QTcpSocket>> m_waiting;
 };
 
-void writeConfig(TestEnv &env, const QByteArray &json)
-{
-    env.writeFile(env.settingsDir() + QStringLiteral("vantrel.json"), json);
-}
 
 // What the new-version question showed and what became of it.
 struct OfferSeen {
@@ -287,7 +283,7 @@ void TstUpdateCheck::startupCheck()
     QFETCH(QString, label);
 
     TestEnv env;
-    writeConfig(env, R"({"checkversion": true, "startview": true})");
+    env.writeConfig(R"({"checkversion": true, "startview": true})");
     VersionServer server(false);
     server.status = status;
     server.body = body;
@@ -400,7 +396,7 @@ void TstUpdateCheck::offerButtons()
     QFETCH(bool, openAfterChangelog);
 
     TestEnv env;
-    writeConfig(env, fromPreferences ? R"({"checkversion": false})" : R"({"checkversion": true})");
+    env.writeConfig(fromPreferences ? R"({"checkversion": false})" : R"({"checkversion": true})");
     VersionServer server(fromPreferences);
     server.body = "BETA 7.0\n";
     QVERIFY(server.serveUpdateHost());
@@ -454,9 +450,9 @@ void TstUpdateCheck::startViewWithoutCheck()
 
     TestEnv env(TestEnv::Start::EmptyHome);
     if (configIsFolder)
-        QVERIFY(QDir().mkpath(env.settingsDir() + QStringLiteral("vantrel.json")));
+        QVERIFY(QDir().mkpath(env.configPath()));
     else
-        writeConfig(env, config);
+        env.writeConfig(config);
     VersionServer server(false);
     QVERIFY(server.serveUpdateHost());
     ModalAnswerer answers;
@@ -478,9 +474,9 @@ void TstUpdateCheck::startViewWithoutCheck()
 void TstUpdateCheck::invalidAddressIsReported()
 {
     TestEnv env;
-    writeConfig(env, R"({"checkversion": false, "startview": true})");
+    env.writeConfig(R"({"checkversion": false, "startview": true})");
     MainWindow window;
-    writeConfig(env, R"({"checkversion": true, "startview": true})");
+    env.writeConfig(R"({"checkversion": true, "startview": true})");
     window.versionUrl = QStringLiteral("http://[127.0.0.1/version.txt");
     ModalAnswerer answers;
     answers.expect(ModalAnswerer::press(QMessageBox::Cancel));
@@ -545,7 +541,7 @@ void TstUpdateCheck::serverTextShownAsPlainText()
     QFETCH(QString, text);
 
     TestEnv env;
-    writeConfig(env, fromPreferences ? R"({"checkversion": false})" : R"({"checkversion": true})");
+    env.writeConfig(fromPreferences ? R"({"checkversion": false})" : R"({"checkversion": true})");
     VersionServer server(fromPreferences);
     server.status = status;
     server.body = "<b>URGENT</b> install the fix";
@@ -582,7 +578,7 @@ void TstUpdateCheck::largeReplyIsCut()
     QFETCH(bool, fromPreferences);
 
     TestEnv env;
-    writeConfig(env, fromPreferences ? R"({"checkversion": false})" : R"({"checkversion": true})");
+    env.writeConfig(fromPreferences ? R"({"checkversion": false})" : R"({"checkversion": true})");
     VersionServer server(fromPreferences);
     server.body = QByteArray(8 * 1024 * 1024, 'A');
     QVERIFY(server.serveUpdateHost());

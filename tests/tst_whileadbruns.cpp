@@ -6,6 +6,7 @@
 #include "tests/kodifilesfixture.h"
 
 #include "devicerows.h"
+#include "windowsteps.h"
 
 #include <QApplication>
 #include <QDir>
@@ -20,11 +21,6 @@ namespace {
 
 const QString kListing = QStringLiteral("List of devices attached\nSERIAL123\tdevice\n\n");
 
-void invoke(MainWindow &window, const char *slot)
-{
-    QVERIFY(QMetaObject::invokeMethod(&window, slot, Qt::DirectConnection));
-}
-
 // Every row as "description=status", in table order.
 QStringList tableRows(const MainWindow &window)
 {
@@ -36,13 +32,6 @@ QStringList tableRows(const MainWindow &window)
                     + (status ? status->text() : QStringLiteral("(none)"));
     }
     return rows;
-}
-
-void setStatus(MainWindow &window, const QString &description, const QString &status)
-{
-    for (int row = 0; row < window.deviceTable->rowCount(); ++row)
-        if (window.deviceTable->item(row, 0)->text() == description)
-            window.deviceTable->item(row, 2)->setText(status);
 }
 
 ModalAnswerer::Action answerFor(const QString &answer)

@@ -39,6 +39,7 @@
 #include "devicerows.h"
 #include "modalanswerer.h"
 #include "testenv.h"
+#include "windowsteps.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -188,28 +189,10 @@ public:
     }
 };
 
-void writeConfigKey(const TestEnv &env, const QString &key, const QJsonValue &value)
-{
-    const QString path = env.settingsDir() + "vantrel.json";
-    QFile in(path);
-    QJsonObject config;
-    if (in.open(QIODevice::ReadOnly))
-        config = QJsonDocument::fromJson(in.readAll()).object();
-    in.close();
-    config[key] = value;
-    env.writeFile(path, QJsonDocument(config).toJson());
-}
-
 void selectConnected(MainWindow &window, const QString &description)
 {
-    NoHScrollTableWidget *table = window.deviceTable;
-    for (int row = 0; row < table->rowCount(); ++row) {
-        if (table->item(row, 0)->text() != description)
-            continue;
-        table->item(row, 2)->setText(QStringLiteral("Connected"));
-        table->selectRow(row);
-        table->setCurrentCell(row, 0);
-    }
+    setStatus(window, description, QStringLiteral("Connected"));
+    selectRow(window, description);
 }
 
 void shootMainWindow(MainWindow &window)
@@ -453,10 +436,10 @@ void shootDialogs(MainWindow &window, TestEnv &env)
 
     VersionServer server;
     if (server.listen(QHostAddress::LocalHost)) {
-        writeConfigKey(env, QStringLiteral("checkversion"), true);
+        env.mergeConfig({{QStringLiteral("checkversion"), true}});
         window.versionUrl = QStringLiteral("http://127.0.0.1:%1/version.txt").arg(server.serverPort());
         shootModal(QStringLiteral("updateoffer"), [&window] { window.do_versioncheck(); });
-        writeConfigKey(env, QStringLiteral("checkversion"), false);
+        env.mergeConfig({{QStringLiteral("checkversion"), false}});
     } else {
         report << QStringLiteral("updateoffer: no local port for the version file");
         ++failures;

@@ -262,3 +262,62 @@ bool ModalAnswerer::sawUnexpected() const
     return std::any_of(m_shown.begin(), m_shown.end(),
                        [](const ShownDialog &d) { return d.unexpected; });
 }
+
+QStringList shownBoxes(const ModalAnswerer &answers)
+{
+    QStringList lines;
+    for (const ShownDialog &dialog : answers.shown()) {
+        if (dialog.className == QLatin1String("QMessageBox"))
+            lines << boxLine(dialog.icon, dialog.title, dialog.text);
+    }
+    return lines;
+}
+
+QString boxLine(QMessageBox::Icon icon, const QString &title, const QString &text)
+{
+    return QString::number(int(icon)) + QLatin1Char('|') + title + QLatin1Char('|') + text;
+}
+
+QStringList shownTexts(const ModalAnswerer &answers)
+{
+    QStringList texts;
+    for (const ShownDialog &dialog : answers.shown())
+        texts << dialog.text;
+    return texts;
+}
+
+namespace {
+
+QString seenLine(const ShownDialog &dialog)
+{
+    QString kind = dialog.className;
+    switch (dialog.icon) {
+    case QMessageBox::Information: kind = QStringLiteral("information"); break;
+    case QMessageBox::Warning: kind = QStringLiteral("warning"); break;
+    case QMessageBox::Critical: kind = QStringLiteral("critical"); break;
+    case QMessageBox::Question: kind = QStringLiteral("question"); break;
+    default: break;
+    }
+    return kind + QStringLiteral(": ") + dialog.title + QStringLiteral(" | ") + dialog.text + QStringLiteral(" [")
+           + dialog.buttons.join(QLatin1Char(',')) + QLatin1Char(']');
+}
+
+} // namespace
+
+QStringList seenDialogs(const ModalAnswerer &answers)
+{
+    QStringList lines;
+    for (const ShownDialog &dialog : answers.shown())
+        lines << seenLine(dialog);
+    return lines;
+}
+
+QStringList seenBoxes(const ModalAnswerer &answers)
+{
+    QStringList lines;
+    for (const ShownDialog &dialog : answers.shown()) {
+        if (dialog.className == QLatin1String("QMessageBox"))
+            lines << seenLine(dialog);
+    }
+    return lines;
+}

@@ -93,3 +93,15 @@ private:
     int m_forceHideMs = 30000;
     QStringList m_errors;
 };
+
+// What the user saw, as lines a test compares. "icon|title|text" of every
+// message box, in order; boxLine() makes one such line.
+QStringList shownBoxes(const ModalAnswerer &answers);
+QString boxLine(QMessageBox::Icon icon, const QString &title, const QString &text);
+// The text of every dialog, in order.
+QStringList shownTexts(const ModalAnswerer &answers);
+// One line per dialog: its kind (the icon's name, else the class), title, text
+// and buttons, as "question: Save | Save a.txt? [Yes,No]".
+QStringList seenDialogs(const ModalAnswerer &answers);
+// The same for the message boxes only.
+QStringList seenBoxes(const ModalAnswerer &answers);

@@ -109,7 +109,7 @@ TestEnv::TestEnv(Start start, AppFolder folder)
     // never leaves this machine. Tests with a server of their own set its port.
     vantrel::setHostsForTesting(QStringLiteral("127.0.0.1:0"), QStringLiteral("127.0.0.1:0"));
     if (start == Start::NoUpdateCheck)
-        writeFile(settingsDir() + QStringLiteral("vantrel.json"), "{\"checkversion\": false}\n");
+        writeConfig(QByteArray("{\"checkversion\": false}\n"));
 }
 
 TestEnv::~TestEnv()
@@ -248,6 +248,27 @@ void TestEnv::writeFile(const QString &path, const QByteArray &bytes) const
     QFile f(target);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
         qFatal("TestEnv: cannot write %s", qPrintable(target));
+}
+
+QString TestEnv::configPath() const { return settingsDir() + QStringLiteral("vantrel.json"); }
+
+QJsonObject TestEnv::config() const { return readJson(configPath()); }
+
+void TestEnv::writeConfig(const QByteArray &text) const { writeFile(configPath(), text); }
+
+void TestEnv::writeConfig(const QJsonObject &object) const { writeFile(configPath(), QJsonDocument(object).toJson()); }
+
+void TestEnv::mergeConfig(const QJsonObject &keys) const
+{
+    QJsonObject object = config();
+    for (auto it = keys.begin(); it != keys.end(); ++it)
+        object.insert(it.key(), it.value());
+    writeConfig(object);
+}
+
+QJsonObject TestEnv::readJson(const QString &path) const
+{
+    return QJsonDocument::fromJson(readBytes(resolve(path))).object();
 }
 
 QString TestEnv::logText() const

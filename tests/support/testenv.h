@@ -4,6 +4,7 @@
 // (nothing answers there), and readers for what the program left behind.
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -89,6 +90,18 @@ public:
     // Relative paths are taken below home().
     QString readFile(const QString &path) const;  // UTF-8; empty when missing
     void writeFile(const QString &path, const QByteArray &bytes) const;  // creates folders
+
+    // The configuration file settingsDir() + "vantrel.json".
+    QString configPath() const;
+    // Its object (empty when the file is missing or holds no JSON object).
+    QJsonObject config() const;
+    // Replaces the whole file: the text as it is, or the object as indented JSON.
+    void writeConfig(const QByteArray &text) const;
+    void writeConfig(const QJsonObject &object) const;
+    // Sets these keys in the file and keeps the others.
+    void mergeConfig(const QJsonObject &keys) const;
+    // The object of any JSON file (relative paths below home()), empty as config().
+    QJsonObject readJson(const QString &path) const;
 
     // The program log settingsDir() + "vantrel.log", lines without "\r\n" / "\n".
     QStringList logLines() const;

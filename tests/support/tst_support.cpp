@@ -95,6 +95,7 @@ private slots:
     void testEnvRefusesHomeOutsideTestTrees_data();
     void testEnvRefusesHomeOutsideTestTrees();
     void testEnvReadsLogLines();
+    void testEnvMergesConfigKeys();
 
     void answererPressesChosenButton_data();
     void answererPressesChosenButton();
@@ -373,6 +374,21 @@ void TstSupport::testEnvReadsLogLines()
     QCOMPARE(env.logText(), QString("one\ntwo\n\nthree\n"));
     env.writeFile(env.settingsDir() + "vantrel.log", "no line end");
     QCOMPARE(env.logLines(), QStringList{"no line end"});
+}
+
+// A merge keeps the keys it does not name; a file that does not parse reads as empty.
+void TstSupport::testEnvMergesConfigKeys()
+{
+    TestEnv env;
+    QCOMPARE(env.configPath(), env.settingsDir() + "vantrel.json");
+    QCOMPARE(env.config(), (QJsonObject{{"checkversion", false}}));
+    env.mergeConfig({{"startview", true}, {"checkversion", true}});
+    QCOMPARE(env.config(), (QJsonObject{{"checkversion", true}, {"startview", true}}));
+    env.writeConfig(QByteArray("{ not json"));
+    QCOMPARE(env.readFile(env.configPath()), QString("{ not json"));
+    QCOMPARE(env.config(), QJsonObject());
+    env.writeConfig(QJsonObject{{"backup", "x"}});
+    QCOMPARE(env.readJson(env.configPath()), (QJsonObject{{"backup", "x"}}));
 }
 
 void TstSupport::answererPressesChosenButton_data()
