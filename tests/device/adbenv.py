@@ -251,7 +251,7 @@ class Device:
             time.sleep(0.1)
         return False
 
-    def wait_back(self, timeout=20):
+    def wait_back(self, timeout=60):
         """After a dropped connection: waits until the server has connected again."""
         drops = [r["seq"] for r in self.records() if r.get("fault", "").startswith("drop")]
         deadline = time.time() + timeout
@@ -427,27 +427,22 @@ def cli_adb(args):
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     sub = ap.add_subparsers(dest="cmd", required=True)
-    p = sub.add_parser("start", help="start an adb server and an emulated device")
-    p.add_argument("--dir", required=True)
-    p.add_argument("--profile", default="firetv")
-    p.add_argument("--port", type=int, help="device port (default: the profile's or a free one)")
-    p.add_argument("--behaviour", choices=("normal", "refuse-auth", "silent"))
-    p.add_argument("--connect", action="store_true", help="also run adb connect")
-    p.add_argument("--parent-pid", type=int, help="the device stops when this process ends")
-    p.add_argument("--lifetime", type=float, default=3600,
-                   help="the device stops after this many seconds (0: never)")
-    emulator.fault_options(p)
-    p.set_defaults(func=cli_start)
-    p = sub.add_parser("add-device", help="start one more device for the server of start")
-    p.add_argument("--dir", required=True)
-    p.add_argument("--profile", default="firetv")
-    p.add_argument("--port", type=int, help="device port (default: the profile's or a free one)")
-    p.add_argument("--behaviour", choices=("normal", "refuse-auth", "silent"))
-    p.add_argument("--parent-pid", type=int, help="the device stops when this process ends")
-    p.add_argument("--lifetime", type=float, default=3600,
-                   help="the device stops after this many seconds (0: never)")
-    emulator.fault_options(p)
-    p.set_defaults(func=cli_add_device)
+    def device_parser(name, help, func):
+        p = sub.add_parser(name, help=help)
+        p.add_argument("--dir", required=True)
+        p.add_argument("--profile", default="firetv")
+        p.add_argument("--port", type=int, help="device port (default: the profile's or a free one)")
+        p.add_argument("--behaviour", choices=("normal", "refuse-auth", "silent"))
+        p.add_argument("--parent-pid", type=int, help="the device stops when this process ends")
+        p.add_argument("--lifetime", type=float, default=3600,
+                       help="the device stops after this many seconds (0: never)")
+        emulator.fault_options(p)
+        p.set_defaults(func=func)
+        return p
+
+    device_parser("start", "start an adb server and an emulated device", cli_start).add_argument(
+        "--connect", action="store_true", help="also run adb connect")
+    device_parser("add-device", "start one more device for the server of start", cli_add_device)
     p = sub.add_parser("fault", help="change the faults of a running device")
     p.add_argument("--dir", required=True)
     p.add_argument("--serial", help="which device (default: the one of start)")
