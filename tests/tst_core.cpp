@@ -54,6 +54,16 @@ void scopedScenario(TestEnv &env, const QString &api, bool primaryDenied, bool s
                     + QStringLiteral(" 2 root sdcard_rw 4096 2024-01-01 00:00 /sdcard/\n"));
 }
 
+// The network record "tv" on 10.0.0.9, selected, for the scoped-storage probe.
+bool selectProbedDevice(MainWindow &window)
+{
+    if (addDeviceRow(QStringLiteral("tv"), QStringLiteral("10.0.0.9"), QString(), false).toInt() <= 0)
+        return false;
+    window.loadDeviceTableX(window.deviceTable);
+    selectRow(window, QStringLiteral("tv"));
+    return true;
+}
+
 } // namespace
 
 class TstCore : public QObject
@@ -568,9 +578,7 @@ void TstCore::scopedStorageDecision()
     TestEnv env;
     scopedScenario(env, api, primaryDenied, sharedDenied, worldWritable);
     MainWindow window;
-    QVERIFY(addDeviceRow(QStringLiteral("tv"), QStringLiteral("10.0.0.9"), QString(), false).toInt() > 0);
-    window.loadDeviceTableX(window.deviceTable);
-    selectRow(window, QStringLiteral("tv"));
+    QVERIFY(selectProbedDevice(window));
     env.clearAdbRuns();
 
     QCOMPARE(window.isScoped(), scoped);
@@ -593,9 +601,7 @@ void TstCore::scopedStorageWithHangingGetprop()
     hang.hang = true;
     env.addRule(hang);
     MainWindow window;
-    QVERIFY(addDeviceRow(QStringLiteral("tv"), QStringLiteral("10.0.0.9"), QString(), false).toInt() > 0);
-    window.loadDeviceTableX(window.deviceTable);
-    selectRow(window, QStringLiteral("tv"));
+    QVERIFY(selectProbedDevice(window));
 
     QVERIFY(!window.isScoped());
     QCOMPARE(logLinesWith(env, QStringLiteral("Issue:")),
@@ -673,9 +679,7 @@ void TstCore::scopedStorageOddAnswers()
         env.addRule(rule);
     env.addRule(QStringLiteral("ls -ld /sdcard/"), QStringLiteral("drwxrwx--x 2 root sdcard_rw 4096 2024-01-01 00:00 /sdcard/\n"));
     MainWindow window;
-    QVERIFY(addDeviceRow(QStringLiteral("tv"), QStringLiteral("10.0.0.9"), QString(), false).toInt() > 0);
-    window.loadDeviceTableX(window.deviceTable);
-    selectRow(window, QStringLiteral("tv"));
+    QVERIFY(selectProbedDevice(window));
     env.clearAdbRuns();
 
     QCOMPARE(window.isScoped(), scoped);
