@@ -136,7 +136,6 @@ private slots:
     void restoreFollowsTheRedirectFile();
     void restoreRefusalsKeepTheDeviceData_data();
     void restoreRefusalsKeepTheDeviceData();
-    void restoreWithAFailedPush();
     void restoreOfAFolderWithAnOddName();
     void restoreSkipsARedirectThatNamesNoPackageFolder_data();
     void restoreSkipsARedirectThatNamesNoPackageFolder();
@@ -612,31 +611,6 @@ void TstBackup::restoreRefusalsKeepTheDeviceData()
     QCOMPARE(storedBackupParent(env) == env.home() + "/backups", restored);
 }
 
-void TstBackup::restoreWithAFailedPush()
-{
-    TestEnv env;
-    MainWindow window;
-    selectDevice(window);
-    const QString failure = QStringLiteral("adb: error: failed to copy 'x' to '/sdcard/y': remote No space left on device");
-    env.addRule(lit(" push "), failure);
-    plainDevice(env);
-    const QString folder = makeBackupFolder(env, QStringLiteral("kodi1"));
-    ChooserAnswer chooser(folder);
-    const QString parentBefore = storedBackupParent(env);
-
-    ModalAnswerer answers;
-    answers.expect(ModalAnswerer::press(QMessageBox::Yes));
-    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
-    run(window, "restoreButton_clicked");
-
-    QCOMPARE(answers.shown().last().text, QStringLiteral("Restore failed for 192.168.1.50. See log."));
-    QCOMPARE(answers.shown().last().icon, QMessageBox::Critical);
-    QCOMPARE(env.logLines().last(), "192.168.1.50: Error: Restore failed: " + failure);
-    // The redirect file is left as it was, and nothing counts as restored.
-    QVERIFY(commandsWith(env, "xbmc_env.properties").filter(QRegularExpression(" rm | echo ")).isEmpty());
-    QCOMPARE(storedBackupParent(env), parentBefore);
-}
-
 void TstBackup::restoreOfAFolderWithAnOddName()
 {
     TestEnv env;
@@ -808,23 +782,27 @@ void TstBackup::restoreSkipsARedirectThatNamesNoPackageFolder()
 void TstBackup::restoreFailsUnlessThePushFinished_data()
 {
     QTest::addColumn<QString>("ending");
+    QTest::addColumn<QString>("output");
 
+    const QString count = QStringLiteral("kodi1/.: 3 files pushed, 0 skipped. 9.1 MB/s (5242880 bytes in 0.550s)\n");
+    QTest::newRow("error: on a full card, exit 0")
+        << "exit 0" << "adb: error: failed to copy 'x' to '/sdcard/y': remote No space left on device";
     // A byte count is no proof: adb prints one for a single file it failed to push.
-    QTest::newRow("exit 1 after a byte count") << "exit 1";
-    QTest::newRow("adb killed after a byte count") << "killed";
+    QTest::newRow("exit 1 after a byte count") << "exit 1" << count;
+    QTest::newRow("adb killed after a byte count") << "killed" << count;
 }
 
 void TstBackup::restoreFailsUnlessThePushFinished()
 {
     QFETCH(QString, ending);
+    QFETCH(QString, output);
 
     TestEnv env;
-    const QString output = QStringLiteral("kodi1/.: 3 files pushed, 0 skipped. 9.1 MB/s (5242880 bytes in 0.550s)\n");
     if (ending == "killed")
         env.wrapFakeAdb("if [ \"$3\" = push ]; then\n  printf '%s\\n' '" + output.trimmed().toUtf8() + "'\n  kill -9 $$\nfi");
     MainWindow window;
     selectDevice(window);
-    env.addRule(lit(" push "), output, 1);
+    env.addRule(lit(" push "), output, ending == "exit 0" ? 0 : 1);
     plainDevice(env);
     const QString folder = makeBackupFolder(env, QStringLiteral("kodi1"));
     ChooserAnswer chooser(folder);
@@ -838,7 +816,8 @@ void TstBackup::restoreFailsUnlessThePushFinished()
     QCOMPARE(answers.pending(), 0);
     QCOMPARE(answers.shown().last().text, QStringLiteral("Restore failed for 192.168.1.50. See log."));
     QCOMPARE(answers.shown().last().icon, QMessageBox::Critical);
-    QVERIFY(env.logText().contains("192.168.1.50: Error: Restore failed: " + output));
+    // The failure is the last thing logged.
+    QVERIFY(env.logText().trimmed().endsWith("192.168.1.50: Error: Restore failed: " + output.trimmed()));
     QVERIFY(commandsWith(env, "xbmc_env.properties").filter(QRegularExpression(" rm | echo ")).isEmpty());
     QVERIFY(!env.logLines().contains(QStringLiteral("Restore completed successfully for 192.168.1.50")));
     QCOMPARE(storedBackupParent(env), parentBefore);
