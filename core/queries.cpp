@@ -26,6 +26,11 @@ QString MainWindow::manufacturer()
 
 bool MainWindow::is_package(QString package)
 {
+    // Every listing line holds the empty text.
+    if (package.isEmpty()) {
+        logfile(QStringLiteral("no package name given"));
+        return false;
+    }
     const QString cmd = getadb() + QStringLiteral(" shell pm list packages ") + vantrel::shellWord(package);
     const QString output = runProcess(cmd);
     logfile(QStringLiteral("package: ") + cmd);

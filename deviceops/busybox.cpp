@@ -2,6 +2,7 @@
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/actiondevice.h"
 
+#include "core/devicepaths.h"
 #include "core/logfile.h"
 #include "core/process.h"
 #include "core/quoting.h"
@@ -62,7 +63,14 @@ void MainWindow::on_actionReiinstall_Busybox_triggered()
                               QMessageBox::Yes | QMessageBox::No)
         != QMessageBox::Yes)
         return;
-    runProcess(getadb() + QStringLiteral(" shell rm -r /data/local/tmp/vantrel"));
+    const vantrel::DeviceRemoval removed = vantrel::removeDeviceTree(getadb(), QStringLiteral("/data/local/tmp/vantrel"));
+    if (removed.refused()) {
+        QMessageBox::critical(nullptr, QString(), QStringLiteral("Busybox installation failed."), QMessageBox::Ok);
+        return;
+    }
+    // What could not be removed is written over by the copy below.
+    if (!removed.removed())
+        logfile(QStringLiteral("Busybox folder not removed: ") + removed.output);
     runProcess(getadb() + makeToolFolder);
     if (!copyBusybox(this))
         return;

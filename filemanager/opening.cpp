@@ -2,6 +2,7 @@
 #include "mainwindow/mainwindow.h"
 
 #include "core/config.h"
+#include "core/devicepaths.h"
 #include "core/logfile.h"
 #include "core/process.h"
 #include "core/quoting.h"
@@ -32,7 +33,12 @@ void MainWindow::fmButton_clicked()
     auto *dialog = new usbfileDialog(viewStack && viewStack->currentIndex() == 0, this);
     fileManager = dialog;
     dialog->setModal(false);
-    dialog->setKodiDataPath(locateKodiDataDir(getadb(), record, KodiFallback::Record));
+    // The file manager serves devices without Kodi too: without a package name
+    // its Kodi entries open /sdcard/, and no path is built from the record's text.
+    if (vantrel::isAndroidPackageName(record.xbmcpackage))
+        dialog->setKodiDataPath(locateKodiDataDir(getadb(), record, KodiFallback::Record));
+    else
+        logfile(record.description + QStringLiteral(": no Kodi package, the Kodi entries open /sdcard/"));
 
     const QString adhoc = adhocEdit ? adhocEdit->text() : QString();
     if (!adhoc.isEmpty()) {

@@ -233,7 +233,7 @@ void usbfileDialog::reloadPanes()
 
 void usbfileDialog::on_goButton_clicked()
 {
-    const bool kodiFound = is_directory(kodiDataPath);
+    const bool kodiFound = !kodiDataPath.isEmpty() && is_directory(kodiDataPath);
     const QString kodi = kodiFound ? kodiDataPath : sdcardFolder;
     const QString userdata = kodiFound ? kodiDataPath + QStringLiteral("/userdata") : sdcardFolder;
     const QString addons = kodiFound ? kodiDataPath + QStringLiteral("/addons") : sdcardFolder;

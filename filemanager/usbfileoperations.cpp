@@ -3,6 +3,7 @@
 #include "filemanager/usbfiledialog.h"
 #include "ui_usbfileDialog.h"
 
+#include "core/devicepaths.h"
 #include "core/logfile.h"
 #include "core/platform.h"
 #include "core/process.h"
@@ -298,7 +299,11 @@ void usbfileDialog::on_pullButton_clicked()
             logfile(retried);
             ++errors;
         }
-        runProcess(shellCommand(QStringLiteral(" rm -r ") + shellWord(tmpPath)));
+        const vantrel::DeviceRemoval cleaned = vantrel::removeDeviceTree(adbCommand, tmpPath);
+        if (!cleaned.removed()) {
+            logfile(QStringLiteral("Temporary copy not removed: ") + tmpPath + QLatin1Char(' ') + cleaned.output);
+            ++errors;
+        }
     }
 
     if (errors > 0)

@@ -3,6 +3,7 @@
 #include "mainwindow/actiondevice.h"
 
 #include "core/choosers.h"
+#include "core/devicepaths.h"
 #include "core/logfile.h"
 #include "core/platform.h"
 #include "core/process.h"
@@ -205,8 +206,15 @@ void MainWindow::restoreButton_clicked()
         != QMessageBox::Yes)
         return;
 
-    RunLongProcess(adb + QStringLiteral(" shell rm -rf ") + vantrel::shellWord(base),
-                   QStringLiteral("preparing target for ") + address);
+    const vantrel::DeviceRemoval prepared =
+        vantrel::removeDeviceTree(adb, base, [this, &address](const QString &command, bool *ok) {
+            return RunLongProcess(command, QStringLiteral("preparing target for ") + address, ok);
+        });
+    if (prepared.refused()) {
+        refuse(this, QStringLiteral("Restore failed for ") + address + QStringLiteral(". See log."),
+               address + QStringLiteral(": Error: Restore failed: ") + base + QStringLiteral(" is ") + prepared.refusal);
+        return;
+    }
     if (runProcess(adb + QStringLiteral(" shell ls ") + vantrel::shellWord(base)).contains(noSuchFile)) {
         const QString dataDir = base + QStringLiteral("/files/.kodi");
         const QString made = runProcess(adb + QStringLiteral(" shell mkdir -p ") + vantrel::shellWord(dataDir));

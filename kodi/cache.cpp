@@ -6,6 +6,7 @@
 #include "core/process.h"
 #include "core/quoting.h"
 #include "kodi/cacheDialog.h"
+#include "kodi/location.h"
 
 #include <QFile>
 #include <QMessageBox>
@@ -18,11 +19,10 @@ const QString settingsName = QStringLiteral("advancedsettings.xml");
 void MainWindow::cacheButton_clicked()
 {
     const ActionDevice device(this);
-    QString description;
-    if (!validateDeviceSelection(description))
+    DeviceRecord record;
+    QString adb;
+    if (!startKodiAction(this, record, adb))
         return;
-    const DeviceRecord record = loadDeviceRecord(description);
-    const QString adb = getadb();
     const QString dataDir = locateKodiDataDir(adb, record, KodiFallback::Record);
     const QString listData = adb + QStringLiteral(" shell ls ") + vantrel::shellWord(dataDir);
 

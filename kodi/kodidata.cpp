@@ -2,6 +2,7 @@
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/actiondevice.h"
 
+#include "core/devicepaths.h"
 #include "core/logfile.h"
 #include "core/process.h"
 #include "core/quoting.h"
@@ -42,6 +43,38 @@ bool listsUserdata(const QString &adb, const QString &dataDir)
     static const QRegularExpression blanks(QStringLiteral("\\s+"));
     const QString listing = runProcess(adb + QStringLiteral(" shell ls ") + vantrel::shellWord(dataDir));
     return listing.split(blanks, Qt::SkipEmptyParts).contains(QStringLiteral("userdata"));
+}
+
+// A volume may be the internal storage under another name (an old device's
+// /storage/sdcard0 behind /sdcard, a second mount): then the destination is
+// the source itself, and preparing it would erase Kodi's data before the copy.
+// The device's shell tells whether two paths are one folder; an answer that
+// says neither is taken as a refusal too.
+bool movesElsewhere(QWidget *parent, const QString &adb, const MovePaths &paths)
+{
+    const QString answer = runProcess(adb + QStringLiteral(" shell test ") + vantrel::shellWord(paths.source)
+                                      + QStringLiteral(" -ef ") + vantrel::shellWord(paths.destination)
+                                      + QStringLiteral(" && echo same || echo apart"))
+                               .trimmed();
+    if (answer == QLatin1String("apart"))
+        return true;
+    if (answer == QLatin1String("same")) {
+        logfile(QStringLiteral("Data move: ") + paths.destination + QStringLiteral(" is the folder ") + paths.source
+                + QStringLiteral(", nothing moved"));
+        QMessageBox::critical(parent, QString(),
+                              QStringLiteral("Kodi's data already lives in ") + paths.destination
+                                  + QStringLiteral(": it is the same folder as ") + paths.source
+                                  + QStringLiteral(". Nothing was moved."),
+                              QMessageBox::Ok);
+        return false;
+    }
+    logfile(QStringLiteral("Data move: cannot compare ") + paths.source + QStringLiteral(" with ") + paths.destination
+            + QStringLiteral(": ") + answer);
+    QMessageBox::critical(parent, QString(),
+                          QStringLiteral("Could not tell whether ") + paths.destination
+                              + QStringLiteral(" is the folder Kodi's data lives in. Nothing was moved. See log."),
+                          QMessageBox::Ok);
+    return false;
 }
 
 // The size at the start of du's answer: up to the first G, else M, else K.
@@ -100,14 +133,25 @@ void MainWindow::mvdataButton_clicked()
         logfile(QStringLiteral("Data move: files not found at ") + paths.source);
         return;
     }
+    if (!movesElsewhere(this, adb, paths))
+        return;
     if (runFoundOk(adb + QStringLiteral(" shell ls ") + vantrel::shellWord(destinationData))) {
         if (QMessageBox::question(this, QString(), QStringLiteral("Kodi data already exists. Overwrite?"),
                                   QMessageBox::Yes | QMessageBox::No)
             != QMessageBox::Yes)
             return;
-        const QString erase = adb + QStringLiteral(" shell rm -rf ") + vantrel::shellWord(paths.destination);
-        logfile(QStringLiteral("Erasing: ") + erase);
-        logfile(RunLongProcess(erase, QStringLiteral("Preparing target")));
+        const vantrel::DeviceRemoval prepared =
+            vantrel::removeDeviceTree(adb, paths.destination, [this](const QString &command, bool *ok) {
+                logfile(QStringLiteral("Erasing: ") + command);
+                return RunLongProcess(command, QStringLiteral("Preparing target"), ok);
+            });
+        if (prepared.refused()) {
+            QMessageBox::critical(this, QString(),
+                                  QStringLiteral("Could not erase ") + paths.destination + QStringLiteral(". See log."),
+                                  QMessageBox::Ok);
+            return;
+        }
+        logfile(prepared.output);
     }
 
     runProcessOk(adb + QStringLiteral(" shell mkdir -p ") + vantrel::shellWord(paths.destination + QStringLiteral("/files")));
@@ -140,15 +184,16 @@ void MainWindow::mvdataButton_clicked()
     if (QMessageBox::question(this, QString(), QStringLiteral("Erase ") + paths.eraseTarget + QLatin1Char('?'),
                               QMessageBox::Yes | QMessageBox::No)
         == QMessageBox::Yes) {
-        const QString erase = adb + QStringLiteral(" shell rm -rf ") + vantrel::shellWord(paths.eraseTarget);
-        bool finished = false;
-        const QString erased = RunLongProcess(erase, QStringLiteral("Erasing ") + paths.eraseTarget, &finished);
-        logfile(QStringLiteral("Erasing: ") + erase);
-        // rm -rf is silent when it removed everything.
-        if (finished && erased.isEmpty()) {
+        const vantrel::DeviceRemoval erased =
+            vantrel::removeDeviceTree(adb, paths.eraseTarget, [this, &paths](const QString &command, bool *ok) {
+                const QString output = RunLongProcess(command, QStringLiteral("Erasing ") + paths.eraseTarget, ok);
+                logfile(QStringLiteral("Erasing: ") + command);
+                return output;
+            });
+        if (erased.removed()) {
             message = QStringLiteral("Data move complete");
         } else {
-            logfile(QStringLiteral("Data move: erase failed: ") + erased);
+            logfile(QStringLiteral("Data move: erase failed: ") + (erased.refused() ? erased.refusal : erased.output));
             QMessageBox::critical(this, QString(),
                                   QStringLiteral("Could not erase ") + paths.eraseTarget + QStringLiteral(". See log."),
                                   QMessageBox::Ok);
@@ -186,8 +231,15 @@ void MainWindow::on_actionCreate_kodi_data_triggered()
             QMessageBox::critical(this, QString(), QStringLiteral("Error setting Kodi permissions"), QMessageBox::Ok);
     }
 
-    logfile(RunLongProcess(adb + QStringLiteral(" shell rm -rf ") + vantrel::shellWord(base),
-                           QStringLiteral("Preparing target")));
+    const vantrel::DeviceRemoval prepared =
+        vantrel::removeDeviceTree(adb, base, [this](const QString &command, bool *ok) {
+            return RunLongProcess(command, QStringLiteral("Preparing target"), ok);
+        });
+    if (prepared.refused()) {
+        QMessageBox::critical(this, QString(), QStringLiteral("Error creating Kodi data folder"), QMessageBox::Ok);
+        return;
+    }
+    logfile(prepared.output);
     if (runProcess(adb + QStringLiteral(" shell ls ") + vantrel::shellWord(base)).contains(noSuchFile)) {
         const QString dataDir = base + QStringLiteral("/files/.kodi");
         const QString made = runProcess(adb + QStringLiteral(" shell mkdir -p ") + vantrel::shellWord(dataDir));

@@ -3,9 +3,11 @@
 #include "mainwindow/actiondevice.h"
 
 #include "core/choosers.h"
+#include "core/devicepaths.h"
 #include "core/logfile.h"
 #include "core/process.h"
 #include "core/quoting.h"
+#include "kodi/location.h"
 #include "kodi/setpDialog.h"
 #include "mainwindow/klogDialog.h"
 #include "mainwindow/webaddresses.h"
@@ -60,10 +62,10 @@ void reportPush(QWidget *parent, const QString &output, const QString &done, con
 void MainWindow::on_actionSplash_Screen_triggered()
 {
     const ActionDevice device(this);
-    QString description;
-    if (!validateDeviceSelection(description))
+    DeviceRecord record;
+    QString adb;
+    if (!startKodiAction(this, record, adb))
         return;
-    const DeviceRecord record = loadDeviceRecord(description);
     if (!is_busybox()) {
         QMessageBox::critical(nullptr, QString(), QStringLiteral("Busybox installation failed."), QMessageBox::Ok);
         return;
@@ -73,7 +75,6 @@ void MainWindow::on_actionSplash_Screen_triggered()
         QMessageBox::critical(this, QString(), record.xbmcpackage + QStringLiteral(" not installed"), QMessageBox::Ok);
         return;
     }
-    const QString adb = getadb();
     const QString splashDir = locateKodiDataDir(adb, record, KodiFallback::Internal) + QStringLiteral("/media");
     ensureDeviceFolder(adb, splashDir);
 
@@ -91,15 +92,14 @@ void MainWindow::on_actionSplash_Screen_triggered()
 void MainWindow::on_actionPush_remote_triggered()
 {
     const ActionDevice device(this);
-    QString description;
-    if (!validateDeviceSelection(description))
+    DeviceRecord record;
+    QString adb;
+    if (!startKodiAction(this, record, adb))
         return;
-    const DeviceRecord record = loadDeviceRecord(description);
     if (!is_package(record.xbmcpackage)) {
         QMessageBox::critical(this, QString(), record.xbmcpackage + QStringLiteral(" not installed"), QMessageBox::Ok);
         return;
     }
-    const QString adb = getadb();
     const QString dataDir = locateKodiDataDir(adb, record, KodiFallback::Internal);
     if (runProcess(adb + QStringLiteral(" shell ls ") + vantrel::shellWord(dataDir)).contains(noSuchFile)) {
         QMessageBox::critical(this, QString(), QStringLiteral("Kodi data not found") + dataDir, QMessageBox::Ok);
@@ -119,11 +119,10 @@ void MainWindow::on_actionPush_remote_triggered()
 void MainWindow::on_actiondelthumb_triggered()
 {
     const ActionDevice device(this);
-    QString description;
-    if (!validateDeviceSelection(description))
+    DeviceRecord record;
+    QString adb;
+    if (!startKodiAction(this, record, adb))
         return;
-    const DeviceRecord record = loadDeviceRecord(description);
-    const QString adb = getadb();
     const QString dataDir = locateKodiDataDir(adb, record, KodiFallback::Internal);
     const QString thumbnails = dataDir + QStringLiteral("/userdata/Thumbnails");
     if (runProcess(adb + QStringLiteral(" shell ls ") + vantrel::shellWord(thumbnails)).contains(noSuchFile)) {
@@ -135,17 +134,23 @@ void MainWindow::on_actiondelthumb_triggered()
         return;
 
     logfile(QStringLiteral("Removing Thumbnails"));
-    const QString removed =
-        RunLongProcess(adb + QStringLiteral(" shell rm -rf ") + vantrel::shellWord(thumbnails), QStringLiteral("Removing Thumbnails"));
-    if (!removed.isEmpty())
-        logfile(QStringLiteral("Thumbnail directory issue: ") + removed);
+    const vantrel::DeviceRemoval removed =
+        vantrel::removeDeviceTree(adb, thumbnails, [this](const QString &command, bool *ok) {
+            return RunLongProcess(command, QStringLiteral("Removing Thumbnails"), ok);
+        });
+    if (removed.refused()) {
+        QMessageBox::critical(this, QString(), QStringLiteral("Errors. See log"), QMessageBox::Ok);
+        return;
+    }
+    if (!removed.removed())
+        logfile(QStringLiteral("Thumbnail directory issue: ") + removed.output);
 
-    // The folder is one quoted word; the wildcard after it stays for the device shell.
-    const QString textures = vantrel::quoteArg(vantrel::singleQuoted(dataDir + QStringLiteral("/userdata/Database/"))
-                                               + QStringLiteral("Textures*.db"));
-    const QString texturesRemoved = runProcess(adb + QStringLiteral(" shell rm -rf ") + textures);
-    if (!texturesRemoved.isEmpty()) {
-        logfile(QStringLiteral("Textures database issue: ") + texturesRemoved);
+    const vantrel::DeviceRemoval textures = vantrel::removeDeviceFiles(
+        adb, dataDir + QStringLiteral("/userdata/Database/"), QStringLiteral("Textures*.db"));
+    if (!textures.removed())
+        logfile(QStringLiteral("Textures database issue: ") + (textures.refused() ? textures.refusal : textures.output));
+    // Thumbnails left behind are no deletion either.
+    if (!removed.removed() || !textures.removed()) {
         QMessageBox::critical(this, QString(), QStringLiteral("Errors. See log"), QMessageBox::Ok);
         return;
     }
@@ -165,11 +170,10 @@ void MainWindow::on_actionView_Kodi_Log_triggered()
 void MainWindow::androidLog()
 {
     const ActionDevice device(this);
-    QString description;
-    if (!validateDeviceSelection(description))
+    DeviceRecord record;
+    QString adb;
+    if (!startKodiAction(this, record, adb))
         return;
-    const DeviceRecord record = loadDeviceRecord(description);
-    const QString adb = getadb();
     const QString tempDir = locateKodiDataDir(adb, record, KodiFallback::Record) + QStringLiteral("/temp/");
     qDebug() << tempDir;
 
@@ -200,10 +204,13 @@ void MainWindow::on_actionSet_Kodi_permissions_triggered()
     if (!validateDeviceSelection(description))
         return;
     const DeviceRecord record = loadDeviceRecord(description);
+    // The Kodi view offers the record's package; the plain view asks for any.
+    const bool kodiView = viewStack && viewStack->currentIndex() == 0;
+    if (kodiView && !kodiPackageUsable(this, record))
+        return;
 
     setpDialog dialog(this);
     dialog.setWindowModality(Qt::WindowModal);
-    const bool kodiView = viewStack && viewStack->currentIndex() == 0;
     dialog.setPackage(kodiView ? record.xbmcpackage : QString());
     if (dialog.exec() != QDialog::Accepted)
         return;

@@ -3,6 +3,7 @@
 
 #include "mainwindow/mainwindow.h"
 
+#include "core/devicepaths.h"
 #include "core/logfile.h"
 #include "core/process.h"
 #include "core/quoting.h"
@@ -80,12 +81,30 @@ QString redirectWriteCommand(const QString &adb, const QString &packageDir)
            + QStringLiteral(" > ") + kodiRedirectFile;
 }
 
+bool kodiPackageUsable(QWidget *parent, const DeviceRecord &record)
+{
+    if (vantrel::isAndroidPackageName(record.xbmcpackage))
+        return true;
+    // An empty package would make every line match the running check and its
+    // paths name the data of every app; a typed one may hold anything.
+    const QString problem = record.xbmcpackage.isEmpty()
+                                ? record.description + QStringLiteral(" has no Kodi package.")
+                                : record.description + QStringLiteral(" has no valid Kodi package (\"")
+                                      + record.xbmcpackage + QStringLiteral("\").");
+    const QString text = problem + QStringLiteral(" Edit the device and choose Kodi, SPMC or enter the package name.");
+    logfile(text);
+    QMessageBox::critical(parent, QString(), text, QMessageBox::Ok);
+    return false;
+}
+
 bool startKodiAction(MainWindow *window, DeviceRecord &record, QString &adb)
 {
     QString description;
     if (!window->validateDeviceSelection(description))
         return false;
     record = window->loadDeviceRecord(description);
+    if (!kodiPackageUsable(window, record))
+        return false;
     adb = window->getadb();
     return true;
 }

@@ -4,6 +4,7 @@
 #include <QString>
 
 class MainWindow;
+class QWidget;
 struct DeviceRecord;
 
 // The redirect file that points Kodi at a data folder of its choice.
@@ -23,6 +24,12 @@ QString restoreBaseFromRedirect(const QString &content);
 // The command line that points Kodi at packageDir + "/files".
 QString redirectWriteCommand(const QString &adb, const QString &packageDir);
 
+// Whether the record names a Kodi package the Kodi actions can build device
+// paths and commands from; otherwise the user is told what to do and the
+// log says so. Runs no command.
+bool kodiPackageUsable(QWidget *parent, const DeviceRecord &record);
+
 // The common start of the Kodi actions: the selection check (which tells the
-// user what is wrong), then the selected device's record and adb prefix.
+// user what is wrong), the selected device's record and adb prefix, and a
+// usable Kodi package. No command has run when it returns false.
 bool startKodiAction(MainWindow *window, DeviceRecord &record, QString &adb);

@@ -7,6 +7,7 @@
 #include "core/quoting.h"
 #include "kodi/editordialog.h"
 #include "kodi/listfileDialog.h"
+#include "kodi/location.h"
 
 #include <QFile>
 #include <QMessageBox>
@@ -36,11 +37,10 @@ void removeLocalCopies(const QString &localCopy, const QString &localBackup)
 void MainWindow::on_actionEdit_XML_triggered()
 {
     const ActionDevice device(this);
-    QString description;
-    if (!validateDeviceSelection(description))
+    DeviceRecord record;
+    QString adb;
+    if (!startKodiAction(this, record, adb))
         return;
-    const DeviceRecord record = loadDeviceRecord(description);
-    const QString adb = getadb();
     const QString userdata = locateKodiDataDir(adb, record, KodiFallback::Record) + QStringLiteral("/userdata/");
 
     const QString found = runProcess(adb + QStringLiteral(" shell ") + deviceToolDir + QStringLiteral("busybox find ")

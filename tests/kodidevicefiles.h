@@ -26,13 +26,27 @@ namespace kodidevice {
 // Storage files belong to root and the group sdcard_rw, as the device makes them.
 constexpr gid_t sdcardGroup = 1015;
 
-// The device path `devicePath` in the device root ("/sdcard" is a chain of links
-// inside the device, so it is resolved here by hand).
+// Where the device's /sdcard really lies: it is a chain of links whose absolute
+// targets mean paths inside the device, so it is followed here by hand.
+inline QString internalStorage(const QString &deviceRoot)
+{
+    QString path = QStringLiteral("/sdcard");
+    for (int hop = 0; hop < 8; ++hop) {
+        char target[4096];
+        const ssize_t size = ::readlink(QFile::encodeName(deviceRoot + path).constData(), target, sizeof target - 1);
+        if (size <= 0)
+            break;
+        path = QFile::decodeName(QByteArray(target, int(size)));
+    }
+    return path;
+}
+
+// The device path `devicePath` in the device root.
 inline QString onHost(const QString &deviceRoot, const QString &devicePath)
 {
     QString path = devicePath;
     if (path == QLatin1String("/sdcard") || path.startsWith(QLatin1String("/sdcard/")))
-        path = QStringLiteral("/storage/emulated/0") + path.mid(7);
+        path = internalStorage(deviceRoot) + path.mid(7);
     return deviceRoot + path;
 }
 

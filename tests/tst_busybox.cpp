@@ -159,7 +159,6 @@ void TstBusybox::reinstall()
     QVERIFY(f.ready);
     TestEnv &env = f.env;
     addCopyRules(env, pushOutput);
-    env.addRule(QStringLiteral("rm -r"), QStringLiteral("removed"));
 
     bool hadParent = true;
     ModalAnswerer answers;
@@ -172,7 +171,7 @@ void TstBusybox::reinstall()
     QStringList commands;
     QStringList log;
     if (answer == QMessageBox::Yes) {
-        commands << cmd(QStringLiteral("shell rm -r /data/local/tmp/vantrel"))
+        commands << cmd(QStringLiteral("shell rm -rf '/data/local/tmp/vantrel'"))
                  << cmd(QStringLiteral("shell mkdir -p /data/local/tmp/vantrel")) << pushCommand(env);
         if (copied) {
             commands << chmod

@@ -302,7 +302,7 @@ void TstFileManagerOps::pullRetriesThroughTemporaryFolder()
                           p + "shell cp -R '/sdcard/Download/a.txt' /data/local/tmp",
                           p + "shell chmod -R 755 '/data/local/tmp/a.txt'",
                           p + "pull /data/local/tmp/a.txt " + pulls,
-                          p + "shell rm -r '/data/local/tmp/a.txt'"}));
+                          p + "shell rm -rf '/data/local/tmp/a.txt'"}));
 
     // A failed copy into the temporary folder ends the pull at once.
     env.addRule(lit(QStringLiteral("cp -R")), QStringLiteral("cp: No space left on device\n"));

@@ -65,8 +65,7 @@ void TstFileManagerPaths::awkwardPaths_data()
                                                 {find, "find", odd, "-type", "f", "-maxdepth", "1"}};
     QTest::newRow("go tests the folder")
         << "go"
-        << QList<QStringList>{{find, "find", "", "-type", "d", "-maxdepth", "0"},  // no Kodi folder known
-                              {find, "find", odd, "-type", "d", "-maxdepth", "0"},
+        << QList<QStringList>{{find, "find", odd, "-type", "d", "-maxdepth", "0"},  // no Kodi folder known: not looked for
                               {find, "find", odd, "-type", "d", "-maxdepth", "1"}};
     QTest::newRow("open") << "open" << QList<QStringList>{{"[", "-d", entry}};
     QTest::newRow("delete") << "delete" << QList<QStringList>{{"rm", "-rf", entry}};
@@ -85,7 +84,7 @@ void TstFileManagerPaths::awkwardPaths_data()
                               {"cp", "-R", entry, "/data/local/tmp"},
                               {"chmod", "-R", "755", tmp},
                               {"pull", tmp, "PULLS"},
-                              {"rm", "-r", tmp}};
+                              {"rm", "-rf", tmp}};
     const QString pushed = odd + QStringLiteral("pc 'f' $z; `x` é.txt");
     QTest::newRow("push") << "push"
                           << QList<QStringList>{{"test", "-e", pushed, "-o", "-L", pushed}, {"push", "LOCAL", pushed}};

@@ -55,6 +55,7 @@ void moveDevice(TestEnv &env, bool scoped, const QString &destinationData, int m
     before.times = 1;
     env.addRule(before);
     env.addRule(lit("shell ls '" + destinationData + "'"), QStringLiteral("addons\nmedia\nuserdata\n"));
+    env.addRule(lit(" -ef "), QStringLiteral("apart\n"));
     setKodiStopped(env);
     setScoped(env, scoped);
     setVolumes(env, QStringLiteral("/storage\r\n/storage/emulated\r\n/storage/self\r\n") + volume + "\r\n");
@@ -277,6 +278,7 @@ void TstKodiData::moveBothWays()
     QStringList expected{p + "shell ps -A | grep 'org.xbmc.kodi' || ps | grep 'org.xbmc.kodi'",
                          p + "shell /data/local/tmp/vantrel/busybox find /storage -type d -maxdepth 1",
                          p + "shell ls '" + source + "/files/.kodi'",
+                         p + "shell test '" + source + "' -ef '" + destination + "' && echo same || echo apart",
                          p + "shell ls '" + destination + "/files/.kodi'",
                          p + "shell mkdir -p '" + destination + "/files'",
                          copy,
@@ -317,6 +319,19 @@ void TstKodiData::moveStopsBeforeTouchingData_data()
         << "source, exit 0" << QStringList{"OK"} << "Kodi's files not found at /sdcard/Android/data/org.xbmc.kodi"
         << "Data move: files not found at /sdcard/Android/data/org.xbmc.kodi";
     QTest::newRow("existing data kept") << "exists" << QStringList{"No"} << QString() << QString();
+    // Mended: a volume that is /sdcard under another name holds Kodi's data itself.
+    QTest::newRow("the volume is the internal storage")
+        << "same" << QStringList{"OK"}
+        << "Kodi's data already lives in /storage/ABCD-1234/Android/data/org.xbmc.kodi: it is the same folder as "
+           "/sdcard/Android/data/org.xbmc.kodi. Nothing was moved."
+        << "Data move: /storage/ABCD-1234/Android/data/org.xbmc.kodi is the folder /sdcard/Android/data/org.xbmc.kodi, "
+           "nothing moved";
+    QTest::newRow("the shell cannot compare them")
+        << "compare" << QStringList{"OK"}
+        << "Could not tell whether /storage/ABCD-1234/Android/data/org.xbmc.kodi is the folder Kodi's data lives in. "
+           "Nothing was moved. See log."
+        << "Data move: cannot compare /sdcard/Android/data/org.xbmc.kodi with /storage/ABCD-1234/Android/data/org.xbmc.kodi: "
+           "error: closed";
     QTest::newRow("copy failed") << "copy" << QStringList{"OK"} << "File copy failed. See log."
                                  << "Data move: copy failed: cp: No space left on device";
     // The legacy shell exits 0 even when nothing was copied.
@@ -348,6 +363,10 @@ void TstKodiData::moveStopsBeforeTouchingData()
                     failure == "source" ? 1 : 0);
     if (failure == "exists")
         env.addRule(lit("shell ls '" + destinationData + "'"), QStringLiteral("userdata\n"));
+    if (failure == "same")
+        env.addRule(lit(" -ef "), QStringLiteral("same\r\n"));
+    if (failure == "compare")
+        env.addRule(lit(" -ef "), QStringLiteral("error: closed\n"), 1);
     if (failure.startsWith("copy")) {
         const int exitCode = failure == "copy" ? 1 : 0;
         FakeAdbRule before;
@@ -392,7 +411,7 @@ void TstKodiData::moveStopsBeforeTouchingData()
     if (failure == "exists")
         QCOMPARE(answerer.shown().last().text, QStringLiteral("Kodi data already exists. Overwrite?"));
     // Neither side changed, and Kodi still reads where it read before.
-    for (const QString changing : {" rm ", " mkdir ", " cp ", " echo "}) {
+    for (const QString changing : {" rm ", " mkdir ", " cp ", " echo xbmc.data="}) {
         if (!failure.startsWith("copy") || (changing != QLatin1String(" mkdir ") && changing != QLatin1String(" cp ")))
             QVERIFY2(commandsWith(env, changing).isEmpty(), qPrintable(changing));
     }

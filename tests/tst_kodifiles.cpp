@@ -256,7 +256,8 @@ void TstKodiFiles::thumbnails_data()
                                   << QStringList{"Removing Thumbnails"};
     QTest::newRow("texture database error") << int(QMessageBox::Yes) << QString() << texturesError << "Errors. See log"
                                             << QStringList{"Removing Thumbnails", "Textures database issue: " + texturesError};
-    QTest::newRow("folder error only") << int(QMessageBox::Yes) << folderError << QString() << "Thumnails deleted"
+    // Thumbnails left behind are no deletion.
+    QTest::newRow("folder error only") << int(QMessageBox::Yes) << folderError << QString() << "Errors. See log"
                                        << QStringList{"Removing Thumbnails", "Thumbnail directory issue: " + folderError};
 }
 
@@ -294,7 +295,8 @@ void TstKodiFiles::thumbnails()
     }
     QCOMPARE(answers.shown().size(), 2);
     QCOMPARE(answers.shown()[1].text, box);
-    QCOMPARE(answers.shown()[1].icon, texturesOutput.isEmpty() ? QMessageBox::Information : QMessageBox::Critical);
+    QCOMPARE(answers.shown()[1].icon, box == QLatin1String("Thumnails deleted") ? QMessageBox::Information
+                                                                                 : QMessageBox::Critical);
     QCOMPARE(deviceWords(f.env, "rm -rf " + vantrel::singleQuoted(thumbs)),
              (QStringList{"rm", "-rf", odd + "/userdata/Thumbnails"}));
     const QList<QStringList> removals = runsWith(f.env, "rm");

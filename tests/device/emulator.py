@@ -274,18 +274,27 @@ class DeviceRoot:
         storage = self.profile["storage"]
         mode = int(storage.get("sdcard_mode", "0771"), 8)
         self.mkdir("/storage", 0o755)
-        self.mkdir("/storage/emulated", 0o711, 0, 1015)
-        self.mkdir("/storage/emulated/0", mode, 0, 1015)
-        self.mkdir("/storage/self", 0o755)
-        self.symlink("/storage/emulated/0", "/storage/self/primary")
-        self.symlink("/storage/self/primary", "/sdcard")
+        internal = storage.get("internal")
+        if internal:
+            # Older devices: the internal card is a volume of its own under
+            # /storage, and /sdcard a link to it.
+            primary = "/storage/" + internal
+            self.mkdir(primary, mode, 0, 1015)
+            self.symlink(primary, "/sdcard")
+        else:
+            primary = "/storage/emulated/0"
+            self.mkdir("/storage/emulated", 0o711, 0, 1015)
+            self.mkdir(primary, mode, 0, 1015)
+            self.mkdir("/storage/self", 0o755)
+            self.symlink(primary, "/storage/self/primary")
+            self.symlink("/storage/self/primary", "/sdcard")
         self.mkdir("/mnt/sdcard", 0o755)
         for d in ("Android", "Android/data", "Android/obb", "DCIM", "Download", "Movies",
                   "Music", "Pictures"):
-            self.mkdir("/storage/emulated/0/" + d, 0o771, 0, 1015)
+            self.mkdir(primary + "/" + d, 0o771, 0, 1015)
         for pkg in self.profile["packages"]:
-            self.mkdir("/storage/emulated/0/Android/data/%s/files" % pkg, 0o771, 0, 1015)
-            self.mkdir("/storage/emulated/0/Android/data/" + pkg, 0o771, 0, 1015)
+            self.mkdir(primary + "/Android/data/%s/files" % pkg, 0o771, 0, 1015)
+            self.mkdir(primary + "/Android/data/" + pkg, 0o771, 0, 1015)
         removable = storage.get("removable")
         if removable:
             self.mkdir("/storage/" + removable, 0o771, 0, 1015)
