@@ -136,13 +136,16 @@ void TstFileManagerOps::perItemFailures_data()
     for (const auto &op : {std::make_pair("Copy", "cp -R"), std::make_pair("Move", "mv -f")}) {
         const QString verb = QLatin1String(op.first);
         const QString command = QLatin1String(op.second);
-        const QString shell = QStringLiteral("-s 192.168.1.50:5555 shell ") + command;
+        const QString check = QStringLiteral("-s 192.168.1.50:5555 shell ");
+        const QString shell = check + command;
         const QString line = QStringLiteral("ADB shell  ") + command;
         QTest::addRow("%s, a warning fails", op.first)
             << (verb == QLatin1String("Copy") ? QByteArray("on_copyButton_clicked") : QByteArray("on_moveButton_clicked"))
             << mixed << command + " '" + a + "'" << "warning: odd\n"
             << QStringList{verb + " item(s)?", a + " " + verb + " failed", verb + "(s) failed. See log."}
-            << QStringList{shell + " '/sdcard/Download/Sub' '/sdcard/Music/'", shell + " '" + a + "' '/sdcard/Music/'"}
+            << QStringList{check + kindsCheck({"/sdcard/Download/Sub", "/sdcard/Music/Sub"}),
+                           shell + " '/sdcard/Download/Sub' '/sdcard/Music/'",
+                           check + kindsCheck({a, "/sdcard/Music/a.txt"}), shell + " '" + a + "' '/sdcard/Music/'"}
             << QStringList{verb + " files", "----------", line + " \"'/sdcard/Download/Sub'\" \"'/sdcard/Music/'\"", "",
                            "/sdcard/Download/Sub " + verb + " succeeded",
                            line + " \"'" + a + "'\" \"'/sdcard/Music/'\"", "warning: odd", "", verb + " failed"};
@@ -160,6 +163,7 @@ void TstFileManagerOps::perItemFailures()
     QFETCH(QStringList, log);
     TestEnv env;
     env.addRule(lit(QStringLiteral("shell ") + firstCommand), firstOutput);
+    targetsFree(env);
     setDevice(env);
     Manager m(env, dl, music);
     m.selectIn(1, selection);
@@ -174,8 +178,8 @@ void TstFileManagerOps::perItemFailures()
     QCOMPARE(answers.shown().at(0).buttons, (QStringList{"Yes", "No"}));
     for (int i = 1; i < boxes.size(); ++i)
         QCOMPARE(answers.shown().at(i).icon, QMessageBox::Critical);
-    QCOMPARE(env.adbCommands().mid(0, 2), commands);
-    QCOMPARE(env.adbCommands().size(), 8);  // then both panes reloaded
+    QCOMPARE(env.adbCommands().mid(0, commands.size()), commands);
+    QCOMPARE(env.adbCommands().size(), commands.size() + 6);  // then both panes reloaded
     log.replaceInStrings(QStringLiteral("ADB"), devicePrefix(env));
     const QStringList written = env.logLines();
     QCOMPARE(written.mid(written.indexOf(log.first()), log.size()), log);
