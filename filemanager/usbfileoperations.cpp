@@ -533,9 +533,23 @@ void usbfileDialog::editRemoteFile(const QString &path, const QString &folder)
         reloadPanes();
         return;
     }
-    runProcess(adbCommand + QStringLiteral(" push ") + quoteArg(localBackup) + QLatin1Char(' ') + quoteArg(folder));
     QFile::remove(localCopy);
-    QFile::remove(localBackup);
+    const QString command =
+        adbCommand + QStringLiteral(" push ") + quoteArg(localBackup) + QLatin1Char(' ') + quoteArg(folder);
+    const QString backedUp = runProcess(command, &ok);
+    if (!pushed(backedUp, ok)) {
+        // The text from before the edit is now only on the PC: keep it there.
+        logfile(QStringLiteral("edit backup push failed: ") + path + QStringLiteral(".bak"));
+        logfile(command);
+        logfile(backedUp);
+        QMessageBox::critical(this, QString(),
+                              base + QStringLiteral(" saved; its backup ") + base
+                                  + QStringLiteral(".bak was not written. The text from before the edit is kept in ")
+                                  + localBackup + QStringLiteral(" until vantrel quits. See log."),
+                              QMessageBox::Ok);
+    } else {
+        QFile::remove(localBackup);
+    }
     reloadPanes();
 }
 

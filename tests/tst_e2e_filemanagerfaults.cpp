@@ -149,6 +149,8 @@ private slots:
     void newTextNamesRefused();
     void folderPulledTwice_data();
     void folderPulledTwice();
+    void editBackupNotWritten_data();
+    void editBackupNotWritten();
     void shiftEnterIsALineFeed_data();
     void shiftEnterIsALineFeed();
     void deviceIdIsOneArgument();
@@ -708,6 +710,39 @@ void TstE2eFileManagerFaults::folderPulledTwice()
     expectDevice(folder, {{QStringLiteral("Music/song.mp3"), newSong},
                           {QStringLiteral("Music/inner/cover.jpg"), cover},
                           {QStringLiteral("Music/mine.txt"), "mine\n"}});
+}
+
+void TstE2eFileManagerFaults::editBackupNotWritten_data()
+{
+    profiles();
+}
+
+void TstE2eFileManagerFaults::editBackupNotWritten()
+{
+    // Room for the edited text, not for its backup after it.
+    const QString folder = QStringLiteral("/sdcard/backup full/");
+    const QByteArray old = bytesOfSize(300, 6);
+    QVERIFY(writeDeviceFile(host(folder + QStringLiteral("notes.txt")), old));
+    QVERIFY2(fault({{QStringLiteral("full"), QJsonObject{{QStringLiteral("/sdcard/backup full"), 100}}}}),
+             qPrintable(device->error()));
+    QVERIFY(openAt(folder));
+    selectIn(window->fileManager, 1, {folder + QStringLiteral("notes.txt")});
+    ModalAnswerer answers;
+    answers.expect(typeAndSave(QStringLiteral("short\n")));
+    answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    QVERIFY(QMetaObject::invokeMethod(window->fileManager, "on_editButton_clicked", Qt::DirectConnection));
+    const QString backup = localCopy(QStringLiteral("/notes.txt.bak"));
+    QCOMPARE(QStringList(seenDialogs(answers).mid(1)),
+             (QStringList{saveQuestion(folder + QStringLiteral("notes.txt")),
+                          critical(QStringLiteral("notes.txt saved; its backup notes.txt.bak was not written. The text "
+                                                  "from before the edit is kept in ")
+                                   + backup + QStringLiteral(" until vantrel quits. See log."))}));
+    QVERIFY(env->logText().contains(QStringLiteral("adb: error: failed to copy '") + backup + QStringLiteral("' to '")
+                                    + folder + QStringLiteral("notes.txt.bak': remote write failed: No space left on device")));
+    const QByteArray end = vantrel::lineEnd().toUtf8();
+    expectDevice(folder, {{QStringLiteral("notes.txt"), "short" + end}});
+    QCOMPARE(filesBelow(scriptsDir()), (QMap<QString, QByteArray>{{QStringLiteral("notes.txt.bak"), old}}));
 }
 
 void TstE2eFileManagerFaults::shiftEnterIsALineFeed_data()

@@ -35,6 +35,25 @@ QStringList pullAnswered(TestEnv &env, Manager &m, const QStringList &entries)
     invoke(m.dialog, "on_pullButton_clicked");
     return shownTexts(answers);
 }
+
+// Pane 1's a.txt, pulled as "old\n", edited into "my edit\n" and saved; the box
+// after the save is answered with Ok. The test's own rules answer the pushes.
+void editAndSave(TestEnv &env, ModalAnswerer &answers)
+{
+    pullWrites(env, QStringLiteral("/sdcard/Download/a.txt"), env.settingsDir() + QStringLiteral("scripts//a.txt"),
+               QStringLiteral("old\n"));
+    setDevice(env);
+    Manager m(env, dl, music);
+    m.selectIn(1, {QStringLiteral("/sdcard/Download/a.txt")});
+    env.clearAdbRuns();
+    answers.expect(ModalAnswerer::run([](QWidget *dialog) {
+        dialog->findChild<QTextEdit *>(QStringLiteral("editorBrowser"))->setPlainText(QStringLiteral("my edit\n"));
+        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+    }));
+    answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    invoke(m.dialog, "on_editButton_clicked");
+}
 } // namespace
 
 class TstFileManagerOps : public QObject
@@ -59,6 +78,7 @@ private slots:
     void editSavedKeepsBackupAndText();
     void editInPane2ReloadsOnlyPane2();
     void editPushFailureKeepsTheEdit();
+    void editBackupPushFailureKeepsTheOldText();
     void editPullFailure();
     void newTextFile();
 };
@@ -472,20 +492,9 @@ void TstFileManagerOps::editPushFailureKeepsTheEdit()
 {
     TestEnv env;
     const QString localCopy = env.settingsDir() + QStringLiteral("scripts//a.txt");
-    pullWrites(env, QStringLiteral("/sdcard/Download/a.txt"), localCopy, QStringLiteral("old\n"));
     env.addRule(lit(QStringLiteral(" push ")), QStringLiteral("adb: error: failed to copy: Read-only file system\n"), 1);
-    setDevice(env);
-    Manager m(env, dl, music);
-    m.selectIn(1, {QStringLiteral("/sdcard/Download/a.txt")});
-    env.clearAdbRuns();
     ModalAnswerer answers;
-    answers.expect(ModalAnswerer::run([](QWidget *dialog) {
-        dialog->findChild<QTextEdit *>(QStringLiteral("editorBrowser"))->setPlainText(QStringLiteral("my edit\n"));
-        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
-    }));
-    answers.expect(ModalAnswerer::press(QMessageBox::Yes));
-    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
-    invoke(m.dialog, "on_editButton_clicked");
+    editAndSave(env, answers);
 
     QCOMPARE(answers.shown().size(), 3);
     QCOMPARE(answers.shown().at(2).icon, QMessageBox::Critical);
@@ -497,6 +506,34 @@ void TstFileManagerOps::editPushFailureKeepsTheEdit()
                                                               "Read-only file system\n"));
     QCOMPARE(runsWith(env, QStringLiteral(" push ")).size(), 1); // the old content is not pushed over anything
     QCOMPARE(env.readFile(localCopy), QStringLiteral("my edit\r\n")); // written as a Windows text file
+}
+
+void TstFileManagerOps::editBackupPushFailureKeepsTheOldText()
+{
+    TestEnv env;
+    const QString localCopy = env.settingsDir() + QStringLiteral("scripts//a.txt");
+    const QString refused = QStringLiteral("adb: error: failed to copy '") + localCopy
+                            + QStringLiteral(".bak' to '/sdcard/Download/a.txt.bak': remote couldn't create file: "
+                                             "Read-only file system\n")
+                            + localCopy + QStringLiteral(".bak: 0 files pushed, 0 skipped. 0.0 MB/s (4 bytes in 0.002s)\n");
+    env.addRule(lit(QStringLiteral(" push ") + localCopy + QStringLiteral(".bak ")), refused, 1);
+    env.addRule(lit(QStringLiteral(" push ")), QStringLiteral("1 file pushed. (9 bytes in 0.001s)\n"));
+    ModalAnswerer answers;
+    editAndSave(env, answers);
+
+    QCOMPARE(seenBoxes(answers).mid(1),
+             QStringList{QStringLiteral("critical:  | a.txt saved; its backup a.txt.bak was not written. The text from "
+                                        "before the edit is kept in ")
+                         + localCopy + QStringLiteral(".bak until vantrel quits. See log. [OK]")});
+    QCOMPARE(runsWith(env, QStringLiteral(" push ")).size(), 2);
+    // The edit reached the device; the old text is only here now.
+    QVERIFY(!QFile::exists(localCopy));
+    QCOMPARE(env.readFile(localCopy + QStringLiteral(".bak")), QStringLiteral("old\n"));
+    const QStringList log = env.logLines();
+    const int at = log.indexOf(QStringLiteral("edit backup push failed: /sdcard/Download/a.txt.bak"));
+    QVERIFY(at >= 0);
+    QCOMPARE(log.mid(at + 1, 3), (QStringList{devicePrefix(env) + " push \"" + localCopy + ".bak\" \"" + dl + "\"",
+                                              refused.section('\n', 0, 0), refused.section('\n', 1, 1)}));
 }
 
 void TstFileManagerOps::editPullFailure()
