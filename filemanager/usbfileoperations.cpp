@@ -57,6 +57,14 @@ void refuseFileName(QWidget *parent, const QString &name)
     QMessageBox::critical(parent, QString(), text, QMessageBox::Ok);
 }
 
+// A device entry whose name cannot be a file on this PC: written under it, the
+// copy would land elsewhere (a "\" on Windows climbs out of its folder) or be lost.
+QString notAHostFileName(const QString &path)
+{
+    return path + QStringLiteral(" cannot be copied to this PC: it cannot hold a file named \"") + baseName(path)
+           + QStringLiteral("\".");
+}
+
 QString askText(QWidget *parent, const QString &label, bool *ok)
 {
     return QInputDialog::getText(parent, QString(), label, QLineEdit::Normal, QString(), ok);
@@ -340,6 +348,11 @@ void usbfileDialog::on_pullButton_clicked()
     bool notOverwritten = false;
     for (const QString &path : qAsConst(paths)) {
         const QString base = baseName(path);
+        if (!vantrel::hostAcceptsFileName(base)) {
+            logfile(notAHostFileName(path));
+            ++errors;
+            continue;
+        }
         const QString localPath = pullFolder + QLatin1Char('/') + base;
         const bool existsLocally = QFileInfo::exists(localPath) || QFileInfo(localPath).isSymLink();
         if (existsLocally) {
@@ -484,6 +497,12 @@ void usbfileDialog::editRemoteFile(const QString &path, const QString &folder)
     const QString base = baseName(path);
     if (!isLocalFileName(base)) {
         refuseFileName(this, base);
+        return;
+    }
+    if (!vantrel::hostAcceptsFileName(base)) {
+        const QString refused = notAHostFileName(path);
+        logfile(refused);
+        QMessageBox::critical(this, QString(), refused, QMessageBox::Ok);
         return;
     }
     const QString localCopy = fmScriptsDir + QLatin1Char('/') + base;
