@@ -65,6 +65,41 @@ QString toNativeSeparators(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
+bool isWindowsFileName(const QString &name)
+{
+    if (name.isEmpty() || name.endsWith(QLatin1Char('.')) || name.endsWith(QLatin1Char(' ')))
+        return false;
+    static const QString forbidden = QStringLiteral("\\/:*?\"<>|");
+    for (const QChar c : name) {
+        if (c.unicode() < 0x20 || forbidden.contains(c))
+            return false;
+    }
+    // Windows finds a device name before the first dot, blanks before it dropped.
+    QString stem = name.left(name.indexOf(QLatin1Char('.'))).toUpper();
+    while (stem.endsWith(QLatin1Char(' ')))
+        stem.chop(1);
+    static const QStringList devices = {QStringLiteral("CON"), QStringLiteral("PRN"), QStringLiteral("AUX"),
+                                        QStringLiteral("NUL")};
+    if (devices.contains(stem))
+        return false;
+    if (stem.size() == 4 && (stem.startsWith(QLatin1String("COM")) || stem.startsWith(QLatin1String("LPT")))) {
+        static const QString numbers = QStringLiteral("123456789\u00b9\u00b2\u00b3");
+        if (numbers.contains(stem.at(3)))
+            return false;
+    }
+    return true;
+}
+
+bool hostAcceptsFileName(const QString &name)
+{
+#ifdef Q_OS_WIN
+    return isWindowsFileName(name);
+#else
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
+           && !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
+#endif
+}
+
 bool terminateProcess(qint64 pid)
 {
     if (pid <= 0)

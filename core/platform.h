@@ -28,6 +28,18 @@ QString settingsFolder();
 
 QString toNativeSeparators(const QString &path);
 
+// Whether Windows can hold a file of this name, on every host: not empty, none
+// of \ / : * ? " < > | nor a control character, no dot or blank at the end, and
+// not a device name (CON, PRN, AUX, NUL, COM1-COM9, LPT1-LPT9 and the COM and
+// LPT with a superscript 1-3, in any case, also with an extension), where
+// whatever is written goes to the device and is lost.
+bool isWindowsFileName(const QString &name);
+
+// Whether this host can keep a file of this name inside a folder: on Windows
+// isWindowsFileName, elsewhere any name but "", "." and ".." without "/" or a
+// zero character.
+bool hostAcceptsFileName(const QString &name);
+
 // Ends a process by its id (the connect time-out); true when it was ended.
 bool terminateProcess(qint64 pid);
 

@@ -76,6 +76,10 @@ private:
     QString runWithProgress(const QString &command, bool *ok);
     // Whether anything (a file, a folder, a dangling link) lies at the device path.
     bool deviceHas(const QString &path);
+    enum class EntryKind { None, File, Folder };
+    // What lies at each device path (a link to a folder counts as a folder), in
+    // one command; false when the device's answer does not tell.
+    bool entryKinds(const QStringList &paths, QList<EntryKind> &kinds, QString &output);
     // "File NAME already exists. Overwrite?"; No is logged as `kept` not overwritten.
     QMessageBox::StandardButton askOverwrite(const QString &name, const QString &kept,
                                              QMessageBox::StandardButtons buttons);

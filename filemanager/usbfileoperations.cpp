@@ -58,6 +58,14 @@ void refuseFileName(QWidget *parent, const QString &name)
     QMessageBox::critical(parent, QString(), text, QMessageBox::Ok);
 }
 
+// A device entry whose name cannot be a file on this PC: written under it, the
+// copy would land elsewhere (a "\" on Windows climbs out of its folder) or be lost.
+QString notAHostFileName(const QString &path)
+{
+    return path + QStringLiteral(" cannot be copied to this PC: it cannot hold a file named \"") + baseName(path)
+           + QStringLiteral("\".");
+}
+
 QString askText(QWidget *parent, const QString &label, bool *ok)
 {
     return QInputDialog::getText(parent, QString(), label, QLineEdit::Normal, QString(), ok);
@@ -190,8 +198,38 @@ void usbfileDialog::copyOrMove(bool move)
     transferItems(paths, target, move, true);
 }
 
-// The device prints nothing when cp or mv succeed, so any output is a failure,
-// as is an adb that did not start or exited non-zero.
+bool usbfileDialog::entryKinds(const QStringList &paths, QList<EntryKind> &kinds, QString &output)
+{
+    QString command;
+    for (const QString &path : paths) {
+        command += QStringLiteral(" if test -d ") + shellWord(path) + QStringLiteral(" ; then echo folder ; elif test -e ")
+                   + shellWord(path) + QStringLiteral(" -o -L ") + shellWord(path)
+                   + QStringLiteral(" ; then echo file ; else echo none ; fi ;");
+    }
+    command.chop(2);
+    bool ok = false;
+    output = runProcess(shellCommand(command), &ok);
+    // A legacy shell ends its lines with CR LF. Anything but one known word per
+    // path (an error of adb, a dropped connection) tells nothing.
+    kinds.clear();
+    for (QString answer : output.split(QLatin1Char('\n'))) {
+        answer = answer.trimmed();
+        if (answer.isEmpty())
+            continue;
+        if (answer == QLatin1String("folder"))
+            kinds << EntryKind::Folder;
+        else if (answer == QLatin1String("file"))
+            kinds << EntryKind::File;
+        else if (answer == QLatin1String("none"))
+            kinds << EntryKind::None;
+        else
+            return false;
+    }
+    return ok && kinds.size() == paths.size();
+}
+
+// The device prints nothing when cp, mv or rm succeed, so any output is a
+// failure, as is an adb that did not start or exited non-zero.
 void usbfileDialog::transferItems(const QStringList &items, const QString &targetFolder, bool move,
                                   bool logEmptyOutput)
 {
@@ -199,26 +237,96 @@ void usbfileDialog::transferItems(const QStringList &items, const QString &targe
     logfile(verb + QStringLiteral(" files"));
     logfile(separatorLine);
     bool anyFailed = false;
+    bool notOverwritten = false;
+    bool cancelled = false;
     for (const QString &item : items) {
-        const QString command = shellCommand((move ? QStringLiteral(" mv -f ") : QStringLiteral(" cp -R "))
-                                             + shellWord(item) + QLatin1Char(' ') + shellWord(targetFolder));
-        logfile(command);
-        bool ok = false;
-        const QString output = runWithProgress(command, &ok);
-        if (!ok || !output.isEmpty()) {
+        const auto failed = [&](const QString &output, const QString &why = QString()) {
             logfile(output);
             logfile(verb + QStringLiteral(" failed"));
-            QMessageBox::critical(this, QString(), item + QLatin1Char(' ') + verb + QStringLiteral(" failed"),
-                                  QMessageBox::Ok);
+            QString text = item + QLatin1Char(' ') + verb + QStringLiteral(" failed");
+            if (!why.isEmpty())
+                text += QLatin1Char('\n') + why;
+            QMessageBox::critical(this, QString(), text, QMessageBox::Ok);
             anyFailed = true;
+        };
+
+        const QString name = baseName(item);
+        const QString target = targetFolder + name;
+        if (target == item) {
+            // Asked to overwrite itself, a folder move would copy it onto itself
+            // and then remove it.
+            const QString why = item + QStringLiteral(" is already in ") + targetFolder + QLatin1Char('.');
+            failed(why, why);
+            continue;
+        }
+        QList<EntryKind> kinds;
+        QString checked;
+        if (!entryKinds({item, target}, kinds, checked)) {
+            failed(checked);
+            continue;
+        }
+        const bool itemIsFolder = kinds.at(0) == EntryKind::Folder;
+        bool overFolder = false;
+        if (kinds.at(1) != EntryKind::None) {
+            overFolder = kinds.at(1) == EntryKind::Folder;
+            // Neither replaces the other: cp and mv would refuse or, on some
+            // devices, remove one of them.
+            if (overFolder != itemIsFolder) {
+                const QString why = target + (overFolder ? QStringLiteral(" already exists and is a folder.")
+                                                         : QStringLiteral(" already exists and is a file."));
+                failed(why, why);
+                continue;
+            }
+            const auto answer = askOverwrite(name, target, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+            if (answer == QMessageBox::Cancel) {
+                cancelled = true;
+                break;
+            }
+            if (answer == QMessageBox::No) {
+                notOverwritten = true;
+                continue;
+            }
+        }
+
+        // Both given the target folder: cp writes a folder's content over the one
+        // of that name there. mv cannot replace a folder that is not empty, so
+        // such a move copies, and removes its source only once the copy is done.
+        QStringList commands;
+        if (move && overFolder) {
+            commands << QStringLiteral(" cp -R ") + shellWord(item) + QLatin1Char(' ') + shellWord(targetFolder)
+                     << QStringLiteral(" rm -rf ") + shellWord(item);
         } else {
+            commands << (move ? QStringLiteral(" mv -f ") : QStringLiteral(" cp -R ")) + shellWord(item)
+                            + QLatin1Char(' ') + shellWord(targetFolder);
+        }
+        QString output;
+        int done = 0;
+        for (const QString &deviceCommand : qAsConst(commands)) {
+            const QString command = shellCommand(deviceCommand);
+            logfile(command);
+            bool ok = false;
+            output = runWithProgress(command, &ok);
+            if (!ok || !output.isEmpty())
+                break;
+            ++done;
+        }
+        if (done == commands.size()) {
             if (logEmptyOutput)
                 logfile(output);
             logfile(item + QLatin1Char(' ') + verb + QStringLiteral(" succeeded"));
+        } else if (done == 0) {
+            failed(output);
+        } else {
+            failed(output, item + QStringLiteral(" was copied into ") + targetFolder
+                               + QStringLiteral(" but could not be removed."));
         }
     }
     if (anyFailed)
         QMessageBox::critical(this, QString(), verb + QStringLiteral("(s) failed. See log."), QMessageBox::Ok);
+    else if (notOverwritten && !cancelled)
+        QMessageBox::information(this, QString(),
+                                 verb + QStringLiteral(" complete. Some files were not overwritten. See log."),
+                                 QMessageBox::Ok);
     reloadPanes();
 }
 
@@ -241,6 +349,11 @@ void usbfileDialog::on_pullButton_clicked()
     bool notOverwritten = false;
     for (const QString &path : qAsConst(paths)) {
         const QString base = baseName(path);
+        if (!vantrel::hostAcceptsFileName(base)) {
+            logfile(notAHostFileName(path));
+            ++errors;
+            continue;
+        }
         const QString localPath = pullFolder + QLatin1Char('/') + base;
         const bool existsLocally = QFileInfo::exists(localPath) || QFileInfo(localPath).isSymLink();
         if (existsLocally) {
@@ -391,6 +504,12 @@ void usbfileDialog::editRemoteFile(const QString &path, const QString &folder)
         refuseFileName(this, base);
         return;
     }
+    if (!vantrel::hostAcceptsFileName(base)) {
+        const QString refused = notAHostFileName(path);
+        logfile(refused);
+        QMessageBox::critical(this, QString(), refused, QMessageBox::Ok);
+        return;
+    }
     const QString localCopy = fmScriptsDir + QLatin1Char('/') + base;
     const QString localBackup = localCopy + QStringLiteral(".bak");
     bool ok = false;
@@ -438,9 +557,23 @@ void usbfileDialog::editRemoteFile(const QString &path, const QString &folder)
         reloadPanes();
         return;
     }
-    runProcess(adbCommand + QStringLiteral(" push ") + quoteArg(localBackup) + QLatin1Char(' ') + quoteArg(folder));
     QFile::remove(localCopy);
-    QFile::remove(localBackup);
+    const QString command =
+        adbCommand + QStringLiteral(" push ") + quoteArg(localBackup) + QLatin1Char(' ') + quoteArg(folder);
+    const QString backedUp = runProcess(command, &ok);
+    if (!pushed(backedUp, ok)) {
+        // The text from before the edit is now only on the PC: keep it there.
+        logfile(QStringLiteral("edit backup push failed: ") + path + QStringLiteral(".bak"));
+        logfile(command);
+        logfile(backedUp);
+        QMessageBox::critical(this, QString(),
+                              base + QStringLiteral(" saved; its backup ") + base
+                                  + QStringLiteral(".bak was not written. The text from before the edit is kept in ")
+                                  + localBackup + QStringLiteral(" until vantrel quits. See log."),
+                              QMessageBox::Ok);
+    } else {
+        QFile::remove(localBackup);
+    }
     reloadPanes();
 }
 

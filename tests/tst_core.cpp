@@ -1,5 +1,6 @@
 // Core services: records, the adb prefix, the runners, quoting and the device
 // queries.
+#include "core/platform.h"
 #include "core/process.h"
 #include "core/quoting.h"
 #include "mainwindow/devicetable.h"
@@ -82,6 +83,8 @@ private slots:
     void programInAFolderWithABlankRunsAdb();
     void cleanPathForm_data();
     void cleanPathForm();
+    void localFileNames_data();
+    void localFileNames();
     void splitCommandLine_data();
     void splitCommandLine();
     void quotedWordsReachTheShellUnchanged_data();
@@ -300,6 +303,48 @@ void TstCore::cleanPathForm()
     QFETCH(QString, path);
     QFETCH(QString, clean);
     QCOMPARE(::cleanPathForm(path), clean);
+}
+
+void TstCore::localFileNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("windows");    // Windows can hold it
+    QTest::addColumn<bool>("elsewhere");  // the other hosts can
+    for (const char *plain : {"report.txt", "two words", "it's $HOME; `id`", ".hidden", "a.b.c", "CONSOLE",
+                              "COM10", "COM0", "LPT", "xNUL", "nul_x.txt", "con-fig"})
+        QTest::newRow(plain) << QString::fromUtf8(plain) << true << true;
+    QTest::newRow("beyond ASCII") << QStringLiteral("Gr\u00fc\u00dfe \u041f\u0440\u0438\u0432\u0435\u0442.txt") << true
+                                  << true;
+    for (const char *c : {"\\", ":", "*", "?", "\"", "<", ">", "|"}) {
+        const QString name = QStringLiteral("a") + QLatin1String(c) + QStringLiteral("b.txt");
+        QTest::newRow(qPrintable(name)) << name << false << true;
+    }
+    QTest::newRow("slash") << QStringLiteral("a/b") << false << false;
+    QTest::newRow("tab") << QStringLiteral("a\tb") << false << true;
+    QTest::newRow("control character") << QStringLiteral("a\x01b") << false << true;
+    QTest::newRow("line feed") << QStringLiteral("line\nfeed") << false << true;
+    QTest::newRow("ends with a dot") << QStringLiteral("notes.") << false << true;
+    QTest::newRow("ends with a blank") << QStringLiteral("notes ") << false << true;
+    QTest::newRow("empty") << QString() << false << false;
+    QTest::newRow("dot") << QStringLiteral(".") << false << false;
+    QTest::newRow("dot dot") << QStringLiteral("..") << false << false;
+    // Device names, whatever their case and extension: what is written goes nowhere.
+    for (const char *device : {"CON", "con", "Prn.txt", "aux.tar.gz", "NUL", "nul.txt", "CON .txt", "COM1", "com9.log",
+                               "LPT1", "lpt5.txt", "COM\xc2\xb9", "lpt\xc2\xb3.txt"})
+        QTest::newRow(device) << QString::fromUtf8(device) << false << true;
+}
+
+void TstCore::localFileNames()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, windows);
+    QFETCH(bool, elsewhere);
+    QCOMPARE(vantrel::isWindowsFileName(name), windows);
+#ifdef Q_OS_WIN
+    QCOMPARE(vantrel::hostAcceptsFileName(name), windows);
+#else
+    QCOMPARE(vantrel::hostAcceptsFileName(name), elsewhere);
+#endif
 }
 
 void TstCore::splitCommandLine_data()

@@ -143,10 +143,14 @@ private slots:
     void refusedInReadOnlyFolder();
     void existingNamesAsked_data();
     void existingNamesAsked();
+    void copyMoveAskBeforeReplacing_data();
+    void copyMoveAskBeforeReplacing();
     void newTextNamesRefused_data();
     void newTextNamesRefused();
     void folderPulledTwice_data();
     void folderPulledTwice();
+    void editBackupNotWritten_data();
+    void editBackupNotWritten();
     void shiftEnterIsALineFeed_data();
     void shiftEnterIsALineFeed();
     void deviceIdIsOneArgument();
@@ -512,6 +516,112 @@ void TstE2eFileManagerFaults::existingNamesAsked()
     QVERIFY(QFile::exists(local));
 }
 
+void TstE2eFileManagerFaults::copyMoveAskBeforeReplacing_data()
+{
+    QTest::addColumn<bool>("move");
+    QTest::newRow("current device, copy") << false;
+    QTest::newRow("current device, move") << true;
+    QTest::newRow("old device, copy") << false;
+    QTest::newRow("old device, move") << true;
+}
+
+void TstE2eFileManagerFaults::copyMoveAskBeforeReplacing()
+{
+    // From pane 1 into pane 2's folder, which holds some of the names already.
+    QFETCH(bool, move);
+    const QString verb = move ? QStringLiteral("Move") : QStringLiteral("Copy");
+    const QString folder = QStringLiteral("/sdcard/replace ") + verb + QLatin1Char('/');
+    const QString from = folder + QStringLiteral("from/");
+    const QString to = folder + QStringLiteral("to/");
+    const QByteArray song = bytesOfSize(5000, 7);
+    const QByteArray cover = bytesOfSize(700, 9);
+    const QMap<QString, QByteArray> source = {{QStringLiteral("report.txt"), "report from\n"},
+                                              {QStringLiteral("notes.txt"), "notes from\n"},
+                                              {QStringLiteral("Music/song.mp3"), song},
+                                              {QStringLiteral("Music/inner/cover.jpg"), cover},
+                                              {QStringLiteral("last.txt"), "last from\n"},
+                                              {QStringLiteral("fresh.txt"), "fresh\n"},
+                                              {QStringLiteral("clash.txt"), "a file\n"}};
+    for (auto it = source.cbegin(); it != source.cend(); ++it)
+        QVERIFY(writeDeviceFile(host(from + it.key()), it.value()));
+    const QMap<QString, QByteArray> there = {{QStringLiteral("report.txt"), "report there\n"},
+                                             {QStringLiteral("notes.txt"), "notes there\n"},
+                                             {QStringLiteral("Music/song.mp3"), bytesOfSize(4000, 8)},
+                                             {QStringLiteral("Music/mine.txt"), "mine\n"},
+                                             {QStringLiteral("last.txt"), "last there\n"},
+                                             {QStringLiteral("clash.txt/inside.txt"), "a folder\n"}};
+    for (auto it = there.cbegin(); it != there.cend(); ++it)
+        QVERIFY(writeDeviceFile(host(to + it.key()), it.value()));
+    QVERIFY(openAt(from));
+    window->fileManager->setPath2(to);
+    const char *button = move ? "on_moveButton_clicked" : "on_copyButton_clicked";
+    const QString asked = question(verb + QStringLiteral(" item(s)?"));
+    const int logStart = env->logLines().size();
+    {
+        // No keeps both files, Yes replaces.
+        selectIn(window->fileManager, 1, {from + QStringLiteral("report.txt"), from + QStringLiteral("notes.txt")});
+        ModalAnswerer answers;
+        answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+        answers.expect(ModalAnswerer::press(QMessageBox::No));
+        answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+        answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+        QVERIFY(QMetaObject::invokeMethod(window->fileManager, button, Qt::DirectConnection));
+        QCOMPARE(seenDialogs(answers),
+                 (QStringList{asked, overwrite(QStringLiteral("report.txt"), QStringLiteral("Yes,No,Cancel")),
+                              overwrite(QStringLiteral("notes.txt"), QStringLiteral("Yes,No,Cancel")),
+                              QStringLiteral("information:  | ") + verb
+                                  + QStringLiteral(" complete. Some files were not overwritten. See log. [OK]")}));
+    }
+    {
+        // A folder dragged onto one of its name: its content over the one there.
+        ModalAnswerer answers;
+        answers.expect(ModalAnswerer::pressText(verb));
+        answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+        QVERIFY(drop(pane(2), dragOf(pane(1), {from + QStringLiteral("Music")})));
+        QCOMPARE(QStringList(seenDialogs(answers).mid(1)),
+                 QStringList{overwrite(QStringLiteral("Music"), QStringLiteral("Yes,No,Cancel"))});
+    }
+    {
+        // Cancel at the first name leaves the second one where it was.
+        selectIn(window->fileManager, 1, {from + QStringLiteral("last.txt"), from + QStringLiteral("fresh.txt")});
+        ModalAnswerer answers;
+        answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+        answers.expect(ModalAnswerer::press(QMessageBox::Cancel));
+        QVERIFY(QMetaObject::invokeMethod(window->fileManager, button, Qt::DirectConnection));
+        QCOMPARE(seenDialogs(answers),
+                 (QStringList{asked, overwrite(QStringLiteral("last.txt"), QStringLiteral("Yes,No,Cancel"))}));
+    }
+    {
+        // A file onto a folder of its name replaces neither.
+        selectIn(window->fileManager, 1, {from + QStringLiteral("clash.txt")});
+        ModalAnswerer answers;
+        answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+        answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+        answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+        QVERIFY(QMetaObject::invokeMethod(window->fileManager, button, Qt::DirectConnection));
+        QCOMPARE(seenDialogs(answers),
+                 (QStringList{asked,
+                              critical(from + QStringLiteral("clash.txt ") + verb + QStringLiteral(" failed\n") + to
+                                       + QStringLiteral("clash.txt already exists and is a folder.")),
+                              critical(verb + QStringLiteral("(s) failed. See log."))}));
+    }
+
+    QMap<QString, QByteArray> expected;
+    for (auto it = source.cbegin(); it != source.cend(); ++it) {
+        const bool moved = it.key().startsWith(QLatin1String("notes")) || it.key().startsWith(QLatin1String("Music"));
+        if (!move || !moved)
+            expected.insert(QStringLiteral("from/") + it.key(), it.value());
+    }
+    for (auto it = there.cbegin(); it != there.cend(); ++it)
+        expected.insert(QStringLiteral("to/") + it.key(), it.value());
+    expected[QStringLiteral("to/notes.txt")] = source.value(QStringLiteral("notes.txt"));
+    expected[QStringLiteral("to/Music/song.mp3")] = song;
+    expected[QStringLiteral("to/Music/inner/cover.jpg")] = cover;
+    expectDevice(folder, expected);
+    QCOMPARE(QStringList(env->logLines().mid(logStart)).filter(QStringLiteral("not overwritten")),
+             QStringList{to + QStringLiteral("report.txt not overwritten.")});
+}
+
 void TstE2eFileManagerFaults::newTextNamesRefused_data()
 {
     QTest::addColumn<QString>("name");
@@ -600,6 +710,39 @@ void TstE2eFileManagerFaults::folderPulledTwice()
     expectDevice(folder, {{QStringLiteral("Music/song.mp3"), newSong},
                           {QStringLiteral("Music/inner/cover.jpg"), cover},
                           {QStringLiteral("Music/mine.txt"), "mine\n"}});
+}
+
+void TstE2eFileManagerFaults::editBackupNotWritten_data()
+{
+    profiles();
+}
+
+void TstE2eFileManagerFaults::editBackupNotWritten()
+{
+    // Room for the edited text, not for its backup after it.
+    const QString folder = QStringLiteral("/sdcard/backup full/");
+    const QByteArray old = bytesOfSize(300, 6);
+    QVERIFY(writeDeviceFile(host(folder + QStringLiteral("notes.txt")), old));
+    QVERIFY2(fault({{QStringLiteral("full"), QJsonObject{{QStringLiteral("/sdcard/backup full"), 100}}}}),
+             qPrintable(device->error()));
+    QVERIFY(openAt(folder));
+    selectIn(window->fileManager, 1, {folder + QStringLiteral("notes.txt")});
+    ModalAnswerer answers;
+    answers.expect(typeAndSave(QStringLiteral("short\n")));
+    answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    QVERIFY(QMetaObject::invokeMethod(window->fileManager, "on_editButton_clicked", Qt::DirectConnection));
+    const QString backup = localCopy(QStringLiteral("/notes.txt.bak"));
+    QCOMPARE(QStringList(seenDialogs(answers).mid(1)),
+             (QStringList{saveQuestion(folder + QStringLiteral("notes.txt")),
+                          critical(QStringLiteral("notes.txt saved; its backup notes.txt.bak was not written. The text "
+                                                  "from before the edit is kept in ")
+                                   + backup + QStringLiteral(" until vantrel quits. See log."))}));
+    QVERIFY(env->logText().contains(QStringLiteral("adb: error: failed to copy '") + backup + QStringLiteral("' to '")
+                                    + folder + QStringLiteral("notes.txt.bak': remote write failed: No space left on device")));
+    const QByteArray end = vantrel::lineEnd().toUtf8();
+    expectDevice(folder, {{QStringLiteral("notes.txt"), "short" + end}});
+    QCOMPARE(filesBelow(scriptsDir()), (QMap<QString, QByteArray>{{QStringLiteral("notes.txt.bak"), old}}));
 }
 
 void TstE2eFileManagerFaults::shiftEnterIsALineFeed_data()

@@ -160,6 +160,7 @@ void TstFileManagerDrop::dragBetweenPanes()
 {
     QFETCH(QString, button);
     TestEnv env;
+    targetsFree(env);
     setDevice(env);
     Manager m(env, dl, music);
     m.activate(1);
@@ -189,9 +190,13 @@ void TstFileManagerDrop::dragBetweenPanes()
     }
     const QString shell = QStringLiteral("-s 192.168.1.50:5555 shell ")
                           + (button == QLatin1String("Copy") ? QStringLiteral("cp -R ") : QStringLiteral("mv -f "));
-    QCOMPARE(env.adbCommands().mid(0, 2), (QStringList{shell + "'/sdcard/Download/Sub' '/sdcard/Music/'",
-                                                       shell + "'/sdcard/Download/a.txt' '/sdcard/Music/'"}));
-    QCOMPARE(env.adbCommands().size(), 2 + 6);
+    const QString check = QStringLiteral("-s 192.168.1.50:5555 shell ");
+    QCOMPARE(env.adbCommands().mid(0, 4),
+             (QStringList{check + kindsCheck({"/sdcard/Download/Sub", "/sdcard/Music/Sub"}),
+                          shell + "'/sdcard/Download/Sub' '/sdcard/Music/'",
+                          check + kindsCheck({"/sdcard/Download/a.txt", "/sdcard/Music/a.txt"}),
+                          shell + "'/sdcard/Download/a.txt' '/sdcard/Music/'"}));
+    QCOMPARE(env.adbCommands().size(), 4 + 6);
     const QStringList log = env.logLines();
     QCOMPARE(log.mid(0, 2), (QStringList{button + " files", "----------"}));
     QVERIFY(log.contains("/sdcard/Download/a.txt " + button + " succeeded"));
@@ -239,6 +244,7 @@ void TstFileManagerDrop::dropJudgedByThePaneItCameFrom()
     QFETCH(int, onto);
     QFETCH(QString, copied);
     TestEnv env;
+    targetsFree(env);
     setFolder(env, QStringLiteral("sdcard"), {QStringLiteral("sdcard/Music")}, {}, {QStringLiteral("sdcard/a.txt")});
     setFolder(env, QStringLiteral("/sdcard/"), {QStringLiteral("/sdcard/Music")}, {}, {QStringLiteral("/sdcard/a.txt")});
     setDevice(env);
@@ -261,7 +267,7 @@ void TstFileManagerDrop::dropJudgedByThePaneItCameFrom()
         QVERIFY(env.adbCommands().isEmpty());
         return;
     }
-    QCOMPARE(env.adbCommands().value(0), QStringLiteral("-s 192.168.1.50:5555 shell ") + copied);
+    QCOMPARE(env.adbCommands().value(1), QStringLiteral("-s 192.168.1.50:5555 shell ") + copied);  // after the check
     QVERIFY(env.logLines().contains(entry + QStringLiteral(" Copy succeeded")));
 }
 

@@ -47,6 +47,26 @@ inline void setFolder(TestEnv &env, const QString &path, const QStringList &fold
     env.addRule(lit(findOf(path, "f")), files.isEmpty() ? QString() : files.join('\n') + '\n');
 }
 
+// The device command that asks what lies at each path, as the device shell
+// receives it: the file manager runs it before each copy or move, for the item
+// and for its name in the target folder.
+inline QString kindsCheck(const QStringList &paths)
+{
+    QStringList tests;
+    for (const QString &path : paths) {
+        const QString word = vantrel::singleQuoted(path);
+        tests << QStringLiteral("if test -d ") + word + QStringLiteral(" ; then echo folder ; elif test -e ") + word
+                     + QStringLiteral(" -o -L ") + word + QStringLiteral(" ; then echo file ; else echo none ; fi");
+    }
+    return tests.join(QStringLiteral(" ; "));
+}
+
+// Every copy or move finds its name free in the target folder.
+inline void targetsFree(TestEnv &env)
+{
+    env.addRule(lit(QStringLiteral(" ; then echo folder ; elif test -e ")), QStringLiteral("file\nnone\n"));
+}
+
 inline CustomListWidget *pane(usbfileDialog &dialog, int number)
 {
     return dialog.findChild<CustomListWidget *>(number == 1 ? QStringLiteral("usblistWidget1")

@@ -35,6 +35,25 @@ QStringList pullAnswered(TestEnv &env, Manager &m, const QStringList &entries)
     invoke(m.dialog, "on_pullButton_clicked");
     return shownTexts(answers);
 }
+
+// Pane 1's a.txt, pulled as "old\n", edited into "my edit\n" and saved; the box
+// after the save is answered with Ok. The test's own rules answer the pushes.
+void editAndSave(TestEnv &env, ModalAnswerer &answers)
+{
+    pullWrites(env, QStringLiteral("/sdcard/Download/a.txt"), env.settingsDir() + QStringLiteral("scripts//a.txt"),
+               QStringLiteral("old\n"));
+    setDevice(env);
+    Manager m(env, dl, music);
+    m.selectIn(1, {QStringLiteral("/sdcard/Download/a.txt")});
+    env.clearAdbRuns();
+    answers.expect(ModalAnswerer::run([](QWidget *dialog) {
+        dialog->findChild<QTextEdit *>(QStringLiteral("editorBrowser"))->setPlainText(QStringLiteral("my edit\n"));
+        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+    }));
+    answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    invoke(m.dialog, "on_editButton_clicked");
+}
 } // namespace
 
 class TstFileManagerOps : public QObject
@@ -59,6 +78,7 @@ private slots:
     void editSavedKeepsBackupAndText();
     void editInPane2ReloadsOnlyPane2();
     void editPushFailureKeepsTheEdit();
+    void editBackupPushFailureKeepsTheOldText();
     void editPullFailure();
     void newTextFile();
 };
@@ -136,13 +156,16 @@ void TstFileManagerOps::perItemFailures_data()
     for (const auto &op : {std::make_pair("Copy", "cp -R"), std::make_pair("Move", "mv -f")}) {
         const QString verb = QLatin1String(op.first);
         const QString command = QLatin1String(op.second);
-        const QString shell = QStringLiteral("-s 192.168.1.50:5555 shell ") + command;
+        const QString check = QStringLiteral("-s 192.168.1.50:5555 shell ");
+        const QString shell = check + command;
         const QString line = QStringLiteral("ADB shell  ") + command;
         QTest::addRow("%s, a warning fails", op.first)
             << (verb == QLatin1String("Copy") ? QByteArray("on_copyButton_clicked") : QByteArray("on_moveButton_clicked"))
             << mixed << command + " '" + a + "'" << "warning: odd\n"
             << QStringList{verb + " item(s)?", a + " " + verb + " failed", verb + "(s) failed. See log."}
-            << QStringList{shell + " '/sdcard/Download/Sub' '/sdcard/Music/'", shell + " '" + a + "' '/sdcard/Music/'"}
+            << QStringList{check + kindsCheck({"/sdcard/Download/Sub", "/sdcard/Music/Sub"}),
+                           shell + " '/sdcard/Download/Sub' '/sdcard/Music/'",
+                           check + kindsCheck({a, "/sdcard/Music/a.txt"}), shell + " '" + a + "' '/sdcard/Music/'"}
             << QStringList{verb + " files", "----------", line + " \"'/sdcard/Download/Sub'\" \"'/sdcard/Music/'\"", "",
                            "/sdcard/Download/Sub " + verb + " succeeded",
                            line + " \"'" + a + "'\" \"'/sdcard/Music/'\"", "warning: odd", "", verb + " failed"};
@@ -160,6 +183,7 @@ void TstFileManagerOps::perItemFailures()
     QFETCH(QStringList, log);
     TestEnv env;
     env.addRule(lit(QStringLiteral("shell ") + firstCommand), firstOutput);
+    targetsFree(env);
     setDevice(env);
     Manager m(env, dl, music);
     m.selectIn(1, selection);
@@ -174,8 +198,8 @@ void TstFileManagerOps::perItemFailures()
     QCOMPARE(answers.shown().at(0).buttons, (QStringList{"Yes", "No"}));
     for (int i = 1; i < boxes.size(); ++i)
         QCOMPARE(answers.shown().at(i).icon, QMessageBox::Critical);
-    QCOMPARE(env.adbCommands().mid(0, 2), commands);
-    QCOMPARE(env.adbCommands().size(), 8);  // then both panes reloaded
+    QCOMPARE(env.adbCommands().mid(0, commands.size()), commands);
+    QCOMPARE(env.adbCommands().size(), commands.size() + 6);  // then both panes reloaded
     log.replaceInStrings(QStringLiteral("ADB"), devicePrefix(env));
     const QStringList written = env.logLines();
     QCOMPARE(written.mid(written.indexOf(log.first()), log.size()), log);
@@ -468,20 +492,9 @@ void TstFileManagerOps::editPushFailureKeepsTheEdit()
 {
     TestEnv env;
     const QString localCopy = env.settingsDir() + QStringLiteral("scripts//a.txt");
-    pullWrites(env, QStringLiteral("/sdcard/Download/a.txt"), localCopy, QStringLiteral("old\n"));
     env.addRule(lit(QStringLiteral(" push ")), QStringLiteral("adb: error: failed to copy: Read-only file system\n"), 1);
-    setDevice(env);
-    Manager m(env, dl, music);
-    m.selectIn(1, {QStringLiteral("/sdcard/Download/a.txt")});
-    env.clearAdbRuns();
     ModalAnswerer answers;
-    answers.expect(ModalAnswerer::run([](QWidget *dialog) {
-        dialog->findChild<QTextEdit *>(QStringLiteral("editorBrowser"))->setPlainText(QStringLiteral("my edit\n"));
-        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
-    }));
-    answers.expect(ModalAnswerer::press(QMessageBox::Yes));
-    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
-    invoke(m.dialog, "on_editButton_clicked");
+    editAndSave(env, answers);
 
     QCOMPARE(answers.shown().size(), 3);
     QCOMPARE(answers.shown().at(2).icon, QMessageBox::Critical);
@@ -493,6 +506,34 @@ void TstFileManagerOps::editPushFailureKeepsTheEdit()
                                                               "Read-only file system\n"));
     QCOMPARE(runsWith(env, QStringLiteral(" push ")).size(), 1); // the old content is not pushed over anything
     QCOMPARE(env.readFile(localCopy), QStringLiteral("my edit\r\n")); // written as a Windows text file
+}
+
+void TstFileManagerOps::editBackupPushFailureKeepsTheOldText()
+{
+    TestEnv env;
+    const QString localCopy = env.settingsDir() + QStringLiteral("scripts//a.txt");
+    const QString refused = QStringLiteral("adb: error: failed to copy '") + localCopy
+                            + QStringLiteral(".bak' to '/sdcard/Download/a.txt.bak': remote couldn't create file: "
+                                             "Read-only file system\n")
+                            + localCopy + QStringLiteral(".bak: 0 files pushed, 0 skipped. 0.0 MB/s (4 bytes in 0.002s)\n");
+    env.addRule(lit(QStringLiteral(" push ") + localCopy + QStringLiteral(".bak ")), refused, 1);
+    env.addRule(lit(QStringLiteral(" push ")), QStringLiteral("1 file pushed. (9 bytes in 0.001s)\n"));
+    ModalAnswerer answers;
+    editAndSave(env, answers);
+
+    QCOMPARE(seenBoxes(answers).mid(1),
+             QStringList{QStringLiteral("critical:  | a.txt saved; its backup a.txt.bak was not written. The text from "
+                                        "before the edit is kept in ")
+                         + localCopy + QStringLiteral(".bak until vantrel quits. See log. [OK]")});
+    QCOMPARE(runsWith(env, QStringLiteral(" push ")).size(), 2);
+    // The edit reached the device; the old text is only here now.
+    QVERIFY(!QFile::exists(localCopy));
+    QCOMPARE(env.readFile(localCopy + QStringLiteral(".bak")), QStringLiteral("old\n"));
+    const QStringList log = env.logLines();
+    const int at = log.indexOf(QStringLiteral("edit backup push failed: /sdcard/Download/a.txt.bak"));
+    QVERIFY(at >= 0);
+    QCOMPARE(log.mid(at + 1, 3), (QStringList{devicePrefix(env) + " push \"" + localCopy + ".bak\" \"" + dl + "\"",
+                                              refused.section('\n', 0, 0), refused.section('\n', 1, 1)}));
 }
 
 void TstFileManagerOps::editPullFailure()

@@ -20,7 +20,9 @@ const QString other = QStringLiteral("/sdcard/to $PATH 'x'; é/");
 // words of the command remain for the shell to print.
 QString withoutOwnSyntax(QString text)
 {
-    for (const char *piece : {" && echo true || echo false", " ] && echo 'true'", " ; then echo 'true' ; fi"})
+    for (const char *piece : {" && echo true || echo false", " ] && echo 'true'", " ; then echo 'true' ; fi",
+                              " ; then echo file ; else echo none ; fi ; if", " ; then echo file ; else echo none ; fi",
+                              " ; then echo folder ; elif"})
         text.remove(QLatin1String(piece));
     if (text.startsWith(QLatin1String("if ")))
         text.remove(0, 3);
@@ -69,8 +71,12 @@ void TstFileManagerPaths::awkwardPaths_data()
                               {find, "find", odd, "-type", "d", "-maxdepth", "1"}};
     QTest::newRow("open") << "open" << QList<QStringList>{{"[", "-d", entry}};
     QTest::newRow("delete") << "delete" << QList<QStringList>{{"rm", "-rf", entry}};
-    QTest::newRow("copy") << "copy" << QList<QStringList>{{"cp", "-R", entry, other}};
-    QTest::newRow("move") << "move" << QList<QStringList>{{"mv", "-f", entry, other}};
+    // What lies at the entry and at its name in the other folder, then the copy or move.
+    const QString there = other + QStringLiteral("it's $x; `id` é.txt");
+    const QStringList kinds = {"test", "-d", entry, "test", "-e", entry, "-o", "-L", entry,
+                               "test", "-d", there, "test", "-e", there, "-o", "-L", there};
+    QTest::newRow("copy") << "copy" << QList<QStringList>{kinds, {"cp", "-R", entry, other}};
+    QTest::newRow("move") << "move" << QList<QStringList>{kinds, {"mv", "-f", entry, other}};
     QTest::newRow("mkdir") << "mkdir" << QList<QStringList>{{"mkdir", "-p", odd + "new 'd' $y"}};
     const QString renamed = odd + QStringLiteral("new 'd' $y");
     QTest::newRow("rename") << "rename"
@@ -101,6 +107,7 @@ void TstFileManagerPaths::awkwardPaths()
     env.writeFile(pulls + QStringLiteral("/.keep"), "");
     env.writeFile(local, "x");
     env.addRule(lit(QStringLiteral("pull ") + entry), QStringLiteral("adb: error: permission denied\n"), 1);
+    targetsFree(env);
     env.addRule(lit(QStringLiteral("test -e")), QStringLiteral("false\n"));
     env.addRule(lit(QStringLiteral(" ] && echo")), QStringLiteral("true\n"));
     env.addRule(lit(QStringLiteral(" ; then")), QStringLiteral("true\n"));

@@ -97,6 +97,8 @@ private slots:
     void renameAndMkdirRefusalsShown();
     void existingNameAskedFirst_data();
     void existingNameAskedFirst();
+    void copyMoveAskBeforeReplacing_data();
+    void copyMoveAskBeforeReplacing();
     void newTextNameStaysInScripts_data();
     void newTextNameStaysInScripts();
     void editedNameThatIsNoLocalFileRefused();
@@ -227,6 +229,7 @@ void TstFileManagerRefusals::deleteCopyMoveJudgedByExit()
     QFETCH(QStringList, boxes);
     TestEnv env;
     env.addRule(lit(QStringLiteral("shell ") + command + QStringLiteral(" '/sdcard/Download/a.txt'")), QString(), 1);
+    targetsFree(env);
     setDevice(env);
     Manager m(env, dl, music);
     if (!started)
@@ -365,6 +368,154 @@ void TstFileManagerRefusals::existingNameAskedFirst()
     QCOMPARE(targets, written);
     QCOMPARE(env.logLines().filter(QStringLiteral("not overwritten.")),
              kept.isEmpty() ? QStringList() : QStringList{kept + QStringLiteral(" not overwritten.")});
+}
+
+// Copy and move from pane 1 into pane 2's folder, each item after the check of
+// what lies at it and at its name there. In `runs`, "check PATH" stands for that
+// check and the rest for what follows "shell".
+void TstFileManagerRefusals::copyMoveAskBeforeReplacing_data()
+{
+    QTest::addColumn<QByteArray>("slot");
+    QTest::addColumn<QString>("folder2");
+    QTest::addColumn<QStringList>("selection");
+    QTest::addColumn<QStringList>("kinds");    // the check's answer for each item
+    QTest::addColumn<QList<int>>("answers");   // to the overwrite questions
+    QTest::addColumn<QString>("refused");      // a command the device refuses
+    QTest::addColumn<QStringList>("boxes");
+    QTest::addColumn<QStringList>("runs");
+    QTest::addColumn<QStringList>("kept");     // logged as not overwritten
+
+    const QByteArray copy("on_copyButton_clicked");
+    const QByteArray move("on_moveButton_clicked");
+    const QString a = QStringLiteral("/sdcard/Download/a.txt");
+    const QString b = QStringLiteral("/sdcard/Download/b.txt");
+    const QString sub = QStringLiteral("/sdcard/Download/Sub");
+    const QString copyAsked = QStringLiteral("question:  | Copy item(s)? [Yes,No]");
+    const QString moveAsked = QStringLiteral("question:  | Move item(s)? [Yes,No]");
+    const QString aExists = overwriteQuestion("a.txt", "Yes,No,Cancel");
+    const QString subExists = overwriteQuestion("Sub", "Yes,No,Cancel");
+    const int no = QMessageBox::No;
+    const int cancel = QMessageBox::Cancel;
+    const QString copyNotAll = QStringLiteral("information:  | Copy complete. Some files were not overwritten. See log. [OK]");
+    const QString moveNotAll = QStringLiteral("information:  | Move complete. Some files were not overwritten. See log. [OK]");
+    const QString cpA = "cp -R '" + a + "' '/sdcard/Music/'";
+    const QString cpSub = "cp -R '" + sub + "' '/sdcard/Music/'";
+
+    QTest::newRow("copy onto a file, no") << copy << music << QStringList{a} << QStringList{"file\nfile\n"}
+                                          << QList<int>{no} << "" << QStringList{copyAsked, aExists, copyNotAll}
+                                          << QStringList{"check " + a} << QStringList{"/sdcard/Music/a.txt"};
+    QTest::newRow("copy onto a file, yes") << copy << music << QStringList{a} << QStringList{"file\nfile\n"}
+                                           << QList<int>{QMessageBox::Yes} << "" << QStringList{copyAsked, aExists}
+                                           << QStringList{"check " + a, cpA} << QStringList();
+    QTest::newRow("move onto a file, no") << move << music << QStringList{a} << QStringList{"file\nfile\n"}
+                                          << QList<int>{no} << "" << QStringList{moveAsked, aExists, moveNotAll}
+                                          << QStringList{"check " + a} << QStringList{"/sdcard/Music/a.txt"};
+    QTest::newRow("move onto a file, yes") << move << music << QStringList{a} << QStringList{"file\nfile\n"}
+                                           << QList<int>{QMessageBox::Yes} << "" << QStringList{moveAsked, aExists}
+                                           << QStringList{"check " + a, "mv -f '" + a + "' '/sdcard/Music/'"}
+                                           << QStringList();
+    // The folder's content over the one there, not nested inside it.
+    QTest::newRow("copy a folder onto a folder, yes")
+        << copy << music << QStringList{sub} << QStringList{"folder\nfolder\n"} << QList<int>{QMessageBox::Yes} << ""
+        << QStringList{copyAsked, subExists} << QStringList{"check " + sub, cpSub} << QStringList();
+    QTest::newRow("move a folder onto a folder, yes")
+        << move << music << QStringList{sub} << QStringList{"folder\nfolder\n"} << QList<int>{QMessageBox::Yes} << ""
+        << QStringList{moveAsked, subExists} << QStringList{"check " + sub, cpSub, "rm -rf '" + sub + "'"}
+        << QStringList();
+    QTest::newRow("move a folder onto a folder, copy refused")
+        << move << music << QStringList{sub} << QStringList{"folder\nfolder\n"} << QList<int>{QMessageBox::Yes}
+        << cpSub
+        << QStringList{moveAsked, subExists, critical(sub + " Move failed"), critical("Move(s) failed. See log.")}
+        << QStringList{"check " + sub, cpSub} << QStringList();
+    QTest::newRow("move a folder onto a folder, removal refused")
+        << move << music << QStringList{sub} << QStringList{"folder\nfolder\n"} << QList<int>{QMessageBox::Yes}
+        << "rm -rf '" + sub + "'"
+        << QStringList{moveAsked, subExists,
+                       critical(sub + " Move failed\n" + sub + " was copied into /sdcard/Music/ but could not be removed."),
+                       critical("Move(s) failed. See log.")}
+        << QStringList{"check " + sub, cpSub, "rm -rf '" + sub + "'"} << QStringList();
+    // A file and a folder of one name: nothing asked, nothing run.
+    QTest::newRow("copy a file onto a folder")
+        << copy << music << QStringList{a} << QStringList{"file\nfolder\n"} << QList<int>() << ""
+        << QStringList{copyAsked, critical(a + " Copy failed\n/sdcard/Music/a.txt already exists and is a folder."),
+                       critical("Copy(s) failed. See log.")}
+        << QStringList{"check " + a} << QStringList();
+    QTest::newRow("move a folder onto a file")
+        << move << music << QStringList{sub} << QStringList{"folder\nfile\n"} << QList<int>() << ""
+        << QStringList{moveAsked, critical(sub + " Move failed\n/sdcard/Music/Sub already exists and is a file."),
+                       critical("Move(s) failed. See log.")}
+        << QStringList{"check " + sub} << QStringList();
+    // Cancel ends the operation: the next item is not even looked at.
+    QTest::newRow("move, cancel at the first") << move << music << QStringList{a, b}
+                                               << QStringList{"file\nfile\n", "file\nnone\n"} << QList<int>{cancel}
+                                               << "" << QStringList{moveAsked, aExists} << QStringList{"check " + a}
+                                               << QStringList();
+    QTest::newRow("copy, no and then a free name")
+        << copy << music << QStringList{a, b} << QStringList{"file\nfile\n", "file\nnone\n"} << QList<int>{no}
+        << "" << QStringList{copyAsked, aExists, copyNotAll}
+        << QStringList{"check " + a, "check " + b, "cp -R '" + b + "' '/sdcard/Music/'"}
+        << QStringList{"/sdcard/Music/a.txt"};
+    // Without an answer that tells, nothing is copied over what may be there.
+    QTest::newRow("copy, check without an answer")
+        << copy << music << QStringList{a} << QStringList{"error: device offline\n"} << QList<int>() << ""
+        << QStringList{copyAsked, critical(a + " Copy failed"), critical("Copy(s) failed. See log.")}
+        << QStringList{"check " + a} << QStringList();
+    // Both panes in one folder: an item is its own target.
+    QTest::newRow("move a folder into its own folder")
+        << move << dl << QStringList{sub} << QStringList() << QList<int>() << ""
+        << QStringList{moveAsked, critical(sub + " Move failed\n" + sub + " is already in /sdcard/Download/."),
+                       critical("Move(s) failed. See log.")}
+        << QStringList() << QStringList();
+}
+
+void TstFileManagerRefusals::copyMoveAskBeforeReplacing()
+{
+    QFETCH(QByteArray, slot);
+    QFETCH(QString, folder2);
+    QFETCH(QStringList, selection);
+    QFETCH(QStringList, kinds);
+    QFETCH(QList<int>, answers);
+    QFETCH(QString, refused);
+    QFETCH(QStringList, boxes);
+    QFETCH(QStringList, runs);
+    QFETCH(QStringList, kept);
+    TestEnv env;
+    for (int i = 0; i < kinds.size(); ++i) {
+        const QString target = folder2 + selection.at(i).mid(selection.at(i).lastIndexOf('/') + 1);
+        env.addRule(lit(kindsCheck({selection.at(i), target})), kinds.at(i), kinds.at(i).startsWith("error:") ? 1 : 0);
+    }
+    if (!refused.isEmpty())
+        env.addRule(lit(QStringLiteral("shell ") + refused),
+                    refused.left(refused.indexOf(' ')) + QStringLiteral(": Read-only file system\n"), 1);
+    setDevice(env);
+    Manager m(env, dl, folder2);
+    m.selectIn(1, selection);
+    env.clearAdbRuns();
+    ModalAnswerer dialogs;
+    dialogs.expect(ModalAnswerer::press(QMessageBox::Yes));
+    for (const int answer : qAsConst(answers))
+        dialogs.expect(ModalAnswerer::press(QMessageBox::StandardButton(answer)));
+    for (int i = answers.size() + 1; i < boxes.size(); ++i)
+        dialogs.expect(ModalAnswerer::press(QMessageBox::Ok));
+    invoke(m.dialog, slot.constData());
+
+    QCOMPARE(seenBoxes(dialogs), boxes);
+    QCOMPARE(dialogs.pending(), 0);
+    QStringList ran;
+    for (const QStringList &run : env.adbRuns()) {
+        const QString shell = run.mid(3).join(' ');
+        if (shell.contains(QLatin1String("busybox find")))
+            continue;
+        ran << (run.value(3) == QLatin1String("if") ? QStringLiteral("check ") + shellWords(run.value(6)).value(0)
+                                                     : shell);
+    }
+    QCOMPARE(ran, runs);
+    QStringList notOverwritten;
+    for (const QString &path : qAsConst(kept))
+        notOverwritten << path + QStringLiteral(" not overwritten.");
+    QCOMPARE(env.logLines().filter(QStringLiteral("not overwritten.")), notOverwritten);
+    // Both panes are listed again, also after Cancel.
+    QCOMPARE(runsWith(env, QStringLiteral("-type d -maxdepth 1")).size(), 2);
 }
 
 void TstFileManagerRefusals::newTextNameStaysInScripts_data()
