@@ -244,13 +244,15 @@ void MainWindow::disButton_clicked()
         == QMessageBox::No)
         return;
 
-    // adb knows a network device by address and port; the address alone names
-    // only a device on 5555.
     const DeviceRecord record = loadDeviceRecord(description);
-    const QString target = record.Id != 0 ? deviceId(record) : address;
-    logfile(runProcess(adbPath() + QStringLiteral(" disconnect ") + vantrel::quoteArg(target)));
-    logfile(QStringLiteral("disconnect: ") + target);
+    disconnectDevice(record.Id != 0 ? deviceId(record) : address);
     setRowStatus(deviceTable, recordId, QStringLiteral("Disconnected"));
+}
+
+void disconnectDevice(const QString &id)
+{
+    logfile(runProcess(adbPath() + QStringLiteral(" disconnect ") + vantrel::quoteArg(id)));
+    logfile(QStringLiteral("disconnect: ") + id);
 }
 
 void MainWindow::killServer_clicked()
