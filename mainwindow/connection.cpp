@@ -52,6 +52,8 @@ int tableRowOfRecord(const QTableWidget *table, const QString &recordId)
 
 QString runConnectProcess(const QString &command)
 {
+    if (vantrel::refusedAtQuit(command))
+        return QString();
     logfile(QStringLiteral("Starting connection process"));
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
@@ -85,7 +87,7 @@ QString runConnectProcess(const QString &command)
     logfile(QStringLiteral("Attempting to connect ..."));
 
     {
-        const vantrel::CommandWait wait;
+        const vantrel::CommandWait wait(&process, command);
         killTimer.start();
         loop.exec();
         killTimer.stop();
