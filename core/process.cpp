@@ -73,12 +73,14 @@ struct RunResult {
     int exitCode = 0;
 };
 
+enum class AtQuit { Refused, Runs };
+
 // limitMs > 0: the process is ended when it has not finished by then.
-RunResult run(const QString &cmd, int limitMs = 0)
+RunResult run(const QString &cmd, int limitMs = 0, AtQuit atQuit = AtQuit::Refused)
 {
     RunResult result;
     QStringList args = vantrel::splitCommandLine(cmd);
-    if (args.isEmpty())
+    if (args.isEmpty() || (atQuit == AtQuit::Refused && vantrel::refusedAtQuit(cmd)))
         return result;
     const QString program = args.takeFirst();
 
@@ -105,12 +107,18 @@ RunResult run(const QString &cmd, int limitMs = 0)
     });
     process.start(program, args, QIODevice::ReadWrite);
     if (!failedToStart && process.state() != QProcess::NotRunning) {
-        const vantrel::CommandWait wait;
+        const vantrel::CommandWait wait(&process, cmd);
         if (limitMs > 0)
             limit.start(limitMs);
         loop.exec();
     }
     limit.stop();
+    if (process.state() != QProcess::NotRunning) {
+        // Only a quit ends the loop first. The process is ended with it, and
+        // its end is waited for, so that it never counts as exit code 0.
+        vantrel::terminateProcess(process.processId());
+        process.waitForFinished(5000);
+    }
     result.output = process.readAll();
     result.started = !failedToStart && process.exitStatus() == QProcess::NormalExit;
     result.exitCode = process.exitCode();
@@ -129,15 +137,27 @@ void setHousekeepingLimitForTesting(int milliseconds)
     housekeepingLimit = milliseconds;
 }
 
-QString runHousekeepingProcess(const QString &cmd, bool *timedOut)
+namespace {
+QString housekeeping(const QString &cmd, bool *timedOut, AtQuit atQuit)
 {
-    const RunResult result = run(cmd, housekeepingLimit);
+    const RunResult result = run(cmd, housekeepingLimit, atQuit);
     if (timedOut)
         *timedOut = result.timedOut;
     if (!result.timedOut)
         return decodeOutput(result.output);
     logfile(QStringLiteral("No answer within %1 ms, ended: %2").arg(housekeepingLimit).arg(cmd));
     return {};
+}
+} // namespace
+
+QString runHousekeepingProcess(const QString &cmd, bool *timedOut)
+{
+    return housekeeping(cmd, timedOut, AtQuit::Refused);
+}
+
+QString runQuitCleanupProcess(const QString &cmd, bool *timedOut)
+{
+    return housekeeping(cmd, timedOut, AtQuit::Runs);
 }
 
 QString runProcess(const QString &cmd)

@@ -4,7 +4,9 @@
 // The runners wait in a local event loop: the window stays responsive and a
 // second action can start and finish inside the wait of the first, which then
 // resumes after it. The loop sleeps until the next event, so a long job costs
-// no CPU while it waits.
+// no CPU while it waits. Once the user chose to end the running commands at
+// quit (core/quitguard.h), a runner starts nothing: the command counts as not
+// started and its output is empty.
 
 #include <QByteArray>
 #include <QString>
@@ -45,6 +47,9 @@ bool runProcessOk(const QString &cmd);
 int housekeepingLimitMs();
 void setHousekeepingLimitForTesting(int milliseconds);
 QString runHousekeepingProcess(const QString &cmd, bool *timedOut = nullptr);
+// The quit's own clean-up: limited in the same way, and the one command that
+// still starts after the user chose to end the running commands.
+QString runQuitCleanupProcess(const QString &cmd, bool *timedOut = nullptr);
 
 // A device without shell_v2 answers every shell command with exit code 0 and
 // prints its errors instead; where a wrong "yes" could erase data or report a

@@ -3,6 +3,7 @@
 
 #include "core/logfile.h"
 #include "core/process.h"
+#include "core/quitguard.h"
 #include "core/quoting.h"
 
 #include <QProcess>
@@ -49,6 +50,8 @@ namespace {
 QString runAdbCommand(const QString &prefix, const QString &arguments)
 {
     const QString cmd = prefix + QLatin1Char(' ') + arguments;
+    if (vantrel::refusedAtQuit(cmd))
+        return {};
     QStringList args = vantrel::splitCommandLine(cmd);
     QProcess process;
     bool finished = false;

@@ -78,7 +78,7 @@ QString MainWindow::selectedDeviceAdb()
 void MainWindow::onApplicationQuit()
 {
     bool timedOut = false;
-    runHousekeepingProcess(adbPath() + QStringLiteral(" kill-server"), &timedOut);
+    runQuitCleanupProcess(adbPath() + QStringLiteral(" kill-server"), &timedOut);
     if (!timedOut)
         logfile(QStringLiteral("server stopped"));
 

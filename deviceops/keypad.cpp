@@ -135,8 +135,9 @@ void MainWindow::rebootDevice(QString reboot)
     QElapsedTimer elapsed;
     elapsed.start();
 
-    QStringList args = vantrel::splitCommandLine(getadb() + QLatin1Char(' ') + reboot);
-    if (args.isEmpty())
+    const QString command = getadb() + QLatin1Char(' ') + reboot;
+    QStringList args = vantrel::splitCommandLine(command);
+    if (args.isEmpty() || vantrel::refusedAtQuit(command))
         return;
     const QString program = args.takeFirst();
 
@@ -152,7 +153,7 @@ void MainWindow::rebootDevice(QString reboot)
     connect(&process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), &loop, &QEventLoop::quit);
     process.start(program, args, QIODevice::ReadWrite);
     if (process.waitForStarted(30000) && process.state() == QProcess::Running) {
-        const vantrel::CommandWait wait;
+        const vantrel::CommandWait wait(&process, command);
         deadline.start(qMax<qint64>(0, rebootWaitMs - elapsed.elapsed()));
         loop.exec();
     }

@@ -1,6 +1,7 @@
 #include "deviceops/uninstallDialog.h"
 
 #include "core/process.h"
+#include "core/quitguard.h"
 #include "core/quoting.h"
 #include "ui_uninstallDialog.h"
 
@@ -77,7 +78,7 @@ void uninstallDialog::makeFile()
     QProcess &process = packageListProcess();
     QStringList args = vantrel::splitCommandLine(packageListCommand);
     packageListOutput.clear();
-    if (args.isEmpty())
+    if (args.isEmpty() || vantrel::refusedAtQuit(packageListCommand))
         return;
     const QString program = args.takeFirst();
     process.start(program, args, QIODevice::ReadWrite);

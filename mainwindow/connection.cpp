@@ -52,6 +52,8 @@ int tableRowOfRecord(const QTableWidget *table, const QString &recordId)
 
 QString runConnectProcess(const QString &command)
 {
+    if (vantrel::refusedAtQuit(command))
+        return QString();
     logfile(QStringLiteral("Starting connection process"));
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
@@ -85,7 +87,7 @@ QString runConnectProcess(const QString &command)
     logfile(QStringLiteral("Attempting to connect ..."));
 
     {
-        const vantrel::CommandWait wait;
+        const vantrel::CommandWait wait(&process, command);
         killTimer.start();
         loop.exec();
         killTimer.stop();
@@ -244,13 +246,15 @@ void MainWindow::disButton_clicked()
         == QMessageBox::No)
         return;
 
-    // adb knows a network device by address and port; the address alone names
-    // only a device on 5555.
     const DeviceRecord record = loadDeviceRecord(description);
-    const QString target = record.Id != 0 ? deviceId(record) : address;
-    logfile(runProcess(adbPath() + QStringLiteral(" disconnect ") + vantrel::quoteArg(target)));
-    logfile(QStringLiteral("disconnect: ") + target);
+    disconnectDevice(record.Id != 0 ? deviceId(record) : address);
     setRowStatus(deviceTable, recordId, QStringLiteral("Disconnected"));
+}
+
+void disconnectDevice(const QString &id)
+{
+    logfile(runProcess(adbPath() + QStringLiteral(" disconnect ") + vantrel::quoteArg(id)));
+    logfile(QStringLiteral("disconnect: ") + id);
 }
 
 void MainWindow::killServer_clicked()

@@ -152,7 +152,7 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::on_actionQuit_triggered()
 {
-    if (!vantrel::requestQuit())
+    if (!vantrel::requestQuit(this))
         statusBar()->showMessage(closesAfterJob);
 }
 

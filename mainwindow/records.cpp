@@ -4,7 +4,6 @@
 #include "core/logfile.h"
 #include "core/preferencesdialog.h"
 #include "core/process.h"
-#include "core/quoting.h"
 #include "mainwindow/connection.h"
 #include "mainwindow/devicetable.h"
 #include "mainwindow/mainwindow.h"
@@ -188,12 +187,13 @@ void MainWindow::delRecordButton_clicked()
     if (description.isEmpty())
         return;
     const QString recordId = deviceTable->item(row, 0)->data(Qt::UserRole).toString();
-    const QString address = deviceTable->item(row, 1) ? deviceTable->item(row, 1)->text() : QString();
     if (QMessageBox::question(this, QString(), QStringLiteral("Delete ") + description + QLatin1Char('?'),
                               QMessageBox::Yes | QMessageBox::No)
         == QMessageBox::No)
         return;
 
+    // Read before it is gone: the connection to end is named by the record.
+    const DeviceRecord record = loadDeviceRecord(description);
     QString error;
     if (!deleteRecord(description, &error)) {
         // The record is still there: so is its row.
@@ -201,8 +201,9 @@ void MainWindow::delRecordButton_clicked()
         refuse(this, QStringLiteral("Failed to delete from database: ") + error);
         return;
     }
-    logfile(runProcess(adbPath() + QStringLiteral(" disconnect ") + vantrel::quoteArg(address)));
-    logfile(QStringLiteral("disconnect: ") + address);
+    // A USB device has no network connection to end.
+    if (!record.isusb)
+        disconnectDevice(deviceId(record));
     const int deletedRow = tableRowOfRecord(deviceTable, recordId);
     if (deletedRow >= 0)
         deviceTable->removeRow(deletedRow);

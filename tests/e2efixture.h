@@ -203,18 +203,28 @@ inline QStringList shellCommandsSince(const EmulatedDevice &device, int from)
     return device.shellCommands().mid(from);
 }
 
+// What the device recorded for one service ("reboot", "tcpip", "sync", ...),
+// in arrival order (the fields are in tests/device/README.md).
+inline QList<QJsonObject> serviceRecords(const EmulatedDevice &device, const QString &service)
+{
+    QList<QJsonObject> records;
+    QFile file(device.recordFile());
+    if (!file.open(QIODevice::ReadOnly))
+        return records;
+    while (!file.atEnd()) {
+        const QJsonObject record = QJsonDocument::fromJson(file.readLine()).object();
+        if (record.value(QStringLiteral("service")).toString() == service)
+            records << record;
+    }
+    return records;
+}
+
 // The requests of one service ("reboot", "tcpip", "connect", ...) the device
 // received, by their argument.
 inline QStringList serviceRequests(const EmulatedDevice &device, const QString &service)
 {
     QStringList args;
-    QFile file(device.recordFile());
-    if (!file.open(QIODevice::ReadOnly))
-        return args;
-    while (!file.atEnd()) {
-        const QJsonObject record = QJsonDocument::fromJson(file.readLine()).object();
-        if (record.value(QStringLiteral("service")).toString() == service)
-            args << record.value(QStringLiteral("arg")).toString();
-    }
+    for (const QJsonObject &record : serviceRecords(device, service))
+        args << record.value(QStringLiteral("arg")).toString();
     return args;
 }

@@ -1,5 +1,5 @@
-// Two devices on one address, through the real adb client: the uninstall list
-// and Disconnect name a device by its id, address and port.
+// Two devices on one address, through the real adb client: the uninstall list,
+// Disconnect and Delete name a device by its id, address and port.
 #include "e2efixture.h"
 
 #include <QApplication>
@@ -12,6 +12,7 @@ class TstE2eSharedAddress : public QObject
 
 private slots:
     void uninstallListAndDisconnectOfOneOfTwo();
+    void deleteEndsOnlyItsConnection();
 };
 
 void TstE2eSharedAddress::uninstallListAndDisconnectOfOneOfTwo()
@@ -65,6 +66,33 @@ void TstE2eSharedAddress::uninstallListAndDisconnectOfOneOfTwo()
     const QString after = device.adb({QStringLiteral("devices")});
     QVERIFY2(!after.contains(second.serial) && after.contains(device.serial()), qPrintable(after));
     QVERIFY(env.logLines().contains(QStringLiteral("disconnect: ") + second.serial));
+}
+
+void TstE2eSharedAddress::deleteEndsOnlyItsConnection()
+{
+    E2eRig rig;
+    QVERIFY2(rig.start(QStringLiteral("firetv")), qPrintable(rig.failure));
+    const EmulatedDevice::Extra second = rig.device->addDevice(QStringLiteral("androidtv11"));
+    QVERIFY2(second.port > 0, qPrintable(rig.device->error()));
+    QVERIFY2(rig.connectRecord(QStringLiteral("First")), qPrintable(rig.failure));
+    QVERIFY2(rig.connectRecord(QStringLiteral("Second"), QString(), second.port), qPrintable(rig.failure));
+    const QString devices = rig.device->adb({QStringLiteral("devices")});
+    QVERIFY2(devices.contains(rig.device->serial()) && devices.contains(second.serial), qPrintable(devices));
+
+    {
+        ModalAnswerer answers;
+        answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+        rig.window->deviceTable->setCurrentCell(rowOf(*rig.window, QStringLiteral("Second")), 0);
+        rig.run("delRecordButton_clicked");
+        QCOMPARE(shownBoxes(answers), QStringList{boxLine(QMessageBox::Question, QString(), QStringLiteral("Delete Second?"))});
+    }
+    QCOMPARE(rowOf(*rig.window, QStringLiteral("Second")), -1);
+    const QString after = rig.device->adb({QStringLiteral("devices")});
+    QVERIFY2(!after.contains(second.serial) && after.contains(rig.device->serial() + QStringLiteral("\tdevice")),
+             qPrintable(after));
+    const QStringList log = rig.env->logLines();
+    QVERIFY2(log.contains(QStringLiteral("disconnected ") + second.serial), qPrintable(log.join('\n')));
+    QVERIFY(log.contains(QStringLiteral("disconnect: ") + second.serial));
 }
 
 QTEST_MAIN(TstE2eSharedAddress)

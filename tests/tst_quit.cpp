@@ -1,7 +1,16 @@
-// Quitting stops the adb server and empties the scripts folder, once.
+// Quitting stops the adb server and empties the scripts folder, once. A
+// command the user chose to end at quit counts as failed, and no runner
+// starts anything after it but the quit's own kill-server.
+#include "core/process.h"
+#include "deviceops/uninstallDialog.h"
+#include "mainwindow/connection.h"
+#include "mainwindow/devicetable.h"
 #include "mainwindow/mainwindow.h"
 
+#include "devicerows.h"
+#include "modalanswerer.h"
 #include "testenv.h"
+#include "windowsteps.h"
 
 #include <QApplication>
 #include <QDir>
@@ -16,6 +25,8 @@ class TstQuit : public QObject
 private slots:
     void quitStopsAdbAndEmptiesScripts_data();
     void quitStopsAdbAndEmptiesScripts();
+    void nothingStartsOnceEndedAtQuit_data();
+    void nothingStartsOnceEndedAtQuit();
 };
 
 void TstQuit::quitStopsAdbAndEmptiesScripts_data()
@@ -51,6 +62,88 @@ void TstQuit::quitStopsAdbAndEmptiesScripts()
     QCOMPARE(env.logLines().count(QStringLiteral("server stopped")), 1);
     QCOMPARE(QDir(scripts).entryList(QDir::Files | QDir::Hidden), QStringList());
     QCOMPARE(env.readFile(scripts + QStringLiteral("kept/inside.txt")), QStringLiteral("stays"));
+}
+
+void TstQuit::nothingStartsOnceEndedAtQuit_data()
+{
+    QTest::addColumn<QString>("runner");  // what the action runs after its ended command
+    QTest::addColumn<QString>("refused"); // that command's arguments after the adb path
+
+    QTest::newRow("runProcess") << "runProcess" << "devices";
+    QTest::newRow("runProcessOk") << "runProcessOk" << "devices";
+    QTest::newRow("runSilentOk") << "runSilentOk" << "devices";
+    QTest::newRow("runFoundOk") << "runFoundOk" << "devices";
+    QTest::newRow("housekeeping") << "housekeeping" << "devices";
+    QTest::newRow("connect") << "connect" << "connect 10.0.0.5:5555";
+    QTest::newRow("reboot") << "reboot" << "-s 10.0.0.5:5555  reboot"; // the program joins " reboot" with a blank
+    QTest::newRow("scoped-storage probe") << "scoped" << "-s 10.0.0.5:5555 shell getprop ro.build.version.sdk";
+    QTest::newRow("uninstall listing") << "uninstall" << "-s 10.0.0.5:5555 shell pm list packages";
+}
+
+// The held command is ended by the answer Yes to a second close; the action
+// around it resumes and tries one more command.
+void TstQuit::nothingStartsOnceEndedAtQuit()
+{
+    QFETCH(QString, runner);
+    QFETCH(QString, refused);
+
+    TestEnv env;
+    FakeAdbRule held;
+    held.match = QStringLiteral("shell echo held$");
+    held.output = QStringLiteral("held\n");
+    held.hold = QStringLiteral("held");
+    env.addRule(held);
+    MainWindow window;
+    QVERIFY(!addDeviceRow(QStringLiteral("Box"), QStringLiteral("10.0.0.5")).isEmpty());
+    window.loadDeviceTableX(window.deviceTable);
+    setStatus(window, QStringLiteral("Box"), QStringLiteral("Connected"));
+    selectRow(window, QStringLiteral("Box"));
+    window.show();
+    env.clearAdbRuns();
+
+    ModalAnswerer answers;
+    answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+    env.whenHeld(QStringLiteral("held"), [&] {
+        window.close();
+        window.close();
+    });
+    const QString adb = env.adbPath();
+    const QString heldCommand = adb + QStringLiteral(" shell echo held");
+    bool heldOk = true;
+    QString heldOutput;
+    QTimer::singleShot(0, &window, [&] {
+        heldOutput = runProcess(heldCommand, &heldOk);
+        const QString next = adb + QLatin1Char(' ') + refused;
+        if (runner == QLatin1String("runProcess"))
+            runProcess(next);
+        else if (runner == QLatin1String("runProcessOk"))
+            runProcessOk(next);
+        else if (runner == QLatin1String("runSilentOk"))
+            runSilentOk(next);
+        else if (runner == QLatin1String("runFoundOk"))
+            runFoundOk(next);
+        else if (runner == QLatin1String("housekeeping"))
+            runHousekeepingProcess(next);
+        else if (runner == QLatin1String("connect"))
+            runConnectProcess(next);
+        else if (runner == QLatin1String("reboot"))
+            QMetaObject::invokeMethod(&window, "rebootDevice", Qt::DirectConnection, Q_ARG(QString, QStringLiteral(" reboot")));
+        else if (runner == QLatin1String("scoped"))
+            window.isScoped();
+        else
+            uninstallDialog list(QStringLiteral("10.0.0.5"), QStringLiteral("5555"), &window);
+    });
+    QVERIFY2(runUntilQuit(), "the program did not end");
+
+    QCOMPARE(seenBoxes(answers), QStringList{QStringLiteral("question:  | A job is still running. End it and quit? [Yes,No]")});
+    QVERIFY(!heldOk);
+    QCOMPARE(heldOutput, QString());
+    const QStringList log = env.logLines();
+    QVERIFY(log.contains(QStringLiteral("Ended at quit: ") + heldCommand));
+    QVERIFY2(log.contains(QStringLiteral("Not started at quit: ") + adb + QLatin1Char(' ') + refused),
+             qPrintable(log.join(QLatin1Char('\n'))));
+    QCOMPARE(env.adbCommands(), (QStringList{QStringLiteral("shell echo held"), QStringLiteral("kill-server")}));
+    QVERIFY(log.contains(QStringLiteral("server stopped")));
 }
 
 QTEST_MAIN(TstQuit)

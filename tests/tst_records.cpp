@@ -132,8 +132,8 @@ private slots:
     void editShowsAndSavesTheRecord();
     void refusedWrites_data();
     void refusedWrites();
-    void deleteDisconnectsWhateverTheAddress_data();
-    void deleteDisconnectsWhateverTheAddress();
+    void deleteDisconnectsByDeviceId_data();
+    void deleteDisconnectsByDeviceId();
     void deleteAnsweredNo();
     void eraseThenNew();
     void lockedDatabase();
@@ -404,28 +404,34 @@ void TstRecords::refusedWrites()
     QCOMPARE(log.last(), QStringLiteral("Bound values: description=%1, scrcpy=-m 800").arg(description));
 }
 
-void TstRecords::deleteDisconnectsWhateverTheAddress_data()
+void TstRecords::deleteDisconnectsByDeviceId_data()
 {
     QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("port");
     QTest::addColumn<bool>("usb");
-    QTest::addColumn<QString>("shown");
-    QTest::newRow("no address") << "" << false << "N/A";
-    QTest::newRow("usb") << "SERIAL123" << true << "USB";
-    QTest::newRow("network") << "10.0.0.5" << false << "10.0.0.5";
+    QTest::addColumn<QString>("id"); // what is disconnected; empty: nothing
+    // adb refuses an id without a host; nothing else is named by it.
+    QTest::newRow("no address") << "" << "" << false << ":5555";
+    QTest::newRow("usb") << "SERIAL123" << "5555" << true << "";
+    QTest::newRow("network, no port") << "10.0.0.5" << "" << false << "10.0.0.5:5555";
+    // The address alone would end the connection of a device on 10.0.0.5:5555.
+    QTest::newRow("network, port 5556") << "10.0.0.5" << "5556" << false << "10.0.0.5:5556";
 }
 
-void TstRecords::deleteDisconnectsWhateverTheAddress()
+void TstRecords::deleteDisconnectsByDeviceId()
 {
     QFETCH(QString, address);
+    QFETCH(QString, port);
     QFETCH(bool, usb);
-    QFETCH(QString, shown);
+    QFETCH(QString, id);
 
     TestEnv env;
-    env.addRule(QStringLiteral("^disconnect "), QStringLiteral("error: no such device '") + shown + "'\n", 1);
+    env.addRule(QStringLiteral("^disconnect "), QStringLiteral("error: no such device '") + id + "'\n", 1);
     MainWindow window;
     const QString description = QStringLiteral("Tom's \"TV\"; ü");
     addDeviceRow({{QStringLiteral("description"), description},
                {QStringLiteral("daddr"), address},
+               {QStringLiteral("port"), port},
                {QStringLiteral("isusb"), usb ? 1 : 0}});
     addDeviceRow({{QStringLiteral("description"), QStringLiteral("Tom's")}, {QStringLiteral("daddr"), QStringLiteral("10.0.0.6")}});
     window.loadDeviceTableX(window.deviceTable);
@@ -441,15 +447,20 @@ void TstRecords::deleteDisconnectsWhateverTheAddress()
     QCOMPARE(answers.shown()[0].text, QStringLiteral("Delete ") + description + QLatin1Char('?'));
     QCOMPARE(answers.shown()[0].icon, QMessageBox::Question);
     QCOMPARE(answers.shown()[0].buttons, QStringList({QStringLiteral("Yes"), QStringLiteral("No")}));
-    QCOMPARE(env.adbCommands(), QStringList{QStringLiteral("disconnect ") + shown});
+    QCOMPARE(env.adbCommands(), id.isEmpty() ? QStringList() : QStringList{QStringLiteral("disconnect ") + id});
     QVERIFY(idOf(description).isEmpty());
     QVERIFY(!idOf(QStringLiteral("Tom's")).isEmpty());
     QCOMPARE(rowOf(window, description), -1);
     QCOMPARE(window.deviceTable->rowCount(), 1);
     const QStringList log = env.logLines();
+    if (id.isEmpty()) {
+        QVERIFY(!env.logText().contains(QLatin1String("disconnect")));
+        QCOMPARE(log.last(), description + QStringLiteral(" is deleted"));
+        return;
+    }
     QCOMPARE(log.mid(log.size() - 4),
-             QStringList({QStringLiteral("error: no such device '") + shown + "'", QString(),
-                          QStringLiteral("disconnect: ") + shown, description + QStringLiteral(" is deleted")}));
+             QStringList({QStringLiteral("error: no such device '") + id + "'", QString(),
+                          QStringLiteral("disconnect: ") + id, description + QStringLiteral(" is deleted")}));
 }
 
 void TstRecords::deleteAnsweredNo()

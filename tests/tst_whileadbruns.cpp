@@ -2,6 +2,7 @@
 // in the middle of a fill, quitting during a job, hung housekeeping commands, and
 // selecting or rebuilding rows while an action runs.
 #include "core/process.h"
+#include "core/quitguard.h"
 #include "mainwindow/records.h"
 #include "tests/kodifilesfixture.h"
 
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -61,6 +63,36 @@ QString timeoutLine(const TestEnv &env, const QString &arguments)
     return QStringLiteral("No answer within 200 ms, ended: ") + env.adbPath() + QLatin1Char(' ') + arguments;
 }
 
+const QString kSplashPushed = QStringLiteral("1 file pushed, 0 skipped. (5120 bytes in 0.004s)\n");
+const QString kClosesAfterJob = QStringLiteral("The program closes when the running job ends.");
+
+void busyboxAndKodi(TestEnv &env)
+{
+    env.addRule(QStringLiteral("shell ls /data/local/tmp/vantrel$"), QStringLiteral("busybox\n"));
+    env.addRule(kodifixture::lit("shell ls /data/local/tmp/vantrel/busybox"), QStringLiteral("/data/local/tmp/vantrel/busybox\n"));
+    kodifixture::setKodiInstalled(env);
+}
+
+// The splash screen's push answers only once the test releases "push".
+void holdSplashPush(kodifixture::WindowFixture &f)
+{
+    FakeAdbRule push;
+    push.match = QStringLiteral(" push ");
+    push.output = kSplashPushed;
+    push.hold = QStringLiteral("push");
+    f.env.addRule(push);
+    const QString image = f.env.home() + QStringLiteral("/splash.png");
+    setChooserHookForTesting([image](const ChooserRequest &) { return QStringList{image}; });
+}
+
+void requestQuit(MainWindow &window, bool byMenu)
+{
+    if (byMenu)
+        QMetaObject::invokeMethod(&window, "on_actionQuit_triggered", Qt::DirectConnection);
+    else
+        window.close();
+}
+
 } // namespace
 
 class TstWhileAdbRuns : public QObject
@@ -72,6 +104,8 @@ private slots:
     void actionDuringAFill();
     void quitWaitsForTheRunningJob_data();
     void quitWaitsForTheRunningJob();
+    void secondQuitAsks_data();
+    void secondQuitAsks();
     void hungKillServerAtQuitIsEnded();
     void hungListingAtStartIsEnded();
     void hungListingForTheEditorIsEnded();
@@ -158,18 +192,8 @@ void TstWhileAdbRuns::quitWaitsForTheRunningJob()
     QFETCH(bool, byMenu);
     using namespace kodifixture;
 
-    WindowFixture f([](TestEnv &env) {
-        env.addRule(QStringLiteral("shell ls /data/local/tmp/vantrel$"), QStringLiteral("busybox\n"));
-        env.addRule(lit("shell ls /data/local/tmp/vantrel/busybox"), QStringLiteral("/data/local/tmp/vantrel/busybox\n"));
-        setKodiInstalled(env);
-    });
-    FakeAdbRule push;
-    push.match = QStringLiteral(" push ");
-    push.output = QStringLiteral("1 file pushed, 0 skipped. (5120 bytes in 0.004s)\n");
-    push.hold = QStringLiteral("push");
-    f.env.addRule(push);
-    const QString image = f.env.home() + QStringLiteral("/splash.png");
-    setChooserHookForTesting([image](const ChooserRequest &) { return QStringList{image}; });
+    WindowFixture f(busyboxAndKodi);
+    holdSplashPush(f);
     ModalAnswerer answers;
     answers.expect(ModalAnswerer::press(QMessageBox::Yes)); // push this file?
     answers.expect(ModalAnswerer::press(QMessageBox::Ok));  // the outcome
@@ -179,10 +203,7 @@ void TstWhileAdbRuns::quitWaitsForTheRunningJob()
     QString noticeWhileHeld;
     bool visibleWhileHeld = false;
     f.env.whenHeld(QStringLiteral("push"), [&] {
-        if (byMenu)
-            QMetaObject::invokeMethod(&window, "on_actionQuit_triggered", Qt::DirectConnection);
-        else
-            window.close();
+        requestQuit(window, byMenu);
         noticeWhileHeld = window.statusBar()->currentMessage();
         visibleWhileHeld = window.isVisible();
         f.env.release(QStringLiteral("push"));
@@ -201,9 +222,124 @@ void TstWhileAdbRuns::quitWaitsForTheRunningJob()
     QCOMPARE(commands.mid(commands.size() - 2), (QStringList{"devices", "kill-server"}));
     const QStringList log = f.env.logLines();
     QVERIFY(log.contains(QStringLiteral("server stopped")));
-    QVERIFY(log.indexOf(QStringLiteral("server stopped")) > log.indexOf(push.output.trimmed()));
-    QCOMPARE(noticeWhileHeld, QStringLiteral("The program closes when the running job ends."));
+    QVERIFY(log.indexOf(QStringLiteral("server stopped")) > log.indexOf(kSplashPushed.trimmed()));
+    QCOMPARE(noticeWhileHeld, kClosesAfterJob);
     QVERIFY(visibleWhileHeld);
+}
+
+void TstWhileAdbRuns::secondQuitAsks_data()
+{
+    QTest::addColumn<bool>("byMenu");         // the second request is File, Quit, else a close
+    QTest::addColumn<bool>("endIt");          // the answer to the question
+    QTest::addColumn<bool>("endsWhileAsked"); // the push answers while the question is open
+    QTest::addColumn<bool>("closedAgain");    // the window is closed while the question is open
+
+    QTest::newRow("closed twice, Yes") << false << true << false << false;
+    QTest::newRow("closed, then File, Quit, Yes") << true << true << false << false;
+    // A close of a window that is closing already never reaches the program:
+    // the second request comes from the menu here.
+    QTest::newRow("File, Quit, then closed while asked, Yes") << true << true << false << true;
+    QTest::newRow("the job ended while asked, Yes") << false << true << true << false;
+    QTest::newRow("closed twice, No") << false << false << false << false;
+}
+
+// The push is held and never released unless the case says so: only the
+// answer Yes can end the program then.
+void TstWhileAdbRuns::secondQuitAsks()
+{
+    QFETCH(bool, byMenu);
+    QFETCH(bool, endIt);
+    QFETCH(bool, endsWhileAsked);
+    QFETCH(bool, closedAgain);
+    using namespace kodifixture;
+
+    WindowFixture f(busyboxAndKodi);
+    holdSplashPush(f);
+    MainWindow &window = *f.window;
+    window.show();
+    const QString endQuestion = QStringLiteral("question:  | A job is still running. End it and quit? [Yes,No]");
+
+    ModalAnswerer answers;
+    answers.expect(ModalAnswerer::press(QMessageBox::Yes)); // push this file?
+    answers.expect(ModalAnswerer::run([&](QWidget *box) {
+        if (closedAgain)
+            window.close();
+        if (!endsWhileAsked) {
+            ModalAnswerer::press(endIt ? QMessageBox::Yes : QMessageBox::No)(box);
+            return;
+        }
+        f.env.release(QStringLiteral("push"));
+        auto *poll = new QTimer(box);
+        QObject::connect(poll, &QTimer::timeout, box, [box, poll] {
+            if (!vantrel::runningCommands().isEmpty())
+                return;
+            poll->stop();
+            ModalAnswerer::press(QMessageBox::Yes)(box);
+        });
+        poll->start(10);
+    }));
+    if (!endIt)
+        answers.expect(ModalAnswerer::press(QMessageBox::Ok)); // the outcome, once the push answered
+
+    QString noticeAfterFirst;
+    QString noticeAfterNo;
+    QStringList runningAfterNo;
+    f.env.whenHeld(QStringLiteral("push"), [&] {
+        window.close();
+        noticeAfterFirst = window.statusBar()->currentMessage();
+        requestQuit(window, byMenu); // returns once the question is answered
+        if (!endIt) {
+            noticeAfterNo = window.statusBar()->currentMessage();
+            runningAfterNo = vantrel::runningCommands();
+            f.env.release(QStringLiteral("push"));
+        }
+    });
+    QTimer::singleShot(0, &window, [&] { f.run("on_actionSplash_Screen_triggered"); });
+    const bool ended = runUntilQuit();
+    setChooserHookForTesting({});
+    QVERIFY2(ended, "the program did not end");
+
+    QCOMPARE(noticeAfterFirst, kClosesAfterJob);
+    const QStringList boxes = seenBoxes(answers);
+    QCOMPARE(boxes.count(endQuestion), 1);
+    QCOMPARE(boxes.indexOf(endQuestion), 1);
+    QVERIFY(!answers.sawUnexpected());
+    QCOMPARE(answers.pending(), 0);
+
+    const QStringList commands = f.env.adbCommands();
+    const int push = commands.indexOf(QRegularExpression(QStringLiteral(".* push .*")));
+    QVERIFY(push >= 0);
+    const QStringList log = f.env.logLines();
+    const QStringList endedAtQuit = log.filter(QRegularExpression(QStringLiteral("^Ended at quit: ")));
+    QVERIFY(log.contains(QStringLiteral("server stopped")));
+    if (!endIt) {
+        // Nothing was ended: the job ran to its end, then the quit went on as before.
+        QCOMPARE(noticeAfterNo, kClosesAfterJob);
+        QCOMPARE(runningAfterNo.size(), 1);
+        QVERIFY(runningAfterNo[0].contains(QLatin1String(" push ")));
+        QCOMPARE(endedAtQuit, QStringList());
+        QVERIFY(log.filter(QStringLiteral("Not started at quit")).isEmpty());
+        QCOMPARE(commands.mid(push + 1), (QStringList{"devices", "kill-server"}));
+        QCOMPARE(boxes.last(), QStringLiteral("information:  | Splash screen installed. [OK]"));
+        return;
+    }
+
+    // Ended (unless it had answered), and no device command after the answer
+    // but the quit's own kill-server; the action's outcome box did not keep
+    // the program open.
+    if (endsWhileAsked) {
+        QCOMPARE(endedAtQuit, QStringList());
+        QVERIFY(log.contains(kSplashPushed.trimmed()));
+    } else {
+        QCOMPARE(endedAtQuit.size(), 1);
+        QVERIFY2(endedAtQuit[0].startsWith(QStringLiteral("Ended at quit: ") + f.env.adbPath() + QStringLiteral(" -s ")),
+                 qPrintable(endedAtQuit[0]));
+        QVERIFY(endedAtQuit[0].contains(QStringLiteral(" push ")));
+        QVERIFY(log.indexOf(QStringLiteral("server stopped")) > log.indexOf(endedAtQuit[0]));
+    }
+    QCOMPARE(commands.mid(push + 1), QStringList{"kill-server"});
+    QVERIFY(log.contains(QStringLiteral("Not started at quit: ") + f.env.adbPath() + QStringLiteral(" devices")));
+    QCOMPARE(boxes.size(), 2);
 }
 
 void TstWhileAdbRuns::hungKillServerAtQuitIsEnded()

@@ -3,7 +3,9 @@
 #include "mainwindow/devicetable.h"
 #include "mainwindow/mainwindow.h"
 
+#include <QApplication>
 #include <QTest>
+#include <QTimer>
 
 int rowOf(const MainWindow &window, const QString &description)
 {
@@ -39,4 +41,18 @@ void selectRow(MainWindow &window, const QString &description)
 void invoke(QObject &target, const char *slot)
 {
     QVERIFY2(QMetaObject::invokeMethod(&target, slot, Qt::DirectConnection), slot);
+}
+
+bool runUntilQuit(int safetyMs)
+{
+    bool gaveUp = false;
+    QTimer safety;
+    safety.setSingleShot(true);
+    QObject::connect(&safety, &QTimer::timeout, [&gaveUp] {
+        gaveUp = true;
+        QCoreApplication::exit(1);
+    });
+    safety.start(safetyMs);
+    QApplication::exec();
+    return !gaveUp;
 }

@@ -19,3 +19,7 @@ void setStatus(MainWindow &window, const QString &description, const QString &st
 void selectRow(MainWindow &window, const QString &description);
 // Calls the slot at once; a test fails when the object has no such slot.
 void invoke(QObject &target, const char *slot);
+// Runs the application's event loop as main() does, until the program quits.
+// False when it has not quit after `safetyMs`, a limit only a broken test
+// reaches: the loop is ended then, so that the test fails instead of hanging.
+bool runUntilQuit(int safetyMs = 120000);

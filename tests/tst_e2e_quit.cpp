@@ -1,0 +1,136 @@
+// Quitting while a device has stopped answering, through the real adb client:
+// the second close asks, and Yes ends the stalled push and the program.
+#include "core/quitguard.h"
+#include "e2efixture.h"
+#include "tests/e2efilemanager.h"
+
+#include <QElapsedTimer>
+#include <QJsonParseError>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+
+using namespace e2efm;
+
+namespace {
+
+// The device paths of the pushes the device was asked for (its SEND requests).
+QStringList sentPaths(const EmulatedDevice &device)
+{
+    QStringList paths;
+    for (const QJsonObject &record : serviceRecords(device, QStringLiteral("sync"))) {
+        if (record.value(QStringLiteral("request")).toString() == QLatin1String("SEND"))
+            paths << record.value(QStringLiteral("path")).toString().section(QLatin1Char(','), 0, 0);
+    }
+    return paths;
+}
+
+bool writeLocal(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+class TstE2eQuit : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void stalledPushEndedAtSecondClose();
+};
+
+void TstE2eQuit::stalledPushEndedAtSecondClose()
+{
+    E2eRig rig;
+    QVERIFY2(rig.start(QStringLiteral("firetv"), {}, E2eRig::WithBusybox), qPrintable(rig.failure));
+    QVERIFY2(rig.connectRecord(QStringLiteral("Living room")), qPrintable(rig.failure));
+    QVERIFY2(rig.busyboxInstalled(), qPrintable(rig.failure));
+    MainWindow &window = *rig.window;
+    window.show();
+
+    const QString folder = QStringLiteral("/sdcard/Download/");
+    const QString desk = rig.env->home() + QStringLiteral("/desk");
+    QVERIFY(writeLocal(desk + QStringLiteral("/big.bin"), QByteArray(1000000, 'x')));
+    QVERIFY(writeLocal(desk + QStringLiteral("/small.txt"), "small\n"));
+    QVERIFY(QMetaObject::invokeMethod(&window, "fmButton_clicked", Qt::DirectConnection));
+    QVERIFY(window.fileManager);
+    window.fileManager->setPath1(folder);
+    // At 100 bytes a second the first file alone takes close to three hours.
+    QVERIFY2(rig.device->setSyncRate(100), qPrintable(rig.device->error()));
+
+    ModalAnswerer answers;
+    int shellCommandsAtYes = -1;
+    QElapsedTimer sinceYes;
+    answers.expect(ModalAnswerer::run([&](QWidget *box) {
+        shellCommandsAtYes = rig.device->shellCommands().size();
+        sinceYes.start();
+        ModalAnswerer::press(QMessageBox::Yes)(box);
+    }));
+
+    QString noticeAfterFirst;
+    QTimer stalled;
+    QObject::connect(&stalled, &QTimer::timeout, &window, [&] {
+        if (!sentPaths(*rig.device).contains(folder + QStringLiteral("big.bin")))
+            return;
+        stalled.stop();
+        window.close();
+        noticeAfterFirst = window.statusBar()->currentMessage();
+        window.close(); // asks; returns once answered
+    });
+    stalled.start(10);
+    QTimer::singleShot(0, &window, [&] {
+        QMimeData *data = new QMimeData;
+        data->setUrls({QUrl::fromLocalFile(desk + QStringLiteral("/big.bin")),
+                       QUrl::fromLocalFile(desk + QStringLiteral("/small.txt"))});
+        drop(paneOf(window.fileManager, 1), data);
+    });
+    QVERIFY2(runUntilQuit(), "the program did not end");
+    qInfo("From Yes to the end of the event loop: %lld ms", sinceYes.elapsed());
+
+    QCOMPARE(noticeAfterFirst, QStringLiteral("The program closes when the running job ends."));
+    // The action's own outcome box did not keep the program open.
+    QCOMPARE(seenBoxes(answers),
+             QStringList{QStringLiteral("question:  | A job is still running. End it and quit? [Yes,No]")});
+
+    // The stalled push was ended; the second file's push never started, and
+    // the device was asked for nothing after the answer.
+    const QStringList log = rig.env->logLines();
+    const QStringList ended = log.filter(QRegularExpression(QStringLiteral("^Ended at quit: ")));
+    QCOMPARE(ended.size(), 1);
+    QVERIFY2(ended[0].contains(QStringLiteral(" push ")) && ended[0].contains(desk + QStringLiteral("/big.bin")),
+             qPrintable(ended[0]));
+    const QStringList refused = log.filter(QRegularExpression(QStringLiteral("^Not started at quit: .* push .*small\\.txt")));
+    QCOMPARE(refused.size(), 1);
+    QCOMPARE(sentPaths(*rig.device).filter(QStringLiteral("small.txt")), QStringList());
+    QCOMPARE(rig.device->shellCommands().size(), shellCommandsAtYes);
+
+    // The quit's kill-server ran last; the files the user keeps are whole.
+    QCOMPARE(log.last(), QStringLiteral("server stopped"));
+    QVERIFY(rig.env->readFile(rig.env->settingsDir() + QStringLiteral("vantrel.log")).endsWith(QLatin1Char('\n')));
+    QJsonParseError parsed;
+    const QJsonDocument config = QJsonDocument::fromJson(rig.env->readFile(rig.env->configPath()).toUtf8(), &parsed);
+    QCOMPARE(parsed.error, QJsonParseError::NoError);
+    QVERIFY(config.isObject() && !config.object().isEmpty());
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("after quit"));
+        db.setDatabaseName(rig.env->settingsDir() + QStringLiteral("vantrel.db"));
+        QVERIFY(db.open());
+        QSqlQuery rows(db);
+        QVERIFY(rows.exec(QStringLiteral("SELECT description, daddr, port FROM device")));
+        QVERIFY(rows.next());
+        QCOMPARE(rows.value(0).toString(), QStringLiteral("Living room"));
+        QCOMPARE(rows.value(1).toString(), QStringLiteral("127.0.0.1"));
+        QCOMPARE(rows.value(2).toString(), QString::number(rig.device->port()));
+        QVERIFY(!rows.next());
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("after quit"));
+}
+
+QTEST_MAIN(TstE2eQuit)
+#include "tst_e2e_quit.moc"
