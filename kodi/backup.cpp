@@ -207,9 +207,7 @@ void MainWindow::restoreButton_clicked()
         return;
 
     const vantrel::DeviceRemoval prepared =
-        vantrel::removeDeviceTree(adb, base, [this, &address](const QString &command, bool *ok) {
-            return RunLongProcess(command, QStringLiteral("preparing target for ") + address, ok);
-        });
+        vantrel::removeDeviceTree(adb, base, longJob(this, QStringLiteral("preparing target for ") + address));
     if (prepared.refused()) {
         refuse(this, QStringLiteral("Restore failed for ") + address + QStringLiteral(". See log."),
                address + QStringLiteral(": Error: Restore failed: ") + base + QStringLiteral(" is ") + prepared.refusal);

@@ -185,11 +185,9 @@ void MainWindow::mvdataButton_clicked()
                               QMessageBox::Yes | QMessageBox::No)
         == QMessageBox::Yes) {
         const vantrel::DeviceRemoval erased =
-            vantrel::removeDeviceTree(adb, paths.eraseTarget, [this, &paths](const QString &command, bool *ok) {
-                const QString output = RunLongProcess(command, QStringLiteral("Erasing ") + paths.eraseTarget, ok);
-                logfile(QStringLiteral("Erasing: ") + command);
-                return output;
-            });
+            vantrel::removeDeviceTree(adb, paths.eraseTarget, longJob(this, QStringLiteral("Erasing ") + paths.eraseTarget));
+        if (!erased.refused())
+            logfile(QStringLiteral("Erasing: ") + erased.command);
         if (erased.removed()) {
             message = QStringLiteral("Data move complete");
         } else {
@@ -231,10 +229,7 @@ void MainWindow::on_actionCreate_kodi_data_triggered()
             QMessageBox::critical(this, QString(), QStringLiteral("Error setting Kodi permissions"), QMessageBox::Ok);
     }
 
-    const vantrel::DeviceRemoval prepared =
-        vantrel::removeDeviceTree(adb, base, [this](const QString &command, bool *ok) {
-            return RunLongProcess(command, QStringLiteral("Preparing target"), ok);
-        });
+    const vantrel::DeviceRemoval prepared = vantrel::removeDeviceTree(adb, base, longJob(this, QStringLiteral("Preparing target")));
     if (prepared.refused()) {
         QMessageBox::critical(this, QString(), QStringLiteral("Error creating Kodi data folder"), QMessageBox::Ok);
         return;

@@ -135,9 +135,7 @@ void MainWindow::on_actiondelthumb_triggered()
 
     logfile(QStringLiteral("Removing Thumbnails"));
     const vantrel::DeviceRemoval removed =
-        vantrel::removeDeviceTree(adb, thumbnails, [this](const QString &command, bool *ok) {
-            return RunLongProcess(command, QStringLiteral("Removing Thumbnails"), ok);
-        });
+        vantrel::removeDeviceTree(adb, thumbnails, longJob(this, QStringLiteral("Removing Thumbnails")));
     if (removed.refused()) {
         QMessageBox::critical(this, QString(), QStringLiteral("Errors. See log"), QMessageBox::Ok);
         return;

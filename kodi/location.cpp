@@ -81,6 +81,11 @@ QString redirectWriteCommand(const QString &adb, const QString &packageDir)
            + QStringLiteral(" > ") + kodiRedirectFile;
 }
 
+vantrel::CommandRunner longJob(MainWindow *window, const QString &jobName)
+{
+    return [window, jobName](const QString &command, bool *ok) { return window->RunLongProcess(command, jobName, ok); };
+}
+
 bool kodiPackageUsable(QWidget *parent, const DeviceRecord &record)
 {
     if (vantrel::isAndroidPackageName(record.xbmcpackage))

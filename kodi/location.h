@@ -1,6 +1,8 @@
 #pragma once
 // Pure pieces of the Kodi data location that several Kodi actions share.
 
+#include "core/devicepaths.h"
+
 #include <QString>
 
 class MainWindow;
@@ -28,6 +30,9 @@ QString redirectWriteCommand(const QString &adb, const QString &packageDir);
 // paths and commands from; otherwise the user is told what to do and the
 // log says so. Runs no command.
 bool kodiPackageUsable(QWidget *parent, const DeviceRecord &record);
+
+// Runs a command as a long job of the window, with the progress bar and `jobName`.
+vantrel::CommandRunner longJob(MainWindow *window, const QString &jobName);
 
 // The common start of the Kodi actions: the selection check (which tells the
 // user what is wrong), the selected device's record and adb prefix, and a
