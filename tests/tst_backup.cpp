@@ -141,6 +141,7 @@ private slots:
     void restoreSkipsARedirectThatNamesNoPackageFolder();
     void restoreFailsUnlessThePushFinished_data();
     void restoreFailsUnlessThePushFinished();
+    void restoreRefusesTheRemovalAnOddVolumeSteers();
 };
 
 void TstBackup::init()
@@ -821,6 +822,32 @@ void TstBackup::restoreFailsUnlessThePushFinished()
     QVERIFY(commandsWith(env, "xbmc_env.properties").filter(QRegularExpression(" rm | echo ")).isEmpty());
     QVERIFY(!env.logLines().contains(QStringLiteral("Restore completed successfully for 192.168.1.50")));
     QCOMPARE(storedBackupParent(env), parentBefore);
+}
+
+// A volume line that climbs out of its volume, as no device should print it:
+// the removal of the base it leads to is refused, and nothing is removed or
+// pushed.
+void TstBackup::restoreRefusesTheRemovalAnOddVolumeSteers()
+{
+    TestEnv env;
+    MainWindow window;
+    selectDevice(window);
+    plainDevice(env, false, QStringLiteral("/storage\n/storage/emulated\n/storage/ABCD-1234/..\n"));
+    ChooserAnswer chooser(makeBackupFolder(env, QStringLiteral("kodi1")));
+    ModalAnswerer answers;
+    VolumeChoice seen;
+    expectSecondVolumeYesOk(answers, seen);
+    run(window, "restoreButton_clicked");
+
+    const QString base = QStringLiteral("/storage/ABCD-1234/../Android/data/org.xbmc.kodi");
+    QCOMPARE(seen.entries, (QStringList{"/sdcard", "/storage/ABCD-1234/.."}));
+    QCOMPARE(seenBoxes(answers),
+             (QStringList{"question: Restore | Restore this backup to 192.168.1.50? This will overwrite existing Kodi data. [Yes,No]",
+                          "critical:  | Restore failed for 192.168.1.50. See log. [OK]"}));
+    QCOMPARE(commandsWith(env, QStringLiteral(" rm ")), QStringList());
+    QCOMPARE(commandsWith(env, QStringLiteral(" push ")), QStringList());
+    QCOMPARE(env.logLines().last(),
+             "192.168.1.50: Error: Restore failed: " + base + " is a path with \".\" or \"..\" parts");
 }
 
 QTEST_MAIN(TstBackup)

@@ -328,6 +328,18 @@ void TstFileManagerOps::pullRetriesThroughTemporaryFolder()
                           p + "pull /data/local/tmp/a.txt " + pulls,
                           p + "shell rm -rf '/data/local/tmp/a.txt'"}));
 
+    // A copy of the user's file left in the temporary folder is told, not hidden.
+    FakeAdbRule stays;
+    stays.match = lit(QStringLiteral("shell rm -rf '/data/local/tmp/a.txt'"));
+    stays.output = QStringLiteral("rm: can't remove '/data/local/tmp/a.txt': Permission denied\n");
+    stays.exitCode = 1;
+    stays.times = 1;
+    env.addRule(stays);
+    QCOMPARE(pullAnswered(env, m, {QStringLiteral("/sdcard/Download/a.txt")}),
+             (QStringList{"Pull file(s)?", "Error(s). See log"}));
+    QVERIFY(env.logLines().contains(QStringLiteral("Temporary copy not removed: /data/local/tmp/a.txt "
+                                                   "rm: can't remove '/data/local/tmp/a.txt': Permission denied")));
+
     // A failed copy into the temporary folder ends the pull at once.
     env.addRule(lit(QStringLiteral("cp -R")), QStringLiteral("cp: No space left on device\n"));
     QCOMPARE(pullAnswered(env, m, {QStringLiteral("/sdcard/Download/a.txt")}),

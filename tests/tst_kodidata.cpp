@@ -90,6 +90,7 @@ private slots:
     void moveBothWays();
     void moveStopsBeforeTouchingData_data();
     void moveStopsBeforeTouchingData();
+    void moveRefusesTheRemovalAnOddVolumeSteers();
     void moveKeepsTheSourceWhenKodiCannotBePointedAtTheCopy();
     void moveOverExistingData();
 
@@ -716,6 +717,34 @@ void TstKodiData::usageWithoutAWorkFile()
     QCOMPARE(answers.shown().first().title, QString());
     QCOMPARE(listed, 0);
     QVERIFY(commandsWith(env, " du ").isEmpty());
+}
+
+// A volume line that climbs out of its volume: asked to overwrite the Kodi
+// data found there, the move refuses the removal it would steer and stops.
+void TstKodiData::moveRefusesTheRemovalAnOddVolumeSteers()
+{
+    TestEnv env;
+    MainWindow window;
+    selectDevice(window);
+    const QString odd = QStringLiteral("/storage/ABCD-1234/..");
+    const QString destination = odd + QStringLiteral("/Android/data/org.xbmc.kodi");
+    env.addRule(lit("shell ls '" + destination + "/files/.kodi'"), QStringLiteral("userdata\n"));
+    setVolumes(env, QStringLiteral("/storage\n/storage/emulated\n") + odd + "\n");
+    moveDevice(env, false, destination + "/files/.kodi");
+    ModalAnswerer answers;
+    QStringList entries;
+    answers.expect(chooseMove(0, 1, entries));
+    answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    run(window, "mvdataButton_clicked");
+
+    QCOMPARE(entries, QStringList{odd});
+    QCOMPARE(seenBoxes(answers), (QStringList{"question:  | Kodi data already exists. Overwrite? [Yes,No]",
+                                              "critical:  | Could not erase " + destination + ". See log. [OK]"}));
+    for (const QString changing : {" rm ", " mkdir ", " cp ", " echo xbmc.data="})
+        QVERIFY2(commandsWith(env, changing).isEmpty(), qPrintable(changing));
+    QCOMPARE(env.logLines().last(),
+             "Removal refused, nothing run: \"" + destination + "\" is a path with \".\" or \"..\" parts");
 }
 
 QTEST_MAIN(TstKodiData)
