@@ -191,3 +191,8 @@ bool runFoundOk(const QString &cmd)
     return result.started && result.exitCode == 0
         && !decodeOutput(result.output).contains(QLatin1String("No such file or directory"));
 }
+
+bool adbTransferOk(const QString &output, bool exitedOk)
+{
+    return exitedOk && !output.contains(QLatin1String("error:"));
+}

@@ -58,3 +58,10 @@ QString runQuitCleanupProcess(const QString &cmd, bool *timedOut = nullptr);
 bool runSilentOk(const QString &cmd);
 // True when the command exited with 0 and reported no missing path.
 bool runFoundOk(const QString &cmd);
+
+// adb push and pull print their summary ("N files pushed ... (X bytes in ...)")
+// also after a refused or dropped transfer, and their error lines echo the
+// paths, so neither a word of the summary nor one of a path tells success: a
+// transfer went through only when adb started, exited 0 and printed no "error:"
+// line. exitedOk is what runProcess(cmd, &ok) gave.
+bool adbTransferOk(const QString &output, bool exitedOk);

@@ -71,13 +71,6 @@ QString askText(QWidget *parent, const QString &label, bool *ok)
     return QInputDialog::getText(parent, QString(), label, QLineEdit::Normal, QString(), ok);
 }
 
-// adb push prints "N files pushed ... (X bytes in ...)" also after a refused or
-// dropped push: what tells is whether it exited 0, and its "error:" lines.
-bool pushed(const QString &output, bool exitedOk)
-{
-    return exitedOk && !output.contains(QLatin1String("error:"));
-}
-
 bool askSave(QWidget *parent, const QString &what)
 {
     return QMessageBox::question(parent, QStringLiteral("Save"), QStringLiteral("Save ") + what + QLatin1Char('?'),
@@ -550,7 +543,7 @@ void usbfileDialog::editRemoteFile(const QString &path, const QString &folder)
     }
     const QString saved =
         runProcess(adbCommand + QStringLiteral(" push ") + quoteArg(localCopy) + QLatin1Char(' ') + quoteArg(folder), &ok);
-    if (!pushed(saved, ok)) {
+    if (!adbTransferOk(saved, ok)) {
         // Keep both texts: a device that fails a push may already have removed
         // the file it was to replace. The backup is not pushed either.
         reportTextKept(path, localCopy, saved, localBackup);
@@ -561,7 +554,7 @@ void usbfileDialog::editRemoteFile(const QString &path, const QString &folder)
     const QString command =
         adbCommand + QStringLiteral(" push ") + quoteArg(localBackup) + QLatin1Char(' ') + quoteArg(folder);
     const QString backedUp = runProcess(command, &ok);
-    if (!pushed(backedUp, ok)) {
+    if (!adbTransferOk(backedUp, ok)) {
         // The text from before the edit is now only on the PC: keep it there.
         logfile(QStringLiteral("edit backup push failed: ") + path + QStringLiteral(".bak"));
         logfile(command);
@@ -612,7 +605,7 @@ void usbfileDialog::newTextFile()
     }
     const QString output =
         runProcess(adbCommand + QStringLiteral(" push ") + quoteArg(localCopy) + QLatin1Char(' ') + quoteArg(folder), &ok);
-    if (!pushed(output, ok)) {
+    if (!adbTransferOk(output, ok)) {
         reportTextKept(devicePath, localCopy, output);
         reloadPanes();
         return;
@@ -650,7 +643,7 @@ void usbfileDialog::userpush(QStringList filenames)
         const QString output = runWithProgress(command, &ok);
         logfile(command);
         logfile(output);
-        if (!pushed(output, ok))
+        if (!adbTransferOk(output, ok))
             anyFailed = true;
     }
     reloadPanes();
