@@ -63,7 +63,7 @@ void MainWindow::uninstall_Button_clicked()
     logfile(QStringLiteral("open uninstall dialog"));
 
     // Two devices may share an address: the listing asks for the one with this port.
-    const QString port = record.isusb ? QString() : (record.port.isEmpty() ? QStringLiteral("5555") : record.port);
+    const QString port = record.isusb ? QString() : devicePort(record);
     uninstallDialog dialog(record.daddr, port, this);
     dialog.setWindowModality(Qt::WindowModal);
     if (dialog.exec() != QDialog::Accepted)
