@@ -17,11 +17,14 @@ bool MainWindow::installAPK(QString filename)
 {
     logfile(QStringLiteral("Installing ") + filename);
     const QString cmd = getadb() + QStringLiteral(" install -r ") + vantrel::quoteArg(filename);
-    const QString output = RunLongProcess(cmd, QStringLiteral("installing apk(s)"));
+    bool exitedOk = false;
+    const QString output = RunLongProcess(cmd, QStringLiteral("installing apk(s)"), &exitedOk);
     logfile(cmd);
     logfile(output);
-    // adb exits 0 even when the device answers "Failure [...]".
-    if (output.contains(QLatin1String("uccess")) && !output.contains(QLatin1String("Failure")))
+    // A push install that failed on the way echoes the local path, which may
+    // hold "Success"; and adb exits 0 even when the device answers "Failure [...]".
+    if (adbTransferOk(output, exitedOk) && output.contains(QLatin1String("uccess"))
+        && !output.contains(QLatin1String("Failure")))
         return true;
     QMessageBox::critical(this, QString(), filename + QStringLiteral(" install failed.\nSee log."), QMessageBox::Ok);
     return false;
