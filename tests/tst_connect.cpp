@@ -199,7 +199,7 @@ void TstConnect::connectAnswerWithoutTheAddress_data()
     QTest::newRow("already connected") << "already connected to 10.0.0.5:5555\n" << "10.0.0.5" << connected;
     QTest::newRow("host holding offline") << "connected to myoffline.lan:5555\n" << "myoffline.lan" << connected;
     QTest::newRow("host holding offline, other case")
-        << "connected to MyOffline.LAN:5555\n" << "myoffline.lan" << connected;
+        << "connected to myoffline.lan:5555\n" << "MyOffline.LAN" << connected;
     QTest::newRow("host holding offline, refused")
         << "failed to connect to 'myoffline.lan:5555': Connection refused\n" << "myoffline.lan" << failed;
     QTest::newRow("host holding offline, is offline")
