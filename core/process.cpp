@@ -53,7 +53,21 @@ QString deviceId(const DeviceRecord &record)
 {
     if (record.isusb)
         return record.daddr;
-    return record.daddr + QLatin1Char(':') + (record.port.isEmpty() ? QStringLiteral("5555") : record.port);
+    return record.daddr + QLatin1Char(':') + devicePort(record);
+}
+
+QString devicePort(const DeviceRecord &record)
+{
+    const QString port = record.port.trimmed();
+    return port.isEmpty() ? QStringLiteral("5555") : port;
+}
+
+bool isPlainPort(const QString &port)
+{
+    static const QRegularExpression digits(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]+")));
+    bool ok = false;
+    const int number = port.toInt(&ok, 10);
+    return ok && digits.match(port).hasMatch() && number >= 1 && number <= 65535;
 }
 
 QString decodeOutput(const QByteArray &bytes)

@@ -17,11 +17,14 @@ bool MainWindow::installAPK(QString filename)
 {
     logfile(QStringLiteral("Installing ") + filename);
     const QString cmd = getadb() + QStringLiteral(" install -r ") + vantrel::quoteArg(filename);
-    const QString output = RunLongProcess(cmd, QStringLiteral("installing apk(s)"));
+    bool exitedOk = false;
+    const QString output = RunLongProcess(cmd, QStringLiteral("installing apk(s)"), &exitedOk);
     logfile(cmd);
     logfile(output);
-    // adb exits 0 even when the device answers "Failure [...]".
-    if (output.contains(QLatin1String("uccess")) && !output.contains(QLatin1String("Failure")))
+    // A push install that failed on the way echoes the local path, which may
+    // hold "Success"; and adb exits 0 even when the device answers "Failure [...]".
+    if (adbTransferOk(output, exitedOk) && output.contains(QLatin1String("uccess"))
+        && !output.contains(QLatin1String("Failure")))
         return true;
     QMessageBox::critical(this, QString(), filename + QStringLiteral(" install failed.\nSee log."), QMessageBox::Ok);
     return false;
@@ -63,7 +66,7 @@ void MainWindow::uninstall_Button_clicked()
     logfile(QStringLiteral("open uninstall dialog"));
 
     // Two devices may share an address: the listing asks for the one with this port.
-    const QString port = record.isusb ? QString() : (record.port.isEmpty() ? QStringLiteral("5555") : record.port);
+    const QString port = record.isusb ? QString() : devicePort(record);
     uninstallDialog dialog(record.daddr, port, this);
     dialog.setWindowModality(Qt::WindowModal);
     if (dialog.exec() != QDialog::Accepted)

@@ -30,6 +30,13 @@ void refuse(QWidget *parent, const QString &text)
     QMessageBox::critical(parent, QString(), text, QMessageBox::Ok);
 }
 
+void refuseInvalidPort(QWidget *parent, const QString &port)
+{
+    logfile(QStringLiteral("Invalid port: ") + port);
+    if (parent)
+        refuse(parent, QStringLiteral("Invalid port: ") + port);
+}
+
 void setRowStatus(QTableWidget *table, const QString &recordId, const QString &status)
 {
     const int row = tableRowOfRecord(table, recordId);
@@ -48,6 +55,30 @@ int tableRowOfRecord(const QTableWidget *table, const QString &recordId)
             return row;
     }
     return -1;
+}
+
+bool portNamesDevice(const DeviceRecord &record, QWidget *parent)
+{
+    if (record.isusb || isPlainPort(devicePort(record)))
+        return true;
+    refuseInvalidPort(parent, devicePort(record));
+    return false;
+}
+
+ConnectAnswer judgeConnectAnswer(const QString &output, const QString &address)
+{
+    QString answer = output;
+    const QString echoed = address.trimmed();
+    if (!echoed.isEmpty())
+        answer.remove(echoed, Qt::CaseInsensitive);
+    if (answer.contains(QLatin1String("failed to authenticate")))
+        return ConnectAnswer::Unauthorized;
+    if (answer.contains(QLatin1String("offline")))
+        return ConnectAnswer::Offline;
+    // Also adb's answer for a device that is already connected.
+    if (answer.contains(QLatin1String("connected to")))
+        return ConnectAnswer::Connected;
+    return ConnectAnswer::Failed;
 }
 
 QString runConnectProcess(const QString &command)
@@ -133,13 +164,17 @@ void MainWindow::connButton_clicked()
         return;
     }
 
-    const QString id = record.daddr + QLatin1Char(':') + (record.port.isEmpty() ? defaultPort : record.port);
+    if (!portNamesDevice(record, this))
+        return;
+
+    const QString id = deviceId(record);
     const QString command = adbPath() + QStringLiteral(" connect ") + vantrel::quoteArg(id);
     const QString output = runConnectProcess(command);
 
-    const bool unauthorized = output.contains(QLatin1String("failed to authenticate"));
-    if (unauthorized || output.contains(QLatin1String("offline"))) {
-        setRowStatus(deviceTable, recordId, unauthorized ? QStringLiteral("Unauthorized") : QStringLiteral("Offline"));
+    const ConnectAnswer answer = judgeConnectAnswer(output, record.daddr);
+    if (answer == ConnectAnswer::Unauthorized || answer == ConnectAnswer::Offline) {
+        setRowStatus(deviceTable, recordId,
+                     answer == ConnectAnswer::Unauthorized ? QStringLiteral("Unauthorized") : QStringLiteral("Offline"));
         logfile(command);
         logfile(output);
         // Leave no half-open entry in the adb server's list.
@@ -149,8 +184,7 @@ void MainWindow::connButton_clicked()
 
     logfile(command);
     logfile(output);
-    // Also adb's answer for a device that is already connected.
-    if (output.contains(QLatin1String("connected to"))) {
+    if (answer == ConnectAnswer::Connected) {
         setRowStatus(deviceTable, recordId, connectedStatus);
         // Setting the status may have moved the row when the table is sorted by it.
         const int connectedRow = tableRowOfRecord(deviceTable, recordId);
@@ -191,11 +225,8 @@ void MainWindow::adhocip()
     const QString address = colon < 0 ? text : text.left(colon).trimmed();
     const QString port = colon < 0 ? defaultPort : text.mid(colon + 1).trimmed();
 
-    bool ok = false;
-    const int number = port.toInt(&ok, 10);
-    if (!ok || number < 1 || number > 65535) {
-        logfile(QStringLiteral("Invalid port: ") + port);
-        refuse(this, QStringLiteral("Invalid port: ") + port);
+    if (!isPlainPort(port)) {
+        refuseInvalidPort(this, port);
         return;
     }
 
@@ -247,6 +278,8 @@ void MainWindow::disButton_clicked()
         return;
 
     const DeviceRecord record = loadDeviceRecord(description);
+    if (record.Id != 0 && !portNamesDevice(record, this))
+        return;
     disconnectDevice(record.Id != 0 ? deviceId(record) : address);
     setRowStatus(deviceTable, recordId, QStringLiteral("Disconnected"));
 }
@@ -298,7 +331,7 @@ void MainWindow::on_actionWireless_ADBD_triggered()
     if (!validateDeviceSelection(description))
         return;
     const DeviceRecord record = loadDeviceRecord(description);
-    const QString port = record.port.isEmpty() ? defaultPort : record.port;
+    const QString port = devicePort(record);
 
     tcpipDialog dialog;
     const QString adb = getadb();

@@ -3,11 +3,24 @@
 #include <QString>
 
 class QTableWidget;
+class QWidget;
+struct DeviceRecord;
 
 // Runs one adb command line that may hang (a connect to an unreachable
 // address): the process is ended after 5000 ms. Returns the merged output,
 // empty when the process did not start.
 QString runConnectProcess(const QString &command);
+
+// Whether the device id of a record names a device: USB, or a plain port
+// (isPlainPort). When not, "Invalid port: " + the port is logged and, with a
+// parent, shown; nothing may then be sent to adb for the record.
+bool portNamesDevice(const DeviceRecord &record, QWidget *parent);
+
+// What adb's answer to "connect" says. adb echoes the address, and a host name
+// may hold one of the words ("myoffline.lan"): they are looked for with the
+// address taken out.
+enum class ConnectAnswer { Unauthorized, Offline, Connected, Failed };
+ConnectAnswer judgeConnectAnswer(const QString &output, const QString &address);
 
 // Runs adb disconnect for a device id (address:port for a network device: the
 // address alone names only a device on 5555) and logs adb's answer and

@@ -43,6 +43,23 @@ bool ipAddressLess(const QString &left, const QString &right)
     return false;
 }
 
+bool listsUsableDevice(const QString &listing, const QString &serial)
+{
+    if (serial.isEmpty())
+        return false;
+    const QString usable = serial + QStringLiteral("\tdevice");
+    bool afterHeading = false;
+    for (QString line : listing.split(QLatin1Char('\n'))) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (afterHeading && line == usable)
+            return true;
+        if (line.trimmed() == QLatin1String("List of devices attached"))
+            afterHeading = true;
+    }
+    return false;
+}
+
 bool IpTableWidgetItem::operator<(const QTableWidgetItem &other) const
 {
     return ipAddressLess(text(), other.text());
@@ -81,7 +98,7 @@ QString probeKey(const DeviceRow &row)
 // Whether "adb devices" lists the serial; `hung` tells that the listing did not end.
 bool usbListed(const QString &daddr, bool *hung)
 {
-    return runHousekeepingProcess(adbPath() + QStringLiteral(" devices"), hung).contains(daddr);
+    return listsUsableDevice(runHousekeepingProcess(adbPath() + QStringLiteral(" devices"), hung), daddr);
 }
 
 } // namespace

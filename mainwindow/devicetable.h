@@ -26,3 +26,8 @@ public:
 
 // The ordering itself, for texts.
 bool ipAddressLess(const QString &left, const QString &right);
+
+// Whether an "adb devices" listing shows the serial as a device adb can use: a
+// line after the heading that is the serial, a tab and "device". An
+// unauthorized or offline device, or a serial that merely holds this one, is not.
+bool listsUsableDevice(const QString &listing, const QString &serial);

@@ -8,6 +8,17 @@
 #include <QPushButton>
 #include <QTextBrowser>
 
+QString swappedLogText(const QString &output, bool exitedOk, const QString &path)
+{
+    const QString answer = output.trimmed();
+    const QString missing = QStringLiteral(": No such file or directory");
+    // The device's own cat, or busybox's.
+    if (!exitedOk || answer == QStringLiteral("cat: ") + path + missing
+        || answer == QStringLiteral("cat: can't open '") + path + QLatin1Char('\'') + missing)
+        return QString();
+    return output;
+}
+
 klogDialog::klogDialog(QWidget *parent)
     : QDialog(parent)
 {
@@ -48,10 +59,9 @@ void klogDialog::on_kswapButton_clicked()
 {
     showingCurrent = !showingCurrent;
     klogfileName->setText(showingCurrent ? currentLogName : formerLogName);
-    QString text = runProcess(catCommand(klogfileName->text()));
-    if (text.contains(QStringLiteral("No such file or directory")))
-        text.clear();
-    shownText = text;
+    bool exitedOk = false;
+    const QString output = runProcess(catCommand(klogfileName->text()), &exitedOk);
+    shownText = swappedLogText(output, exitedOk, folder + klogfileName->text());
     klogBrowser->setPlainText(shownText);
 }
 

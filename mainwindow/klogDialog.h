@@ -8,6 +8,12 @@ class QLabel;
 class QPushButton;
 class QTextBrowser;
 
+// What Swap shows of cat's answer for `path`: nothing when cat failed (adb's
+// exit code, or cat's own missing-file line as the whole answer, which a device
+// without exit codes gives), else the answer as it is: Kodi often logs
+// "No such file or directory" itself.
+QString swappedLogText(const QString &output, bool exitedOk, const QString &path);
+
 class klogDialog : public QDialog
 {
     Q_OBJECT

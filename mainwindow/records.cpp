@@ -201,8 +201,9 @@ void MainWindow::delRecordButton_clicked()
         refuse(this, QStringLiteral("Failed to delete from database: ") + error);
         return;
     }
-    // A USB device has no network connection to end.
-    if (!record.isusb)
+    // A USB device has no network connection to end, and a port that names no
+    // device was never connected to.
+    if (!record.isusb && portNamesDevice(record, nullptr))
         disconnectDevice(deviceId(record));
     const int deletedRow = tableRowOfRecord(deviceTable, recordId);
     if (deletedRow >= 0)

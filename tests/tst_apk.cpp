@@ -96,24 +96,40 @@ void TstApk::cleanup()
 void TstApk::installSeveral_data()
 {
     QTest::addColumn<QStringList>("outputs");  // one per chosen file
+    QTest::addColumn<QList<int>>("exitCodes");  // adb's, one per file
 
     QTest::newRow("second of three fails")
-        << QStringList{"Success", "Failure [INSTALL_FAILED_OLDER_SDK]", "Performing Streamed Install Success"};
-    QTest::newRow("last of three fails") << QStringList{"Success", "Success", "adb: failed to install c.apk"};
-    QTest::newRow("Success and Failure") << QStringList{"Failure [INSTALL_FAILED_ALREADY_EXISTS] Success"};
-    QTest::newRow("one file installed") << QStringList{"Performing Push Install pkg: /data/local/tmp/a.apk Success"};
+        << QStringList{"Success", "Failure [INSTALL_FAILED_OLDER_SDK]", "Performing Streamed Install Success"}
+        << QList<int>{0, 0, 0};
+    QTest::newRow("last of three fails") << QStringList{"Success", "Success", "adb: failed to install c.apk"}
+                                         << QList<int>{0, 0, 1};
+    QTest::newRow("Success and Failure") << QStringList{"Failure [INSTALL_FAILED_ALREADY_EXISTS] Success"}
+                                         << QList<int>{0};
+    QTest::newRow("one file installed") << QStringList{"Performing Push Install pkg: /data/local/tmp/a.apk Success"}
+                                        << QList<int>{0};
+    // The push echoes the local path, which holds the word.
+    QTest::newRow("push failed, path holds Success")
+        << QStringList{"Performing Push Install\nadb: error: failed to copy '/h/Success/a.apk' to "
+                       "'/data/local/tmp/a.apk': remote write failed: No space left on device\n"
+                       "/h/Success/a.apk: 0 files pushed, 0 skipped. 0.1 MB/s (300 bytes in 0.002s)"}
+        << QList<int>{1};
+    QTest::newRow("Success, exit code 1") << QStringList{"Success"} << QList<int>{1};
+    QTest::newRow("Success and an error line, exit code 0")
+        << QStringList{"adb: error: connect failed: closed\nSuccess"} << QList<int>{0};
 }
 
 void TstApk::installSeveral()
 {
     QFETCH(QStringList, outputs);
+    QFETCH(QList<int>, exitCodes);
 
     TestEnv env;
     const QStringList all{env.home() + QStringLiteral("/my apks/a.apk"), env.home() + QStringLiteral("/b.apk"),
                           env.home() + QStringLiteral("/other/c.apk")};
     const QStringList files = all.mid(0, outputs.size());
     for (int i = 0; i < files.size(); ++i)
-        env.addRule(QRegularExpression::escape(QFileInfo(files[i]).fileName()) + QLatin1Char('$'), outputs[i]);
+        env.addRule(QRegularExpression::escape(QFileInfo(files[i]).fileName()) + QLatin1Char('$'), outputs[i],
+                    exitCodes[i]);
     MainWindow window;
     QVERIFY(addConnectedDevice(window, DeviceRow(QStringLiteral("Box"), QStringLiteral("10.0.0.5"))));
     env.clearAdbRuns();
@@ -141,8 +157,9 @@ void TstApk::installSeveral()
         commands << QStringLiteral("-s 10.0.0.5:5555 install -r ") + files[i];
         log << QStringLiteral("Installing ") + files[i]
             << env.adbPath() + QStringLiteral(" -s 10.0.0.5:5555 install -r \"") + files[i] + QLatin1Char('"')
-            << outputs[i];
-        lastOk = outputs[i].contains(QLatin1String("uccess")) && !outputs[i].contains(QLatin1String("Failure"));
+            << outputs[i].split(QLatin1Char('\n'));
+        lastOk = exitCodes[i] == 0 && !outputs[i].contains(QLatin1String("error:"))
+                 && outputs[i].contains(QLatin1String("uccess")) && !outputs[i].contains(QLatin1String("Failure"));
         if (!lastOk)
             expectedBoxes << boxLine(QMessageBox::Critical, QString(), files[i] + QStringLiteral(" install failed.\nSee log."));
     }

@@ -1,4 +1,6 @@
 // Connecting, disconnecting, the ad hoc record, stopping adb and wireless adb.
+#include "core/devicerecord.h"
+#include "core/process.h"
 #include "mainwindow/connection.h"
 #include "mainwindow/devicetable.h"
 #include "mainwindow/mainwindow.h"
@@ -62,6 +64,10 @@ class TstConnect : public QObject
 private slots:
     void connectJudgesAdbsAnswer_data();
     void connectJudgesAdbsAnswer();
+    void connectAnswerWithoutTheAddress_data();
+    void connectAnswerWithoutTheAddress();
+    void savedPortFormsTheDeviceId_data();
+    void savedPortFormsTheDeviceId();
     void hangingConnectIsKilledAfterFiveSeconds();
     void adbThatCannotStartLeavesNA();
     void connectRefusals_data();
@@ -87,25 +93,35 @@ private slots:
 
 void TstConnect::connectJudgesAdbsAnswer_data()
 {
+    QTest::addColumn<QString>("address");
     QTest::addColumn<QString>("port");
     QTest::addColumn<QString>("answer");
     QTest::addColumn<QString>("status");
     QTest::addColumn<bool>("disconnects");
     QTest::addColumn<QString>("box");
 
-    QTest::newRow("connected") << "" << "connected to 10.0.0.5:5555\n" << "Connected" << false << "";
-    QTest::newRow("already connected") << "5556" << "already connected to 10.0.0.5:5556\n" << "Connected" << false
-                                       << "";
-    QTest::newRow("unauthorized") << "" << "failed to authenticate to 10.0.0.5:5555\n" << "Unauthorized" << true
+    const QString ip = QStringLiteral("10.0.0.5");
+    QTest::newRow("connected") << ip << "" << "connected to 10.0.0.5:5555\n" << "Connected" << false << "";
+    QTest::newRow("already connected") << ip << "5556" << "already connected to 10.0.0.5:5556\n" << "Connected"
+                                       << false << "";
+    QTest::newRow("unauthorized") << ip << "" << "failed to authenticate to 10.0.0.5:5555\n" << "Unauthorized" << true
                                   << "";
-    QTest::newRow("offline") << "" << "10.0.0.5:5555\toffline\n" << "Offline" << true << "";
-    QTest::newRow("refused") << "" << "failed to connect to '10.0.0.5:5555': Connection refused\n" << "NA" << false
-                             << "Unable to connect to: 10.0.0.5:5555";
-    QTest::newRow("no answer") << "" << "" << "NA" << false << "Unable to connect to: 10.0.0.5:5555";
+    QTest::newRow("offline") << ip << "" << "10.0.0.5:5555\toffline\n" << "Offline" << true << "";
+    QTest::newRow("refused") << ip << "" << "failed to connect to '10.0.0.5:5555': Connection refused\n" << "NA"
+                             << false << "Unable to connect to: 10.0.0.5:5555";
+    QTest::newRow("no answer") << ip << "" << "" << "NA" << false << "Unable to connect to: 10.0.0.5:5555";
+    // adb echoes the host name, and this one holds a word of its answers.
+    const QString host = QStringLiteral("myoffline.lan");
+    QTest::newRow("host holding offline, connected") << host << "" << "connected to myoffline.lan:5555\n"
+                                                     << "Connected" << false << "";
+    QTest::newRow("host holding offline, refused")
+        << host << "" << "failed to connect to 'myoffline.lan:5555': Connection refused\n" << "NA" << false
+        << "Unable to connect to: myoffline.lan:5555";
 }
 
 void TstConnect::connectJudgesAdbsAnswer()
 {
+    QFETCH(QString, address);
     QFETCH(QString, port);
     QFETCH(QString, answer);
     QFETCH(QString, status);
@@ -116,7 +132,7 @@ void TstConnect::connectJudgesAdbsAnswer()
     env.addRule(QStringLiteral("^connect "), answer);
     env.addRule(QStringLiteral("getprop ro.build.version.release"), QStringLiteral("9\n"));
     MainWindow window;
-    addDeviceRow(QStringLiteral("Living room"), QStringLiteral("10.0.0.5"), port, false);
+    addDeviceRow(QStringLiteral("Living room"), address, port, false);
     addDeviceRow(QStringLiteral("Other"), QStringLiteral("10.0.0.6"), QString(), false);
     window.loadDeviceTableX(window.deviceTable);
     selectRow(window, QStringLiteral("Living room"));
@@ -127,7 +143,7 @@ void TstConnect::connectJudgesAdbsAnswer()
         answers.expect(ModalAnswerer::press(QMessageBox::Ok));
     invoke(window, "connButton_clicked");
 
-    const QString id = QStringLiteral("10.0.0.5:") + (port.isEmpty() ? QStringLiteral("5555") : port);
+    const QString id = address + QLatin1Char(':') + (port.isEmpty() ? QStringLiteral("5555") : port);
     const QString adb = env.adbPath();
     QStringList expected{QStringLiteral("connect ") + id};
     if (disconnects)
@@ -167,6 +183,145 @@ void TstConnect::connectJudgesAdbsAnswer()
         QCOMPARE(window.deviceTable->currentRow(), row);
         QCOMPARE(window.deviceTable->currentColumn(), 0);
         QCOMPARE(window.deviceTable->selectedItems().size(), 3);
+    }
+}
+
+void TstConnect::connectAnswerWithoutTheAddress_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<int>("verdict");
+    const int connected = int(ConnectAnswer::Connected);
+    const int offline = int(ConnectAnswer::Offline);
+    const int unauthorized = int(ConnectAnswer::Unauthorized);
+    const int failed = int(ConnectAnswer::Failed);
+    QTest::newRow("connected") << "connected to 10.0.0.5:5555\n" << "10.0.0.5" << connected;
+    QTest::newRow("already connected") << "already connected to 10.0.0.5:5555\n" << "10.0.0.5" << connected;
+    QTest::newRow("host holding offline") << "connected to myoffline.lan:5555\n" << "myoffline.lan" << connected;
+    QTest::newRow("host holding offline, other case")
+        << "connected to myoffline.lan:5555\n" << "MyOffline.LAN" << connected;
+    QTest::newRow("host holding offline, refused")
+        << "failed to connect to 'myoffline.lan:5555': Connection refused\n" << "myoffline.lan" << failed;
+    QTest::newRow("host holding offline, is offline")
+        << "myoffline.lan:5555\toffline\n" << "myoffline.lan" << offline;
+    QTest::newRow("host holding offline, unauthorized")
+        << "failed to authenticate to myoffline.lan:5555\n" << "myoffline.lan" << unauthorized;
+    QTest::newRow("unauthorized before offline")
+        << "failed to authenticate to 10.0.0.5:5555\n10.0.0.5:5555\toffline\n" << "10.0.0.5" << unauthorized;
+    QTest::newRow("blanks around the saved address") << "connected to offline.tv.lan:5555\n" << " offline.tv.lan "
+                                                     << connected;
+    QTest::newRow("no answer") << "" << "10.0.0.5" << failed;
+}
+
+void TstConnect::connectAnswerWithoutTheAddress()
+{
+    QFETCH(QString, answer);
+    QFETCH(QString, address);
+    QFETCH(int, verdict);
+    QCOMPARE(int(judgeConnectAnswer(answer, address)), verdict);
+}
+
+void TstConnect::savedPortFormsTheDeviceId_data()
+{
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<QString>("id");  // empty: the port names no device
+    QTest::newRow("plain") << "5555" << "10.0.0.5:5555";
+    QTest::newRow("blanks around") << " 5555 " << "10.0.0.5:5555";
+    QTest::newRow("leading zero") << "05557" << "10.0.0.5:05557";
+    QTest::newRow("empty") << "" << "10.0.0.5:5555";
+    QTest::newRow("only blanks") << "  " << "10.0.0.5:5555";
+    QTest::newRow("plus sign") << "+5555" << "";
+    QTest::newRow("shell text") << "5555;x" << "";
+    QTest::newRow("zero") << "0" << "";
+    QTest::newRow("too large") << "70000" << "";
+    QTest::newRow("blank inside") << "55 55" << "";
+}
+
+// Every place that names the device by its record agrees: the id itself and
+// the adb prefix, Connect, Disconnect and the disconnect of Delete. A port
+// that names no device is refused before any adb command.
+void TstConnect::savedPortFormsTheDeviceId()
+{
+    QFETCH(QString, port);
+    QFETCH(QString, id);
+
+    TestEnv env;
+    env.addRule(QStringLiteral("^connect "), QStringLiteral("connected to 10.0.0.5:5555\n"));
+    env.addRule(QStringLiteral("getprop ro.build.version.release"), QStringLiteral("9\n"));
+    MainWindow window;
+    addDeviceRow(QStringLiteral("Living room"), QStringLiteral("10.0.0.5"), port, false);
+    window.loadDeviceTableX(window.deviceTable);
+    selectRow(window, QStringLiteral("Living room"));
+    env.clearAdbRuns();
+
+    const DeviceRecord record = window.loadDeviceRecord(QStringLiteral("Living room"));
+    QCOMPARE(record.port, port);  // stored as typed
+    const QString invalid = QStringLiteral("Invalid port: ") + port.trimmed();
+    if (!id.isEmpty()) {
+        QCOMPARE(deviceId(record), id);
+        QCOMPARE(window.getadb(), env.adbPath() + QStringLiteral(" -s ") + id);
+    }
+    QCOMPARE(isPlainPort(devicePort(record)), !id.isEmpty());
+
+    auto expectRefusal = [&](const ModalAnswerer &answers) {
+        QCOMPARE(shownBoxes(answers), QStringList{boxLine(QMessageBox::Critical, QString(), invalid)});
+        QCOMPARE(env.logLines().last(), invalid);
+        QCOMPARE(commandsWithoutListing(env), QStringList());
+    };
+
+    {
+        ModalAnswerer answers;
+        if (id.isEmpty())
+            answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+        invoke(window, "connButton_clicked");
+        if (id.isEmpty()) {
+            expectRefusal(answers);
+            QCOMPARE(statusOf(window, QStringLiteral("Living room")), QStringLiteral("Disconnected"));
+            QVERIFY(!env.logText().contains(QLatin1String("Starting connection process")));
+        } else {
+            QCOMPARE(shownBoxes(answers), QStringList());
+            QCOMPARE(commandsWithoutListing(env),
+                     (QStringList{QStringLiteral("connect ") + id,
+                                  QStringLiteral("-s ") + id + QStringLiteral(" shell getprop ro.build.version.release")}));
+            QCOMPARE(statusOf(window, QStringLiteral("Living room")), QStringLiteral("Connected"));
+        }
+    }
+
+    // Disconnect of a row that reads Connected (the port may have been changed since).
+    setStatus(window, QStringLiteral("Living room"), QStringLiteral("Connected"));
+    selectRow(window, QStringLiteral("Living room"));
+    env.clearAdbRuns();
+    {
+        ModalAnswerer answers;
+        answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+        answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+        invoke(window, "disButton_clicked");
+        if (id.isEmpty()) {
+            QCOMPARE(shownBoxes(answers),
+                     (QStringList{boxLine(QMessageBox::Question, QStringLiteral("Disconnect"),
+                                          QStringLiteral("Disconnect device?")),
+                                  boxLine(QMessageBox::Critical, QString(), invalid)}));
+            QCOMPARE(commandsWithoutListing(env), QStringList());
+            QCOMPARE(statusOf(window, QStringLiteral("Living room")), QStringLiteral("Connected"));
+        } else {
+            QCOMPARE(commandsWithoutListing(env), QStringList{QStringLiteral("disconnect ") + id});
+            QCOMPARE(statusOf(window, QStringLiteral("Living room")), QStringLiteral("Disconnected"));
+        }
+    }
+
+    env.clearAdbRuns();
+    {
+        ModalAnswerer answers;
+        answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+        invoke(window, "delRecordButton_clicked");
+        QCOMPARE(answers.shown().size(), 1);
+        QCOMPARE(rowOf(window, QStringLiteral("Living room")), -1);
+        QCOMPARE(window.loadDeviceRecord(QStringLiteral("Living room")).Id, 0);
+        QCOMPARE(commandsWithoutListing(env),
+                 id.isEmpty() ? QStringList() : QStringList{QStringLiteral("disconnect ") + id});
+        const QStringList log = env.logLines();
+        QCOMPARE(log.last(), QStringLiteral("Living room is deleted"));
+        QCOMPARE(log.value(log.size() - 2), id.isEmpty() ? invalid : QStringLiteral("disconnect: ") + id);
     }
 }
 
@@ -354,6 +509,7 @@ void TstConnect::adhocInvalidPortThenCurrentRow_data()
     QTest::newRow("too large") << "192.168.1.20:70000" << "70000" << true;
     QTest::newRow("not a number") << "192.168.1.20: abc" << "abc" << true;
     QTest::newRow("second colon") << "192.168.1.20:5555:1" << "5555:1" << true;
+    QTest::newRow("plus sign") << "192.168.1.20:+5555" << "+5555" << true;
     QTest::newRow("nothing selected") << "192.168.1.20:0" << "0" << false;
 }
 

@@ -73,6 +73,8 @@ private slots:
     void cleanup();
     void appRoad_data();
     void appRoad();
+    void installOntoAFullTmp_data();
+    void installOntoAFullTmp();
 };
 
 void TstE2eApps::initTestCase()
@@ -223,6 +225,59 @@ void TstE2eApps::appRoad()
     }
     QVERIFY(!installed(device, package));
     QVERIFY(env.logLines().contains(package + QStringLiteral(" uninstalled")));
+}
+
+void TstE2eApps::installOntoAFullTmp_data()
+{
+    QTest::addColumn<QString>("profile");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<bool>("full");
+    // adb without the device feature "cmd" pushes the APK to /data/local/tmp first,
+    // and its error line then echoes the local path.
+    QTest::newRow("full, folder named Success") << QStringLiteral("firetv") << QStringLiteral("Success") << true;
+    QTest::newRow("full, plain folder") << QStringLiteral("firetv") << QStringLiteral("apks") << true;
+    QTest::newRow("old device, full, folder named Success") << QStringLiteral("old") << QStringLiteral("Success")
+                                                            << true;
+    QTest::newRow("room, folder named Success") << QStringLiteral("firetv") << QStringLiteral("Success") << false;
+}
+
+void TstE2eApps::installOntoAFullTmp()
+{
+    QFETCH(QString, profile);
+    QFETCH(QString, folder);
+    QFETCH(bool, full);
+    E2eRig rig;
+    QVERIFY2(rig.start(profile, full ? QStringList{QStringLiteral("--full"), QStringLiteral("/data/local/tmp=100")}
+                                     : QStringList()),
+             qPrintable(rig.failure));
+    QTemporaryDir work;
+    const QString apk = rig.env->home() + QLatin1Char('/') + folder + QStringLiteral("/tiny.apk");
+    QVERIFY(buildApk(work.path(), package, apk));
+    QVERIFY(QFileInfo(apk).size() > 100);
+    QVERIFY2(rig.connectRecord(QStringLiteral("Living room")), qPrintable(rig.failure));
+    const QString folderBefore = rig.window->readInstall(rig.window->settingsDir);
+
+    setChooserHookForTesting([&](const ChooserRequest &) { return QStringList{apk}; });
+    ModalAnswerer answers;
+    answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    rig.run("sideload_Button_clicked");
+
+    const QString asked = boxLine(QMessageBox::Question, QStringLiteral("Install"), QStringLiteral("Install APKs?"));
+    if (full) {
+        QCOMPARE(shownBoxes(answers), (QStringList{asked, boxLine(QMessageBox::Critical, QString(),
+                                                                  apk + QStringLiteral(" install failed.\nSee log."))}));
+        QVERIFY(!installed(*rig.device, package));
+        QVERIFY(!QFile::exists(rig.host(QStringLiteral("/data/local/tmp/tiny.apk"))));
+        QCOMPARE(rig.window->readInstall(rig.window->settingsDir), folderBefore);
+        QVERIFY(rig.env->logText().contains(QLatin1String("No space left on device")));
+    } else {
+        QCOMPARE(shownBoxes(answers),
+                 (QStringList{asked, boxLine(QMessageBox::Information, QString(),
+                                             QStringLiteral("APK(s) installed.\nSee log for details."))}));
+        QVERIFY(installed(*rig.device, package));
+        QCOMPARE(rig.window->readInstall(rig.window->settingsDir), QFileInfo(apk).path());
+    }
 }
 
 QTEST_MAIN(TstE2eApps)

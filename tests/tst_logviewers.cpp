@@ -52,6 +52,8 @@ private slots:
     void swapWithoutFormerLog();
     void everyOpeningStartsOnCurrentLog();
     void kodiLogShowsAndSwaps();
+    void kodiLogSwapBlanksOnlyWhenCatFailed_data();
+    void kodiLogSwapBlanksOnlyWhenCatFailed();
     void kodiLogFirstLoadShowsErrorsUnchanged();
     void kodiLogCopyCloses();
     void kodiLogFolderIsOneShellWord();
@@ -180,6 +182,45 @@ void TstLogViewers::kodiLogShowsAndSwaps()
 
     QCOMPARE(env.adbCommands(), QStringList({catArgs(kodiFolder, "kodi.log"), catArgs(kodiFolder, "kodi.old.log"),
                                              catArgs(kodiFolder, "kodi.log")}));
+}
+
+void TstLogViewers::kodiLogSwapBlanksOnlyWhenCatFailed_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<bool>("shown");
+    const QString path = kodiFolder + "kodi.old.log";
+    const QString logLine = "2024-01-01 10:00:00 T:1 error <general>: Open - failed to open source "
+                            "<special://home/addons/x/icon.png>: No such file or directory\n";
+    QTest::newRow("log mentions the words") << "CApplication::Create\n" + logLine + "started\n" << 0 << true;
+    QTest::newRow("log is one such line") << logLine << 0 << true;
+    QTest::newRow("missing, exit code") << "cat: " + path + ": No such file or directory\n" << 1 << false;
+    QTest::newRow("missing, no exit codes, CR LF") << "cat: " + path + ": No such file or directory\r\n" << 0 << false;
+    QTest::newRow("missing, busybox cat") << "cat: can't open '" + path + "': No such file or directory\r\n" << 0
+                                          << false;
+    QTest::newRow("refused, exit code") << "cat: " + path + ": Permission denied\n" << 1 << false;
+    QTest::newRow("device gone") << "error: device offline\n" << 1 << false;
+    QTest::newRow("another file's message") << "cat: /sdcard/other.log: No such file or directory\n" << 0 << true;
+    QTest::newRow("message and more lines") << "cat: " + path + ": No such file or directory\nnext\n" << 0 << true;
+}
+
+void TstLogViewers::kodiLogSwapBlanksOnlyWhenCatFailed()
+{
+    QFETCH(QString, answer);
+    QFETCH(int, exitCode);
+    QFETCH(bool, shown);
+    TestEnv env;
+    env.addRule(QRegularExpression::escape(catArgs(kodiFolder, "kodi.log")), "current\n");
+    env.addRule(QRegularExpression::escape(catArgs(kodiFolder, "kodi.old.log")), answer, exitCode);
+    klogDialog viewer;
+    viewer.showLog(env.adbPath() + QStringLiteral(" -s 10.0.0.5:5555"), kodiFolder);
+    viewer.show();
+    click(&viewer, "kswapButton");
+    QCOMPARE(labelText(&viewer, "klogfileName"), QStringLiteral("kodi.old.log"));
+    QCOMPARE(browserText(&viewer, "klogBrowser"), shown ? answer : QString());
+    // Copy takes what is shown.
+    click(&viewer, "kcopyButton");
+    QCOMPARE(QApplication::clipboard()->text(), shown ? answer : QString());
 }
 
 void TstLogViewers::kodiLogFirstLoadShowsErrorsUnchanged()

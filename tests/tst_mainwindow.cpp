@@ -86,6 +86,8 @@ private slots:
     void ctrlPlusCyclesTheSizes();
     void switchViewTogglesPageMenuAndConfig();
     void relayoutLosesNetworkStatusesAndProbesUsb();
+    void usbRowReadsConnectedOnlyForAUsableDevice_data();
+    void usbRowReadsConnectedOnlyForAUsableDevice();
     void reloadKeepsConnectedById();
     void addressOrder_data();
     void addressOrder();
@@ -461,10 +463,10 @@ void TstMainWindow::switchViewTogglesPageMenuAndConfig()
 void TstMainWindow::relayoutLosesNetworkStatusesAndProbesUsb()
 {
     TestEnv env;
-    env.addRule(QStringLiteral("^devices$"), QStringLiteral("List of devices attached\nG070VM1234XYZ\tdevice\n\n"));
+    env.addRule(QStringLiteral("^devices$"), QStringLiteral("List of devices attached\nG070VM1234\tdevice\n\n"));
     MainWindow window;
     QVERIFY(addDeviceRow(QStringLiteral("Stick"), QStringLiteral("192.168.1.5"), QString(), false).toInt() > 0);
-    QVERIFY(addDeviceRow(QStringLiteral("Cable"), QStringLiteral("G070VM1234"), QString(), true).toInt() > 0); // part of the listed serial
+    QVERIFY(addDeviceRow(QStringLiteral("Cable"), QStringLiteral("G070VM1234"), QString(), true).toInt() > 0);
     QVERIFY(addDeviceRow(QStringLiteral("Unplugged"), QStringLiteral("R58M00000"), QString(), true).toInt() > 0);
     window.loadDeviceTableX(window.deviceTable);
     QCOMPARE(statusOf(window, QStringLiteral("Cable")), QStringLiteral("Connected"));
@@ -481,6 +483,40 @@ void TstMainWindow::relayoutLosesNetworkStatusesAndProbesUsb()
     QCOMPARE(window.adhocEdit->text(), QString());
     QCOMPARE(window.deviceTable->currentRow(), -1);
     QCOMPARE(env.adbCommands(), (QStringList{QStringLiteral("devices"), QStringLiteral("devices")}));
+}
+
+void TstMainWindow::usbRowReadsConnectedOnlyForAUsableDevice_data()
+{
+    QTest::addColumn<QString>("listing");
+    QTest::addColumn<QString>("status");
+    const QString heading = QStringLiteral("List of devices attached\n");
+    QTest::newRow("device") << heading + "G070VM1234\tdevice\n\n" << "Connected";
+    QTest::newRow("among others") << heading + "192.168.1.5:5555\tdevice\nG070VM1234\tdevice\n\n" << "Connected";
+    QTest::newRow("line ends CR LF") << "List of devices attached\r\nG070VM1234\tdevice\r\n\r\n" << "Connected";
+    QTest::newRow("server started first")
+        << "* daemon not running; starting now at tcp:5037\n* daemon started successfully\n" + heading
+               + "G070VM1234\tdevice\n\n"
+        << "Connected";
+    QTest::newRow("unauthorized") << heading + "G070VM1234\tunauthorized\n\n" << "Disconnected";
+    QTest::newRow("offline") << heading + "G070VM1234\toffline\n\n" << "Disconnected";
+    QTest::newRow("longer serial") << heading + "G070VM1234XYZ\tdevice\n\n" << "Disconnected";
+    QTest::newRow("serial ending the same") << heading + "XG070VM1234\tdevice\n\n" << "Disconnected";
+    QTest::newRow("no heading") << QStringLiteral("G070VM1234\tdevice\n") << "Disconnected";
+    QTest::newRow("serial in an error") << QStringLiteral("error: device 'G070VM1234' not found\n") << "Disconnected";
+    QTest::newRow("heading only") << heading + "\n" << "Disconnected";
+    QTest::newRow("nothing") << QString() << "Disconnected";
+}
+
+void TstMainWindow::usbRowReadsConnectedOnlyForAUsableDevice()
+{
+    QFETCH(QString, listing);
+    QFETCH(QString, status);
+    TestEnv env;
+    env.addRule(QStringLiteral("^devices$"), listing);
+    MainWindow window;
+    QVERIFY(addDeviceRow(QStringLiteral("Cable"), QStringLiteral("G070VM1234"), QString(), true).toInt() > 0);
+    window.loadDeviceTableX(window.deviceTable);
+    QCOMPARE(statusOf(window, QStringLiteral("Cable")), status);
 }
 
 void TstMainWindow::reloadKeepsConnectedById()
