@@ -1,5 +1,6 @@
 #include "filemanager/customlistwidget.h"
 
+#include "core/logfile.h"
 #include "filemanager/usbfiledialog.h"
 
 #include <QAction>
@@ -78,6 +79,18 @@ QMimeData *CustomListWidget::mimeData(const QList<QListWidgetItem *> items) cons
     if (data)
         data->setData(originFormat, dragOrigin());
     return data;
+}
+
+const CustomListWidget *CustomListWidget::otherPane() const
+{
+    if (!qobject_cast<usbfileDialog *>(parentWidget()))
+        return nullptr;
+    const auto panes = parentWidget()->findChildren<CustomListWidget *>(QString(), Qt::FindDirectChildrenOnly);
+    for (const CustomListWidget *pane : panes) {
+        if (pane != this)
+            return pane;
+    }
+    return nullptr;
 }
 
 void CustomListWidget::buildContextMenu()
@@ -167,9 +180,14 @@ void CustomListWidget::dropEvent(QDropEvent *event)
     QStringList fileNames;
     QStringList filePaths;
     if (data && data->hasFormat(itemListFormat)) {
-        // Entries dropped back onto the pane they came from stay where they are.
-        if (data->data(originFormat) != dragOrigin())
+        // Only the other pane of this file manager shows entries of this device
+        // under these paths: dropped back onto their own pane, or coming from
+        // another file manager (another device) or program, they are left alone.
+        const CustomListWidget *other = otherPane();
+        if (other && data->data(originFormat) == other->dragOrigin())
             fileNames = draggedNames(data);
+        else
+            logfile(QStringLiteral("Drop ignored: the entries were not dragged from the other pane of this file manager."));
     } else if (data && data->hasFormat(uriListFormat)) {
         for (const QUrl &url : data->urls()) {
             if (url.isLocalFile())

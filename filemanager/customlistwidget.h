@@ -34,6 +34,8 @@ protected:
 private:
     void buildContextMenu();
     QByteArray dragOrigin() const;
+    // The file manager's other pane; none outside a file manager.
+    const CustomListWidget *otherPane() const;
 
     QMenu *contextMenu = nullptr;
     QAction *copyAction = nullptr;

@@ -166,6 +166,10 @@ QString usbfileDialog::fix_directory(QString dirname)
 
 bool usbfileDialog::is_directory(QString fdirectory)
 {
+    // find reads a word that begins with "-" as one of its own (-delete), and
+    // any other relative path as one below the shell's working folder.
+    if (!fdirectory.startsWith(QLatin1Char('/')))
+        return false;
     const QString output =
         runProcess(shellCommand(busyboxFind + vantrel::shellWord(fdirectory) + QStringLiteral(" -type d -maxdepth 0")));
     return !output.contains(QLatin1String("No such file or directory"));
@@ -233,12 +237,17 @@ void usbfileDialog::reloadPanes()
 
 void usbfileDialog::on_goButton_clicked()
 {
+    const QString typed = ui->customdir->text();
+    if (!typed.isEmpty() && !typed.startsWith(QLatin1Char('/'))) {
+        QMessageBox::critical(this, QString(), typed + QStringLiteral(" :Directory not found."), QMessageBox::Ok);
+        return;
+    }
     const bool kodiFound = !kodiDataPath.isEmpty() && is_directory(kodiDataPath);
     const QString kodi = kodiFound ? kodiDataPath : sdcardFolder;
     const QString userdata = kodiFound ? kodiDataPath + QStringLiteral("/userdata") : sdcardFolder;
     const QString addons = kodiFound ? kodiDataPath + QStringLiteral("/addons") : sdcardFolder;
 
-    QString target = ui->customdir->text();
+    QString target = typed;
     if (target.isEmpty()) {
         switch (ui->kodiDirs->currentIndex()) {
         case 1: target = QStringLiteral("/storage/"); break;

@@ -58,6 +58,35 @@ void refuseFileName(QWidget *parent, const QString &name)
     QMessageBox::critical(parent, QString(), text, QMessageBox::Ok);
 }
 
+// A name typed for a new folder: mkdir -p makes every part of it, so a ".."
+// part would make the folder outside the one shown.
+bool staysInFolder(const QString &name)
+{
+    return !name.split(QLatin1Char('/')).contains(QStringLiteral(".."));
+}
+
+void refuseFolderName(QWidget *parent, const QString &name)
+{
+    const QString text = QStringLiteral("Cannot use \"") + name
+                         + QStringLiteral("\" as a folder name. A name may not hold a \"..\" part.");
+    logfile(text);
+    QMessageBox::critical(parent, QString(), text, QMessageBox::Ok);
+}
+
+// adb's error lines echo both paths, so "pulled" may come from a name.
+bool pullSucceeded(const QString &output, bool exitedOk)
+{
+    return adbTransferOk(output, exitedOk) && output.contains(QLatin1String("pulled"));
+}
+
+// Why an entry may not take the place of another of its name: neither a file
+// nor a folder replaces the other (mv and adb push would put it inside the folder).
+QString kindClash(const QString &target, bool targetIsFolder)
+{
+    return target + (targetIsFolder ? QStringLiteral(" already exists and is a folder.")
+                                    : QStringLiteral(" already exists and is a file."));
+}
+
 // A device entry whose name cannot be a file on this PC: written under it, the
 // copy would land elsewhere (a "\" on Windows climbs out of its folder) or be lost.
 QString notAHostFileName(const QString &path)
@@ -265,8 +294,7 @@ void usbfileDialog::transferItems(const QStringList &items, const QString &targe
             // Neither replaces the other: cp and mv would refuse or, on some
             // devices, remove one of them.
             if (overFolder != itemIsFolder) {
-                const QString why = target + (overFolder ? QStringLiteral(" already exists and is a folder.")
-                                                         : QStringLiteral(" already exists and is a file."));
+                const QString why = kindClash(target, overFolder);
                 failed(why, why);
                 continue;
             }
@@ -371,8 +399,9 @@ void usbfileDialog::on_pullButton_clicked()
             isFolder && !existsLocally ? pullFolder + fix_directory(QLatin1Char('/') + base) : pullFolder;
         const QString pullCommand = adbCommand + QStringLiteral(" pull ") + quoteArg(path) + QLatin1Char(' ')
                                     + quoteArg(destination);
-        const QString pulled = runWithProgress(pullCommand);
-        if (pulled.contains(QLatin1String("pulled"))) {
+        bool pulledOk = false;
+        const QString pulled = runWithProgress(pullCommand, &pulledOk);
+        if (pullSucceeded(pulled, pulledOk)) {
             logfile(QStringLiteral("Destination: ") + pullFolder + QLatin1Char('\n') + path);
             continue;
         }
@@ -398,8 +427,9 @@ void usbfileDialog::on_pullButton_clicked()
         runProcess(shellCommand(QStringLiteral(" chmod -R 755 ") + shellWord(tmpPath)));
         const QString retryCommand = adbCommand + QStringLiteral(" pull ") + quoteArg(tmpPath) + QLatin1Char(' ')
                                      + quoteArg(destination);
-        const QString retried = runWithProgress(retryCommand);
-        if (!retried.contains(QLatin1String("pulled"))) {
+        bool retriedOk = false;
+        const QString retried = runWithProgress(retryCommand, &retriedOk);
+        if (!pullSucceeded(retried, retriedOk)) {
             logfile(QStringLiteral("pull failed:") + path);
             logfile(retryCommand);
             logfile(retried);
@@ -431,6 +461,10 @@ void usbfileDialog::on_mkdirButton_clicked()
     const QString name = askText(this, QStringLiteral("New Directory"), &ok);
     if (name.isEmpty())
         return;
+    if (!staysInFolder(name)) {
+        refuseFolderName(this, name);
+        return;
+    }
     const QString folder = activeDirectory() + name;
     const QString command = shellCommand(QStringLiteral(" mkdir -p ") + shellWord(folder));
     const QString made = runProcess(command, &ok);
@@ -456,15 +490,33 @@ void usbfileDialog::on_renameButton_clicked()
     if (name.isEmpty())
         return;
     const QString target = activeDirectory() + name;
-    if (deviceHas(target) && askOverwrite(name, target, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+    const QString failedText = paths.first() + QStringLiteral(" Rename failed");
+    QList<EntryKind> kinds;
+    QString checked;
+    if (!entryKinds({paths.first(), target}, kinds, checked)) {
+        // Without an answer that tells, nothing is moved over what may be there.
+        logfile(checked);
+        reportRefusal(failedText, checked);
         return;
+    }
+    if (kinds.at(1) != EntryKind::None) {
+        const bool overFolder = kinds.at(1) == EntryKind::Folder;
+        if (overFolder != (kinds.at(0) == EntryKind::Folder)) {
+            const QString why = kindClash(target, overFolder);
+            logfile(why);
+            reportRefusal(failedText, why);
+            return;
+        }
+        if (askOverwrite(name, target, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+            return;
+    }
     const QString command =
         shellCommand(QStringLiteral(" mv -f ") + shellWord(paths.first()) + QLatin1Char(' ') + shellWord(target));
     logfile(command);
     const QString moved = runProcess(command, &ok);
     logfile(moved);
     if (!ok || !moved.isEmpty())
-        reportRefusal(paths.first() + QStringLiteral(" Rename failed"), moved);
+        reportRefusal(failedText, moved);
     reloadPanes();
 }
 
@@ -625,8 +677,25 @@ void usbfileDialog::userpush(QStringList filenames)
     for (const QString &local : qAsConst(filenames)) {
         const QFileInfo info(local);
         const QString deviceTarget = (targetFolder + info.fileName()).trimmed();
-        const bool exists = deviceHas(deviceTarget);
+        QList<EntryKind> kinds;
+        QString checked;
+        if (!entryKinds({deviceTarget}, kinds, checked)) {
+            // Without an answer that tells, nothing is pushed over what may be there.
+            logfile(deviceTarget + QStringLiteral(" not pushed: the device did not tell what lies there."));
+            logfile(checked);
+            anyFailed = true;
+            continue;
+        }
+        const bool exists = kinds.at(0) != EntryKind::None;
         if (exists) {
+            const bool overFolder = kinds.at(0) == EntryKind::Folder;
+            if (overFolder != info.isDir()) {
+                const QString why = kindClash(deviceTarget, overFolder);
+                logfile(why);
+                QMessageBox::critical(this, QString(), why, QMessageBox::Ok);
+                anyFailed = true;
+                continue;
+            }
             const auto answer = askOverwrite(info.fileName(), deviceTarget,
                                              QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
             if (answer == QMessageBox::Cancel)

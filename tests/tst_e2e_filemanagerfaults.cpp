@@ -11,6 +11,7 @@
 #include "tests/kodidevicefiles.h"
 
 #include <QJsonArray>
+#include <QLineEdit>
 #include <QSet>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -31,6 +32,7 @@ struct Target {
     QString root;  // the device's file tree on this machine
     QString pulls; // the record's pull folder
     bool first = true;
+    QString record; // what the device received
 };
 
 // What adb measured differs from run to run.
@@ -109,6 +111,21 @@ QMap<QString, QByteArray> filesBelow(const QString &root)
     return files;
 }
 
+// The shell commands and file transfers a device received.
+int deviceRequests(const QString &recordFile)
+{
+    static const QSet<QString> services = {QStringLiteral("shell"), QStringLiteral("exec"), QStringLiteral("sync")};
+    int count = 0;
+    QFile file(recordFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return count;
+    while (!file.atEnd()) {
+        if (services.contains(QJsonDocument::fromJson(file.readLine()).object().value(QStringLiteral("service")).toString()))
+            ++count;
+    }
+    return count;
+}
+
 // The protocols of the shell commands a device received.
 QSet<QString> shellProtocols(const QString &recordFile)
 {
@@ -154,6 +171,13 @@ private slots:
     void shiftEnterIsALineFeed_data();
     void shiftEnterIsALineFeed();
     void deviceIdIsOneArgument();
+    void pullFailuresReported_data();
+    void pullFailuresReported();
+    void fileAndFolderOfOneNameRefused_data();
+    void fileAndFolderOfOneNameRefused();
+    void dropFromAnotherFileManagerIgnored();
+    void typedPathsAndFolderNamesRefused_data();
+    void typedPathsAndFolderNamesRefused();
 
 private:
     void profiles();
@@ -161,7 +185,8 @@ private:
     QString host(const QString &devicePath) { return onHost(target().root, devicePath); }
     bool fault(const QJsonObject &faults) { return device->setFaults(faults, target().first ? QString() : target().serial); }
     // A new file manager on the row's device with pane 1 in `folder1`.
-    usbfileDialog *openAt(const QString &folder1);
+    usbfileDialog *openAt(const QString &folder1) { return openFor(target(), folder1); }
+    usbfileDialog *openFor(const Target &t, const QString &folder1);
     CustomListWidget *pane(int number) const { return paneOf(window->fileManager, number); }
     // The device folder as the steps should leave it: relative path -> bytes.
     void expectDevice(const QString &folder, const QMap<QString, QByteArray> &files);
@@ -182,8 +207,10 @@ void TstE2eFileManagerFaults::initTestCase()
     const EmulatedDevice::Extra old = device->addDevice(QStringLiteral("old"));
     QVERIFY2(old.port > 0, qPrintable(device->error()));
     QVERIFY(bundleTool(*env, QStringLiteral("/bin/busybox"), QStringLiteral("busybox")));
-    targets = {{QStringLiteral("Current"), device->serial(), device->deviceRoot(), env->home() + QStringLiteral("/pulls current"), true},
-               {QStringLiteral("Old"), old.serial, old.deviceRoot, env->home() + QStringLiteral("/pulls old"), false}};
+    targets = {{QStringLiteral("Current"), device->serial(), device->deviceRoot(), env->home() + QStringLiteral("/pulls current"), true,
+                device->recordFile()},
+               {QStringLiteral("Old"), old.serial, old.deviceRoot, env->home() + QStringLiteral("/pulls old"), false,
+                old.recordFile}};
 
     window = std::make_unique<MainWindow>();
     QVERIFY(saveRecord(*window, device->port(), targets[0].description, targets[0].pulls));
@@ -240,13 +267,13 @@ const Target &TstE2eFileManagerFaults::target()
     return targets.at(QTest::currentDataTag() && QByteArray(QTest::currentDataTag()).startsWith("old") ? 1 : 0);
 }
 
-usbfileDialog *TstE2eFileManagerFaults::openAt(const QString &folder1)
+usbfileDialog *TstE2eFileManagerFaults::openFor(const Target &t, const QString &folder1)
 {
-    window->deviceTable->setCurrentCell(rowOf(*window, target().description), 0);
+    window->deviceTable->setCurrentCell(rowOf(*window, t.description), 0);
     ModalAnswerer answers;
     QMetaObject::invokeMethod(window.get(), "fmButton_clicked", Qt::DirectConnection);
     usbfileDialog *dialog = window->fileManager;
-    if (!dialog || !answers.shown().isEmpty() || dialog->windowTitle() != target().description)
+    if (!dialog || !answers.shown().isEmpty() || dialog->windowTitle() != t.description)
         return nullptr;
     dialog->setPath1(folder1);
     return dialog;
@@ -795,6 +822,214 @@ void TstE2eFileManagerFaults::deviceIdIsOneArgument()
                                   + QStringLiteral("' not found"))});
     QCOMPARE(device->shellCommands().size(), before);
     QVERIFY(!QFileInfo::exists(onHost(*device, QStringLiteral("/sdcard/made"))));
+}
+
+void TstE2eFileManagerFaults::pullFailuresReported_data()
+{
+    // adb's error lines echo the device path and the local one: a word of a
+    // name or of the pull folder is no sign that the pull went through.
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("state");     // "gone", "unreadable" or "readable"
+    QTest::addColumn<bool>("pulledFolder"); // the pull folder is named "pulled"
+    for (const char *device : {"current device, ", "old device, "}) {
+        const QString on = QLatin1String(device);
+        QTest::newRow(qPrintable(on + "gone, named pulled")) << "pulled notes.txt" << "gone" << false;
+        QTest::newRow(qPrintable(on + "unreadable, named pulled")) << "pulled notes.txt" << "unreadable" << false;
+        QTest::newRow(qPrintable(on + "unreadable, into pulled")) << "notes.txt" << "unreadable" << true;
+        QTest::newRow(qPrintable(on + "unreadable, no word")) << "notes.txt" << "unreadable" << false;
+        QTest::newRow(qPrintable(on + "gone, no word")) << "notes.txt" << "gone" << false;
+        QTest::newRow(qPrintable(on + "readable, named pulled, into pulled")) << "pulled notes.txt" << "readable" << true;
+    }
+}
+
+void TstE2eFileManagerFaults::pullFailuresReported()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, state);
+    QFETCH(bool, pulledFolder);
+    // A word only where the row puts it.
+    const QString folder = QStringLiteral("/sdcard/pull ") + state + (pulledFolder ? QStringLiteral(" into") : QString())
+                           + (name.startsWith(QLatin1String("pulled")) ? QStringLiteral(" named/") : QStringLiteral("/"));
+    const QString path = folder + name;
+    const QByteArray bytes = bytesOfSize(3000, 11);
+    QVERIFY(writeDeviceFile(host(path), bytes));
+    if (state == QLatin1String("unreadable"))
+        ownAsStorage(host(path), 0600);
+    const QString pulls = pulledFolder ? env->home() + QStringLiteral("/pulled") : target().pulls;
+    QVERIFY(QDir(pulls).removeRecursively() && QDir().mkpath(pulls));
+    QVERIFY(openAt(folder));
+    window->fileManager->setPullFolder(pulls);
+    QVERIFY(entries(pane(1)).contains(path));
+    if (state == QLatin1String("gone"))
+        QVERIFY(QFile::remove(host(path)));  // after the pane listed it
+
+    const int logStart = env->logLines().size();
+    selectIn(window->fileManager, 1, {path});
+    ModalAnswerer answers;
+    answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    QVERIFY(QMetaObject::invokeMethod(window->fileManager, "on_pullButton_clicked", Qt::DirectConnection));
+    const QStringList log = env->logLines().mid(logStart);
+    if (state == QLatin1String("readable")) {
+        QCOMPARE(seenDialogs(answers), (QStringList{question(QStringLiteral("Pull file(s)?")),
+                                                    QStringLiteral("information:  | Pull(s) complete. See log. [OK]")}));
+        QCOMPARE(filesBelow(pulls), (QMap<QString, QByteArray>{{name, bytes}}));
+        return;
+    }
+    // The pull went on to its retry through the temporary folder, which the
+    // device refused too.
+    QCOMPARE(seenDialogs(answers),
+             (QStringList{question(QStringLiteral("Pull file(s)?")), critical(QStringLiteral("Error(s). See log"))}));
+    QCOMPARE(log.filter(QStringLiteral("Destination: ")), QStringList());
+    const QString refusal = state == QLatin1String("gone") ? QStringLiteral("No such file or directory")
+                                                           : QStringLiteral("Permission denied");
+    const QStringList copyErrors = log.filter(QStringLiteral("Error: cp: "));
+    QCOMPARE(copyErrors.size(), 1);
+    QVERIFY2(copyErrors.first().contains(refusal), qPrintable(copyErrors.first()));
+    QCOMPARE(filesBelow(pulls), (QMap<QString, QByteArray>{}));
+    expectDevice(folder, state == QLatin1String("gone") ? QMap<QString, QByteArray>{}
+                                                        : QMap<QString, QByteArray>{{name, bytes}});
+}
+
+void TstE2eFileManagerFaults::fileAndFolderOfOneNameRefused_data()
+{
+    profiles();
+}
+
+void TstE2eFileManagerFaults::fileAndFolderOfOneNameRefused()
+{
+    // A file a beside a folder Music that holds its own a and Music: neither a
+    // rename nor a desktop drop puts one inside the other.
+    const QString folder = QStringLiteral("/sdcard/clash/");
+    const QMap<QString, QByteArray> device = {{QStringLiteral("a"), "outer a\n"},
+                                              {QStringLiteral("Music/a"), "inner a\n"},
+                                              {QStringLiteral("Music/Music"), "inner Music\n"}};
+    for (auto it = device.cbegin(); it != device.cend(); ++it)
+        QVERIFY(writeDeviceFile(host(folder + it.key()), it.value()));
+    const QString desk = env->home() + QStringLiteral("/desk clash");
+    const QMap<QString, QByteArray> local = {{QStringLiteral("Music"), "pc Music\n"},
+                                             {QStringLiteral("a/x.txt"), "pc a\n"}};
+    for (auto it = local.cbegin(); it != local.cend(); ++it)
+        QVERIFY(writeLocal(desk + QLatin1Char('/') + it.key(), it.value()));
+    QVERIFY(openAt(folder));
+    const QString a = folder + QStringLiteral("a");
+    const QString music = folder + QStringLiteral("Music");
+    const QString folderThere = QStringLiteral(" already exists and is a folder.");
+    const QString fileThere = QStringLiteral(" already exists and is a file.");
+
+    for (const QString &from : {a, music}) {
+        selectIn(window->fileManager, 1, {from});
+        ModalAnswerer answers;
+        answers.expect(ModalAnswerer::inputText(from == a ? QStringLiteral("Music") : QStringLiteral("a")));
+        answers.expect(ModalAnswerer::press(QMessageBox::Yes));  // were the question asked
+        answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+        QVERIFY(QMetaObject::invokeMethod(window->fileManager, "on_renameButton_clicked", Qt::DirectConnection));
+        QCOMPARE(seenBoxes(answers),
+                 QStringList{critical(from + QStringLiteral(" Rename failed\n")
+                                      + (from == a ? music + folderThere : a + fileThere))});
+    }
+    for (const QString &name : {QStringLiteral("Music"), QStringLiteral("a")}) {
+        ModalAnswerer answers;
+        answers.expect(ModalAnswerer::press(QMessageBox::Yes));  // were the question asked
+        answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+        QVERIFY(drop(pane(1), desktopFiles({desk + QLatin1Char('/') + name})));
+        QCOMPARE(seenBoxes(answers),
+                 (QStringList{critical(folder + name + (name == QLatin1String("Music") ? folderThere : fileThere)),
+                              critical(QStringLiteral("File(s) not pushed. See log."))}));
+    }
+    expectDevice(folder, device);
+    QCOMPARE(filesBelow(desk), local);
+}
+
+void TstE2eFileManagerFaults::dropFromAnotherFileManagerIgnored()
+{
+    // One file manager for each device, both showing a folder of the same name:
+    // entries dragged from one window onto the other are not this device's.
+    const QString folder = QStringLiteral("/sdcard/two windows/");
+    const QString from = folder + QStringLiteral("x/");
+    const QString to = folder + QStringLiteral("y/");
+    QList<usbfileDialog *> dialogs;
+    QList<QMap<QString, QByteArray>> trees;
+    for (const Target &t : qAsConst(targets)) {
+        const QByteArray report = "report of " + t.description.toUtf8() + '\n';
+        const QMap<QString, QByteArray> tree = {{QStringLiteral("x/"), QByteArray()},
+                                                {QStringLiteral("x/report.txt"), report},
+                                                {QStringLiteral("y/"), QByteArray()}};
+        QVERIFY(writeDeviceFile(onHost(t.root, from + QStringLiteral("report.txt")), report));
+        makeDeviceFolder(onHost(t.root, to));
+        usbfileDialog *dialog = openFor(t, from);
+        QVERIFY(dialog);
+        dialog->setPath2(to);
+        dialogs << dialog;
+        trees << tree;
+    }
+    const QList<int> before = {deviceRequests(targets[0].record), deviceRequests(targets[1].record)};
+    const int logStart = env->logLines().size();
+    for (int source = 0; source < 2; ++source) {
+        usbfileDialog *other = dialogs[1 - source];
+        selectIn(dialogs[source], 1, {from + QStringLiteral("report.txt")});
+        ModalAnswerer answers;
+        answers.expect(ModalAnswerer::pressText(QStringLiteral("Move")));  // were the choice offered
+        QVERIFY(!drop(paneOf(other, 2), dragOf(paneOf(dialogs[source], 1), {from + QStringLiteral("report.txt")})));
+        QCOMPARE(seenDialogs(answers), QStringList());
+        QCOMPARE(answers.pending(), 1);
+    }
+    QCOMPARE((QList<int>{deviceRequests(targets[0].record), deviceRequests(targets[1].record)}), before);
+    const QString ignored =
+        QStringLiteral("Drop ignored: the entries were not dragged from the other pane of this file manager.");
+    QCOMPARE(QStringList(env->logLines().mid(logStart)), (QStringList{ignored, ignored}));
+    for (int i = 0; i < 2; ++i) {
+        const QString difference = treeDifference(trees[i], treeOf(onHost(targets[i].root, folder)));
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+        QCOMPARE(entries(paneOf(dialogs[i], 2)), QStringList{QStringLiteral("..")});
+    }
+    dialogs[0]->close();
+}
+
+void TstE2eFileManagerFaults::typedPathsAndFolderNamesRefused_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("text");
+    for (const char *device : {"current device, ", "old device, "}) {
+        const QString on = QLatin1String(device);
+        for (const char *typed : {"-delete", "-name", "sdcard/Download", "~"})
+            QTest::newRow(qPrintable(on + "go " + typed)) << "go" << QString::fromLatin1(typed);
+        for (const char *name : {"../x", "a/../../x", ".."})
+            QTest::newRow(qPrintable(on + "mkdir " + name)) << "mkdir" << QString::fromLatin1(name);
+    }
+}
+
+void TstE2eFileManagerFaults::typedPathsAndFolderNamesRefused()
+{
+    QFETCH(QString, operation);
+    QFETCH(QString, text);
+    const QString folder = QStringLiteral("/sdcard/typed paths/");
+    QVERIFY(writeDeviceFile(host(folder + QStringLiteral("keep.txt")), "keep\n"));
+    QVERIFY(openAt(folder));
+    const QMap<QString, QByteArray> before = treeOf(host(QStringLiteral("/sdcard")));
+    const int requests = deviceRequests(target().record);
+    ModalAnswerer answers;
+    if (operation == QLatin1String("mkdir"))
+        answers.expect(ModalAnswerer::inputText(text));
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    if (operation == QLatin1String("go")) {
+        window->fileManager->findChild<QLineEdit *>(QStringLiteral("customdir"))->setText(text);
+        QVERIFY(QMetaObject::invokeMethod(window->fileManager, "on_goButton_clicked", Qt::DirectConnection));
+    } else {
+        QMetaObject::invokeMethod(window->fileManager, "assignWindow1", Qt::DirectConnection);
+        QVERIFY(QMetaObject::invokeMethod(window->fileManager, "on_mkdirButton_clicked", Qt::DirectConnection));
+    }
+    QCOMPARE(seenBoxes(answers),
+             QStringList{critical(operation == QLatin1String("go")
+                                      ? text + QStringLiteral(" :Directory not found.")
+                                      : QStringLiteral("Cannot use \"") + text
+                                            + QStringLiteral("\" as a folder name. A name may not hold a \"..\" part."))});
+    QCOMPARE(answers.pending(), 0);
+    QCOMPARE(deviceRequests(target().record), requests);
+    const QString difference = treeDifference(before, treeOf(host(QStringLiteral("/sdcard"))));
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    QCOMPARE(pane(1)->property("currentDirectory").toString(), folder);
+    QCOMPARE(entries(pane(1)), (QStringList{QStringLiteral(".."), folder + QStringLiteral("keep.txt")}));
 }
 
 QTEST_MAIN(TstE2eFileManagerFaults)

@@ -105,7 +105,8 @@ void TstE2eQuit::stalledPushEndedAtSecondClose()
     QCOMPARE(ended.size(), 1);
     QVERIFY2(ended[0].contains(QStringLiteral(" push ")) && ended[0].contains(desk + QStringLiteral("/big.bin")),
              qPrintable(ended[0]));
-    const QStringList refused = log.filter(QRegularExpression(QStringLiteral("^Not started at quit: .* push .*small\\.txt")));
+    // The second file's name is looked up on the device before its push: that look-up did not start.
+    const QStringList refused = log.filter(QRegularExpression(QStringLiteral("^Not started at quit: .*small\\.txt")));
     QCOMPARE(refused.size(), 1);
     QCOMPARE(sentPaths(*rig.device).filter(QStringLiteral("small.txt")), QStringList());
     QCOMPARE(rig.device->shellCommands().size(), shellCommandsAtYes);

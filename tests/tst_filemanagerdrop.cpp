@@ -12,6 +12,8 @@ using namespace fmfixture;
 namespace {
 const QString dl = QStringLiteral("/sdcard/Download/");
 const QString music = QStringLiteral("/sdcard/Music/");
+const QString dropIgnored =
+    QStringLiteral("Drop ignored: the entries were not dragged from the other pane of this file manager.");
 
 void setDevice(TestEnv &env)
 {
@@ -64,6 +66,8 @@ private slots:
     void dragBetweenPanes_data();
     void dragBetweenPanes();
     void dropOntoOwnPaneDoesNothing();
+    void dropFromElsewhereIgnored_data();
+    void dropFromElsewhereIgnored();
     void dropJudgedByThePaneItCameFrom_data();
     void dropJudgedByThePaneItCameFrom();
     void dropOfUpEntryAloneIgnored();
@@ -217,8 +221,47 @@ void TstFileManagerDrop::dropOntoOwnPaneDoesNothing()
     drop(m.list(1), data);
     QVERIFY(answers.shown().isEmpty());
     QVERIFY(env.adbCommands().isEmpty());
+    QCOMPARE(env.logLines(), QStringList{dropIgnored});
     QCOMPARE(folderOf(m.dialog, 2), music);
     QCOMPARE(texts(m.list(2)), (QStringList{"..", "/sdcard/Music/song.mp3"}));
+}
+
+// Entries of the same paths in a pane of another file manager (another device)
+// or of another program: only the other pane of this window shows this device's entries.
+void TstFileManagerDrop::dropFromElsewhereIgnored_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<int>("onto");
+    QTest::newRow("pane 1 of another file manager onto pane 2") << "other 1" << 2;
+    QTest::newRow("pane 2 of another file manager onto pane 1") << "other 2" << 1;
+    QTest::newRow("a list of another program") << "program" << 2;
+}
+
+void TstFileManagerDrop::dropFromElsewhereIgnored()
+{
+    QFETCH(QString, from);
+    QFETCH(int, onto);
+    TestEnv env;
+    targetsFree(env);
+    setDevice(env);
+    Manager m(env, dl, music);
+    Manager other(env, dl, music);
+    QListWidget program;
+    program.addItems(texts(m.list(1)));
+    const QString entry = onto == 2 ? QStringLiteral("/sdcard/Download/a.txt") : QStringLiteral("/sdcard/Music/song.mp3");
+    QListWidget *source = from == QLatin1String("program") ? &program : other.list(from.endsWith('1') ? 1 : 2);
+    QMimeData *data = dragOf(source, {entry});
+    env.clearAdbRuns();
+    ModalAnswerer answers;
+    bool accepted = true;
+    drop(m.list(onto), data, &accepted);
+
+    QVERIFY(!accepted);
+    QCOMPARE(seenDialogs(answers), QStringList());
+    QCOMPARE(env.adbCommands(), QStringList());
+    QCOMPARE(env.logLines(), QStringList{dropIgnored});
+    QCOMPARE(folderOf(m.dialog, 1), dl);
+    QCOMPARE(folderOf(m.dialog, 2), music);
 }
 
 void TstFileManagerDrop::dropJudgedByThePaneItCameFrom_data()
@@ -293,7 +336,8 @@ void TstFileManagerDrop::desktopDropPushes()
     const QStringList local = {env.home() + "/pc/first.txt", env.home() + "/pc/second.txt", env.home() + "/pc/third.txt"};
     for (const QString &path : local)
         env.writeFile(path, "data");
-    env.addRule(lit(QStringLiteral("first.txt")), QStringLiteral("adb: error: failed to copy\n"), 1);
+    targetsFree(env);
+    env.addRule(lit(QStringLiteral("push ") + local[0]), QStringLiteral("adb: error: failed to copy\n"), 1);
     env.addRule(lit(QStringLiteral(" push ")), QStringLiteral("1 file pushed. (4 bytes in 0.001s)\n"));
     Manager m(env, dl, music);
     m.activate(2);

@@ -61,10 +61,19 @@ inline QString kindsCheck(const QStringList &paths)
     return tests.join(QStringLiteral(" ; "));
 }
 
-// Every copy or move finds its name free in the target folder.
+// Every copy, move or rename finds its item a file and its name free in the
+// target folder; every push finds its name free.
 inline void targetsFree(TestEnv &env)
 {
-    env.addRule(lit(QStringLiteral(" ; then echo folder ; elif test -e ")), QStringLiteral("file\nnone\n"));
+    env.addRule(lit(QStringLiteral(" ; fi ; if test -d ")), QStringLiteral("file\nnone\n"));
+    env.addRule(lit(QStringLiteral(" ; then echo folder ; elif test -e ")), QStringLiteral("none\n"));
+}
+
+// The device's answer to the check of what lies at each of `paths`: "folder",
+// "file" or "none" for each.
+inline void kindsAt(TestEnv &env, const QStringList &paths, const QStringList &kinds)
+{
+    env.addRule(lit(QStringLiteral("shell ") + kindsCheck(paths)) + QLatin1Char('$'), kinds.join('\n') + '\n');
 }
 
 inline CustomListWidget *pane(usbfileDialog &dialog, int number)

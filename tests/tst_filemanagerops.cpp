@@ -71,6 +71,8 @@ private slots:
     void pullOverwriteQuestion_data();
     void pullOverwriteQuestion();
     void pullRetriesThroughTemporaryFolder();
+    void pullJudgedByAdb_data();
+    void pullJudgedByAdb();
     void pullRetryNeverTouchesWhatLiesInTheTemporaryFolder();
     void refusedWithOneBox_data();
     void refusedWithOneBox();
@@ -348,6 +350,54 @@ void TstFileManagerOps::pullRetriesThroughTemporaryFolder()
     QCOMPARE(env.adbCommands().size(), 4);
 }
 
+// adb's error lines echo both paths, here a pull folder named "pulled".
+void TstFileManagerOps::pullJudgedByAdb_data()
+{
+    QTest::addColumn<QString>("first");   // the pull's output
+    QTest::addColumn<int>("firstExit");
+    QTest::addColumn<QString>("retry");   // the retry's output, when there is one
+    QTest::addColumn<int>("retryExit");
+    QTest::addColumn<QString>("summary");
+    const QString refused = QStringLiteral("adb: error: failed to copy '%1' to 'PULLS/a.txt': remote Permission denied\n");
+    const QString complete = QStringLiteral("Pull(s) complete. See log.");
+    const QString errors = QStringLiteral("Error(s). See log");
+    QTest::newRow("pulled") << pulledOutput << 0 << QString() << 0 << complete;
+    QTest::newRow("refused, then pulled from the copy")
+        << refused.arg(QStringLiteral("/sdcard/Download/a.txt")) << 1 << pulledOutput << 0 << complete;
+    QTest::newRow("refused, and the copy refused")
+        << refused.arg(QStringLiteral("/sdcard/Download/a.txt")) << 1 << refused.arg(QStringLiteral("/data/local/tmp/a.txt"))
+        << 1 << errors;
+    QTest::newRow("error line, exit 0, both times")
+        << QStringLiteral("adb: error: remote object '/sdcard/Download/a.txt' does not exist\n") << 0
+        << refused.arg(QStringLiteral("/data/local/tmp/a.txt")) << 0 << errors;
+    QTest::newRow("cut short: progress only, exit 1, both times")
+        << QStringLiteral("[ 20%] /sdcard/Download/a.txt: 1 file pulled\n") << 1
+        << QStringLiteral("[ 20%] /data/local/tmp/a.txt: 1 file pulled\n") << 1 << errors;
+}
+
+void TstFileManagerOps::pullJudgedByAdb()
+{
+    QFETCH(QString, first);
+    QFETCH(int, firstExit);
+    QFETCH(QString, retry);
+    QFETCH(int, retryExit);
+    QFETCH(QString, summary);
+    TestEnv env;
+    const QString pulls = env.home() + QStringLiteral("/pulled");
+    QDir().mkpath(pulls);
+    env.addRule(lit(QStringLiteral("pull /sdcard/Download/a.txt")), first.replace(QStringLiteral("PULLS"), pulls), firstExit);
+    env.addRule(lit(QStringLiteral("pull /data/local/tmp/a.txt")), retry.replace(QStringLiteral("PULLS"), pulls), retryExit);
+    env.addRule(lit(QStringLiteral("test -e")), QStringLiteral("false\n"));
+    setDevice(env);
+    Manager m(env, dl, music, pulls);
+    QCOMPARE(pullAnswered(env, m, {QStringLiteral("/sdcard/Download/a.txt")}), (QStringList{"Pull file(s)?", summary}));
+    // A failed pull goes on to its retry through the temporary folder.
+    QCOMPARE(runsWith(env, QStringLiteral("pull /data/local/tmp/a.txt")).size(), retry.isEmpty() ? 0 : 1);
+    const QStringList log = env.logLines();
+    QCOMPARE(log.contains(QStringLiteral("Destination: ") + pulls), retry.isEmpty());
+    QCOMPARE(log.contains(QStringLiteral("pull failed:/sdcard/Download/a.txt")), summary == QLatin1String("Error(s). See log"));
+}
+
 void TstFileManagerOps::pullRetryNeverTouchesWhatLiesInTheTemporaryFolder()
 {
     TestEnv env;
@@ -407,6 +457,7 @@ void TstFileManagerOps::refusedWithOneBox()
 void TstFileManagerOps::mkdirAndRename()
 {
     TestEnv env;
+    targetsFree(env);
     setDevice(env);
     Manager m(env, dl, music);
     m.activate(2);

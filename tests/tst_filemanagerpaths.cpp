@@ -80,7 +80,9 @@ void TstFileManagerPaths::awkwardPaths_data()
     QTest::newRow("mkdir") << "mkdir" << QList<QStringList>{{"mkdir", "-p", odd + "new 'd' $y"}};
     const QString renamed = odd + QStringLiteral("new 'd' $y");
     QTest::newRow("rename") << "rename"
-                            << QList<QStringList>{{"test", "-e", renamed, "-o", "-L", renamed}, {"mv", "-f", entry, renamed}};
+                            << QList<QStringList>{{"test", "-d", entry, "test", "-e", entry, "-o", "-L", entry,
+                                                   "test", "-d", renamed, "test", "-e", renamed, "-o", "-L", renamed},
+                                                  {"mv", "-f", entry, renamed}};
     QTest::newRow("edit") << "edit" << QList<QStringList>{{"test", "-d", entry}};
     QTest::newRow("pull with retry")
         << "pull"
@@ -93,7 +95,8 @@ void TstFileManagerPaths::awkwardPaths_data()
                               {"rm", "-rf", tmp}};
     const QString pushed = odd + QStringLiteral("pc 'f' $z; `x` é.txt");
     QTest::newRow("push") << "push"
-                          << QList<QStringList>{{"test", "-e", pushed, "-o", "-L", pushed}, {"push", "LOCAL", pushed}};
+                          << QList<QStringList>{{"test", "-d", pushed, "test", "-e", pushed, "-o", "-L", pushed},
+                                                {"push", "LOCAL", pushed}};
 }
 
 void TstFileManagerPaths::awkwardPaths()

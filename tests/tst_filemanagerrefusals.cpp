@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QRegularExpression>
 #include <QFile>
 #include <QTextEdit>
 
@@ -32,12 +33,17 @@ void setDevice(TestEnv &env)
     setFolder(env, music, {}, {}, {"/sdcard/Music/song.mp3"});
 }
 
-// The device's answer to the test for an existing name: "true" for these paths,
-// "false" for every other.
+// The device's answers for existing names: these paths are files, every
+// other name is free (a rename's item is a file).
 void existingOnDevice(TestEnv &env, const QStringList &paths)
 {
-    for (const QString &path : paths)
+    for (const QString &path : paths) {
+        // As the target of a rename, and of a push.
+        env.addRule(lit(QStringLiteral(" ; fi ; ") + kindsCheck({path})) + QLatin1Char('$'), QStringLiteral("file\nfile\n"));
+        kindsAt(env, {path}, {QStringLiteral("file")});
         env.addRule(lit(QStringLiteral(" test -e ") + vantrel::singleQuoted(path)), QStringLiteral("true\n"));
+    }
+    targetsFree(env);
     env.addRule(lit(QStringLiteral(" test -e ")), QStringLiteral("false\n"));
 }
 
@@ -106,6 +112,10 @@ private slots:
     void editStopsWhenLocalCopyIsNotWrittenWhole();
     void pullOfExistingFolderNoNesting();
     void dropOfExistingFolderNoNesting();
+    void fileAndFolderOfOneNameRefused_data();
+    void fileAndFolderOfOneNameRefused();
+    void typedPathsAndFolderNames_data();
+    void typedPathsAndFolderNames();
 };
 
 void TstFileManagerRefusals::pushJudgedByAdb_data()
@@ -659,7 +669,7 @@ void TstFileManagerRefusals::pullOfExistingFolderNoNesting()
 void TstFileManagerRefusals::dropOfExistingFolderNoNesting()
 {
     TestEnv env;
-    existingOnDevice(env, {QStringLiteral("/sdcard/Download/Sub")});
+    kindsAt(env, {QStringLiteral("/sdcard/Download/Sub")}, {QStringLiteral("folder")});
     env.addRule(lit(QStringLiteral(" push ")), pushedOk);
     setDevice(env);
     const QString local = env.home() + QStringLiteral("/pc/Sub");
@@ -674,6 +684,158 @@ void TstFileManagerRefusals::dropOfExistingFolderNoNesting()
     // (a push onto /sdcard/Download/Sub would make Sub/Sub).
     QCOMPARE(runsWith(env, QStringLiteral(" push ")),
              (QList<QStringList>{{"-s", "192.168.1.50:5555", "push", local, dl}}));
+}
+
+// Rename onto a name, or a desktop drop beside a name, that is a folder where
+// the item is a file, or the other way round: refused before any question.
+void TstFileManagerRefusals::fileAndFolderOfOneNameRefused_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("item");    // the selected entry, or the dropped name
+    QTest::addColumn<bool>("itemIsFolder");
+    QTest::addColumn<QString>("name");    // typed for a rename
+    QTest::addColumn<QString>("answer");  // the device's answer to the check
+    QTest::addColumn<QStringList>("boxes");
+    const QString sub = dl + QStringLiteral("Sub");
+    const QString a = dl + QStringLiteral("a.txt");
+    const QString b = dl + QStringLiteral("b.txt");
+    const QString notPushed = critical(QStringLiteral("File(s) not pushed. See log."));
+    QTest::newRow("rename a file onto a folder")
+        << "rename" << a << false << "Sub" << "file\nfolder\n"
+        << QStringList{critical(a + " Rename failed\n" + sub + " already exists and is a folder.")};
+    QTest::newRow("rename a folder onto a file")
+        << "rename" << sub << true << "b.txt" << "folder\nfile\n"
+        << QStringList{critical(sub + " Rename failed\n" + b + " already exists and is a file.")};
+    QTest::newRow("rename, check without an answer")
+        << "rename" << a << false << "Sub" << "error: device offline\n"
+        << QStringList{critical(a + " Rename failed\nerror: device offline")};
+    QTest::newRow("drop a file beside a folder")
+        << "drop" << "Sub" << false << "" << "folder\n"
+        << QStringList{critical(sub + " already exists and is a folder."), notPushed};
+    QTest::newRow("drop a folder beside a file")
+        << "drop" << "b.txt" << true << "" << "file\n"
+        << QStringList{critical(b + " already exists and is a file."), notPushed};
+    QTest::newRow("drop, check without an answer") << "drop" << "Sub" << false << "" << "error: device offline\n"
+                                                   << QStringList{notPushed};
+}
+
+void TstFileManagerRefusals::fileAndFolderOfOneNameRefused()
+{
+    QFETCH(QString, operation);
+    QFETCH(QString, item);
+    QFETCH(bool, itemIsFolder);
+    QFETCH(QString, name);
+    QFETCH(QString, answer);
+    QFETCH(QStringList, boxes);
+    TestEnv env;
+    const bool rename = operation == QLatin1String("rename");
+    const QStringList checked = rename ? QStringList{item, dl + name} : QStringList{dl + item};
+    env.addRule(lit(QStringLiteral("shell ") + kindsCheck(checked)), answer, answer.startsWith("error:") ? 1 : 0);
+    env.addRule(lit(QStringLiteral(" push ")), pushedOk);
+    setDevice(env);
+    Manager m(env, dl, music);
+    env.clearAdbRuns();
+    ModalAnswerer answers;
+    if (rename) {
+        answers.expect(ModalAnswerer::inputText(name));
+        m.selectIn(1, {item});
+    }
+    for (int i = 0; i < boxes.size(); ++i)
+        answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    if (rename) {
+        invoke(m.dialog, "on_renameButton_clicked");
+    } else {
+        const QString local = env.home() + QStringLiteral("/pc/") + item;
+        env.writeFile(itemIsFolder ? local + QStringLiteral("/in.txt") : local, "pc");
+        emit m.list(1)->externalFilesDropped({local}, dl);
+    }
+
+    QCOMPARE(seenBoxes(answers), boxes);
+    QCOMPARE(answers.pending(), 0);
+    QCOMPARE(env.adbCommands().filter(QRegularExpression(QStringLiteral(" (mv|push) "))), QStringList());
+    // The check is all that ran on the device, besides listing the panes again after a drop.
+    QCOMPARE(env.adbCommands().value(0), QStringLiteral("-s 192.168.1.50:5555 shell ") + kindsCheck(checked));
+    if (!answer.startsWith(QLatin1String("error:")))
+        QCOMPARE(env.logLines().filter(QStringLiteral(" already exists and is a ")).size(), 1);
+}
+
+// Typed into the folder field, or as the name of a new folder: find reads a
+// word that begins with "-" as one of its own, and mkdir -p makes a ".." part.
+void TstFileManagerRefusals::typedPathsAndFolderNames_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("kodiIndex");  // the start folder chosen
+    QTest::addColumn<QString>("kodi");   // the device's Kodi folder
+    QTest::addColumn<QString>("box");    // the refusal, or empty
+    QTest::addColumn<QString>("run");    // the first command when not refused
+    const QString kodi = QStringLiteral("/sdcard/Android/data/org.xbmc.kodi/files/.kodi");
+    const QString find = QStringLiteral("shell /data/local/tmp/vantrel/busybox find ");
+    for (const char *typed : {"-delete", "-name", "sdcard/Download", "~"}) {
+        QTest::newRow(qPrintable(QStringLiteral("go ") + QLatin1String(typed)))
+            << "go" << QString::fromLatin1(typed) << 0 << kodi << QString::fromLatin1(typed) + " :Directory not found."
+            << "";
+    }
+    QTest::newRow("go /sdcard/") << "go" << "/sdcard/" << 0 << kodi << ""
+                                 << find + "'" + kodi + "' -type d -maxdepth 0";
+    // A Kodi folder read from the device's redirect file is no folder name either.
+    QTest::newRow("go to a Kodi folder beginning with -") << "go" << "" << 3 << "-delete/.kodi" << ""
+                                                          << find + "'/sdcard/' -type d -maxdepth 0";
+    const QString refusal = QStringLiteral("Cannot use \"%1\" as a folder name. A name may not hold a \"..\" part.");
+    for (const char *name : {"../x", "a/../../x", ".."}) {
+        QTest::newRow(qPrintable(QStringLiteral("mkdir ") + QLatin1String(name)))
+            << "mkdir" << QString::fromLatin1(name) << 0 << kodi << refusal.arg(QLatin1String(name)) << "";
+    }
+    QTest::newRow("mkdir a/b") << "mkdir" << "a/b" << 0 << kodi << "" << "shell mkdir -p '/sdcard/Music/a/b'";
+    QTest::newRow("mkdir a..b") << "mkdir" << "a..b" << 0 << kodi << "" << "shell mkdir -p '/sdcard/Music/a..b'";
+}
+
+void TstFileManagerRefusals::typedPathsAndFolderNames()
+{
+    QFETCH(QString, operation);
+    QFETCH(QString, text);
+    QFETCH(int, kodiIndex);
+    QFETCH(QString, kodi);
+    QFETCH(QString, box);
+    QFETCH(QString, run);
+    TestEnv env;
+    setDevice(env);
+    setFolder(env, QStringLiteral("/sdcard/"), {QStringLiteral("/sdcard/Music")});
+    usbfileDialog dialog(true, nullptr);
+    QDir().mkpath(env.settingsDir() + QStringLiteral("scripts"));
+    dialog.setAdbCommand(devicePrefix(env));
+    dialog.setKodiDataPath(kodi);
+    dialog.setPath1(dl);
+    dialog.setPath2(music);
+    env.clearAdbRuns();
+    ModalAnswerer answers;
+    if (operation == QLatin1String("mkdir"))
+        answers.expect(ModalAnswerer::inputText(text));
+    if (!box.isEmpty())
+        answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    if (operation == QLatin1String("go")) {
+        dialog.findChild<QLineEdit *>(QStringLiteral("customdir"))->setText(text);
+        dialog.findChild<QComboBox *>(QStringLiteral("kodiDirs"))->setCurrentIndex(kodiIndex);
+        QMetaObject::invokeMethod(&dialog, "on_goButton_clicked", Qt::DirectConnection);
+    } else {
+        QMetaObject::invokeMethod(&dialog, "assignWindow2", Qt::DirectConnection);
+        QMetaObject::invokeMethod(&dialog, "on_mkdirButton_clicked", Qt::DirectConnection);
+    }
+
+    QCOMPARE(seenBoxes(answers), box.isEmpty() ? QStringList() : QStringList{critical(box)});
+    QCOMPARE(answers.pending(), 0);
+    if (!box.isEmpty()) {
+        QCOMPARE(env.adbCommands(), QStringList());
+        QCOMPARE(folderOf(dialog, 1), dl);
+        if (operation == QLatin1String("mkdir"))
+            QVERIFY(env.logLines().contains(box));
+        return;
+    }
+    QCOMPARE(env.adbCommands().value(0), QStringLiteral("-s 192.168.1.50:5555 ") + run);
+    // No device command is given a path that begins with "-".
+    QCOMPARE(env.adbCommands().filter(QStringLiteral("'-")), QStringList());
+    if (operation == QLatin1String("go"))
+        QCOMPARE(folderOf(dialog, 1), QStringLiteral("/sdcard/"));
 }
 
 QTEST_MAIN(TstFileManagerRefusals)
