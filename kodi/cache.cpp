@@ -14,6 +14,21 @@
 namespace {
 const QString noSuchFile = QStringLiteral("No such file or directory");
 const QString settingsName = QStringLiteral("advancedsettings.xml");
+
+// adb removes the device file before it receives a new one, so a push that
+// failed part-way (a full card) takes Kodi's settings with it: they are put
+// back from the backup made a moment ago.
+void restoreFromBackup(const QString &adb, const QString &deviceFile)
+{
+    const QString file = vantrel::shellWord(deviceFile);
+    if (runFoundOk(adb + QStringLiteral(" shell ls ") + file))
+        return;
+    const QString backup = vantrel::shellWord(deviceFile + QStringLiteral(".old"));
+    if (runSilentOk(adb + QStringLiteral(" shell cp ") + backup + QLatin1Char(' ') + file))
+        logfile(settingsName + QStringLiteral(" put back from ") + deviceFile + QStringLiteral(".old"));
+    else
+        logfile(settingsName + QStringLiteral(" could not be put back; the earlier one stays at ") + deviceFile + QStringLiteral(".old"));
+}
 } // namespace
 
 void MainWindow::cacheButton_clicked()
@@ -52,6 +67,7 @@ void MainWindow::cacheButton_clicked()
     const QString deviceFile = dataDir + QStringLiteral("/userdata/") + settingsName;
     const QString listing = runProcess(adb + QStringLiteral(" shell ls ") + vantrel::shellWord(deviceFile));
     logfile(listing);
+    bool backedUp = false;
     if (!listing.contains(noSuchFile)) {
         logfile(QStringLiteral("advancedsettings.xml exists"));
         if (QMessageBox::question(this, QStringLiteral("XML"),
@@ -63,8 +79,9 @@ void MainWindow::cacheButton_clicked()
         }
         logfile(QStringLiteral("continue xml write"));
         logfile(QStringLiteral("backup advancedsettings.xml"));
-        runProcess(adb + QStringLiteral(" shell cp ") + vantrel::shellWord(deviceFile) + QLatin1Char(' ')
-                   + vantrel::shellWord(deviceFile + QStringLiteral(".old")));
+        // A failed backup does not stop the write; it only leaves nothing to put back.
+        backedUp = runSilentOk(adb + QStringLiteral(" shell cp ") + vantrel::shellWord(deviceFile) + QLatin1Char(' ')
+                               + vantrel::shellWord(deviceFile + QStringLiteral(".old")));
     }
 
     const QString localFile = appDir + QLatin1Char('/') + settingsName;
@@ -79,13 +96,17 @@ void MainWindow::cacheButton_clicked()
     }
     local.close();
 
+    bool exited = false;
     const QString pushed = runProcess(adb + QStringLiteral(" push ") + vantrel::quoteArg(localFile) + QLatin1Char(' ')
-                                      + vantrel::quoteArg(deviceFile));
-    if (pushed.contains(QLatin1String("bytes"))) {
+                                          + vantrel::quoteArg(deviceFile),
+                                      &exited);
+    if (adbTransferOk(pushed, exited) && pushed.contains(QLatin1String("bytes"))) {
         QMessageBox::information(this, QString(), QStringLiteral("advancedsettings.xml written"), QMessageBox::Ok);
         return;
     }
     logfile(pushed);
     logfile(QStringLiteral("error pushing xml script to device!"));
+    if (backedUp)
+        restoreFromBackup(adb, deviceFile);
     QMessageBox::critical(this, QString(), QStringLiteral("Error pushing xml from PC to device!"), QMessageBox::Ok);
 }
