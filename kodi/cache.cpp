@@ -14,21 +14,6 @@
 namespace {
 const QString noSuchFile = QStringLiteral("No such file or directory");
 const QString settingsName = QStringLiteral("advancedsettings.xml");
-
-// adb removes the device file before it receives a new one, so a push that
-// failed part-way (a full card) takes Kodi's settings with it: they are put
-// back from the backup made a moment ago.
-void restoreFromBackup(const QString &adb, const QString &deviceFile)
-{
-    const QString file = vantrel::shellWord(deviceFile);
-    if (runFoundOk(adb + QStringLiteral(" shell ls ") + file))
-        return;
-    const QString backup = vantrel::shellWord(deviceFile + QStringLiteral(".old"));
-    if (runSilentOk(adb + QStringLiteral(" shell cp ") + backup + QLatin1Char(' ') + file))
-        logfile(settingsName + QStringLiteral(" put back from ") + deviceFile + QStringLiteral(".old"));
-    else
-        logfile(settingsName + QStringLiteral(" could not be put back; the earlier one stays at ") + deviceFile + QStringLiteral(".old"));
-}
 } // namespace
 
 void MainWindow::cacheButton_clicked()
@@ -107,6 +92,6 @@ void MainWindow::cacheButton_clicked()
     logfile(pushed);
     logfile(QStringLiteral("error pushing xml script to device!"));
     if (backedUp)
-        restoreFromBackup(adb, deviceFile);
+        putBackAfterFailedPush(adb, deviceFile, deviceFile + QStringLiteral(".old"));
     QMessageBox::critical(this, QString(), QStringLiteral("Error pushing xml from PC to device!"), QMessageBox::Ok);
 }

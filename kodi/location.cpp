@@ -102,6 +102,17 @@ QString redirectWriteCommand(const QString &adb, const QString &packageDir)
            + QStringLiteral(" > ") + kodiRedirectFile;
 }
 
+void putBackAfterFailedPush(const QString &adb, const QString &deviceFile, const QString &copy)
+{
+    if (runFoundOk(adb + QStringLiteral(" shell ls ") + vantrel::shellWord(deviceFile)))
+        return;
+    if (runSilentOk(adb + QStringLiteral(" shell cp ") + vantrel::shellWord(copy) + QLatin1Char(' ')
+                    + vantrel::shellWord(deviceFile)))
+        logfile(deviceFile + QStringLiteral(" put back from ") + copy);
+    else
+        logfile(deviceFile + QStringLiteral(" could not be put back; its earlier content stays in ") + copy);
+}
+
 vantrel::CommandRunner longJob(MainWindow *window, const QString &jobName)
 {
     return [window, jobName](const QString &command, bool *ok) { return window->RunLongProcess(command, jobName, ok); };

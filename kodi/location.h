@@ -36,6 +36,11 @@ QString restoreBaseFromRedirect(const QString &content);
 // The command line that points Kodi at packageDir + "/files".
 QString redirectWriteCommand(const QString &adb, const QString &packageDir);
 
+// adb removes a device file before it receives the new one, so a push that
+// failed part-way (a full card) leaves none at all: when the file is gone, the
+// copy made of it just before goes back in its place. The log says which.
+void putBackAfterFailedPush(const QString &adb, const QString &deviceFile, const QString &copy);
+
 // Whether the record names a Kodi package the Kodi actions can build device
 // paths and commands from; otherwise the user is told what to do and the
 // log says so. Runs no command.

@@ -144,6 +144,7 @@ void MainWindow::on_actionEdit_XML_triggered()
                                         &exited);
     logfile(replaced);
     if (!transferred(replaced, exited)) {
+        putBackAfterFailedPush(adb, deviceFile, userdata + name + QStringLiteral(".bak"));
         reportKept(this, replaceFailed, replaceFailed, localCopy);
         return;
     }

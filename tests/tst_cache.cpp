@@ -342,7 +342,7 @@ void TstCache::failedPushIsReported_data()
     QTest::newRow("read-only, no device file") << false << QString() << readOnly << QStringList() << false;
     // adb removes the device file before it receives: the backup just made goes back in its place.
     QTest::newRow("full, over the device file")
-        << true << QString() << full << QStringList{"advancedsettings.xml put back from " + deviceFile + ".old"} << true;
+        << true << QString() << full << QStringList{deviceFile + " put back from " + deviceFile + ".old"} << true;
     // A failed backup leaves an older .old or none: nothing to put back.
     QTest::newRow("full, backup failed")
         << true << "cp: can't create '" + deviceFile + ".old': Permission denied\n" << full << QStringList() << false;

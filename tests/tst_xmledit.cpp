@@ -452,6 +452,12 @@ void TstXmlEdit::failures_data()
                                   << QStringList{pushedOk.trimmed(), ""} + refused
                                          + QStringList{"", "Problem replacing sources.xml. Edit abandoned.", kept}
                                   << 2;
+    // adb removed the device file before the push failed: the backup just pushed takes its place.
+    QTest::newRow("replace push, file gone") << "replace, gone" << "Problem replacing sources.xml. Edit abandoned.\n" + kept
+                                             << QStringList{pushedOk.trimmed(), ""} + refused
+                                                    + QStringList{"", sources + " put back from " + sources + ".bak",
+                                                                  "Problem replacing sources.xml. Edit abandoned.", kept}
+                                             << 2;
 }
 
 void TstXmlEdit::failures()
@@ -465,7 +471,9 @@ void TstXmlEdit::failures()
     Fixture f(pullFails ? box.mid(QStringLiteral("Edit failed ").size()) : pulled);
     box.replace(QStringLiteral("%1"), QDir::toNativeSeparators(f.localCopy));
     log.replaceInStrings(QStringLiteral("%1"), QDir::toNativeSeparators(f.localCopy));
-    if (stage == QLatin1String("replace")) {
+    if (stage == QLatin1String("replace, gone"))
+        f.env.addRule(lit("shell ls '" + sources + "'"), "ls: " + sources + ": No such file or directory\n", 1);
+    if (stage.startsWith(QLatin1String("replace"))) {
         FakeAdbRule backupPushed;
         backupPushed.match = lit(" push ");
         backupPushed.output = pushedOk;
@@ -493,6 +501,8 @@ void TstXmlEdit::failures()
     QCOMPARE(last.buttons, QStringList{"OK"});
     QCOMPARE(f.newLog(), log);
     QCOMPARE(f.runsWith("push").size(), pushes);
+    QCOMPARE(f.deviceCommands().contains(cmd("shell cp '" + sources + ".bak' '" + sources + "'")),
+             stage == QLatin1String("replace, gone"));
     // After a failed push both local files stay for the user to look at.
     QCOMPARE(QFile::exists(f.localCopy), !pullFails);
     QCOMPARE(QFile::exists(f.localBackup), !pullFails);
