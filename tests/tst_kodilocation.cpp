@@ -233,7 +233,8 @@ void TstKodiLocation::restoreBase_data()
     QTest::newRow("climbs out") << "xbmc.data=/sdcard/Android/data/../../files" << QString();
     QTest::newRow("relative") << "xbmc.data=sdcard/Android/data/org.xbmc.kodi/files" << QString();
     QTest::newRow("empty") << "xbmc.data=" << QString();
-    QTest::newRow("two lines in one") << "xbmc.data=/sdcard/Android/data/org.xbmc.kodi/files\rxbmc.data=/storage/X/files"
+    // Mended: two lines run together name a folder inside Kodi's data.
+    QTest::newRow("two lines in one") << "xbmc.data=/storage/X/files\rxbmc.data=/sdcard/Android/data/org.xbmc.kodi/files"
                                       << QString();
 }
 
