@@ -272,6 +272,20 @@ class SmallVolumeTest(DeviceTestCase):
                                  + push_summary(big, 3 * self.SIZE) + "$")
                 self.assertEqual(os.listdir(self.inside(device, self.VOLUME + "/Android/data")), [])
 
+    def test_push_that_fails_at_its_last_write_leaves_nothing(self):
+        # One page left: a small file's only write is taken into a buffer, and the
+        # card fills when the device closes the file.
+        device = self.dev["firetv"]
+        data = self.VOLUME + "/Android/data"
+        device.shell("dd if=/dev/zero of=%s/gap bs=4096 count=1 2>/dev/null; "
+                     "dd if=/dev/zero of=%s/fill bs=4096 2>/dev/null; rm %s/gap" % (data, data, data))
+        small = self.local("small.bin")
+        write(small, os.urandom(6000))
+        out = device.adb("push", small, data + "/small.bin")
+        self.assertEqual(out.returncode, 1)
+        self.assertIn("remote write failed: No space left on device", out.stdout)
+        self.assertEqual(os.listdir(self.inside(device, data)), ["fill"])
+
 
 if __name__ == "__main__":
     unittest.main()
