@@ -15,25 +15,50 @@ const QString missingPath = QStringLiteral("No such file or directory");
 const QString makeToolFolder = QStringLiteral(" shell mkdir -p /data/local/tmp/vantrel");
 const QString makeExecutable = QStringLiteral(" shell chmod 755 /data/local/tmp/vantrel/busybox");
 
+// A file that is there is not yet a busybox that runs (a cut copy, a lost mode,
+// one for another processor). It prints nothing for "true"; a shell without
+// exit codes prints why it could not run it.
+bool busyboxRuns(MainWindow *window, QString *answer = nullptr)
+{
+    bool exited = false;
+    const QString output =
+        runProcess(window->getadb() + QStringLiteral(" shell /data/local/tmp/vantrel/busybox true"), &exited);
+    if (answer)
+        *answer = output;
+    return exited && output.trimmed().isEmpty();
+}
+
+void reportInstallFailed(const QString &output)
+{
+    logfile(QStringLiteral("busybox install failed "));
+    logfile(output);
+    QMessageBox::critical(nullptr, QString(), QStringLiteral("busybox install failed. See log."), QMessageBox::Ok);
+}
+
 // Copies busybox into the tool folder, makes it executable and creates its
 // applet links. Every command line asks for the adb prefix anew, because the
 // table's current row may change while adb runs.
 bool copyBusybox(MainWindow *window)
 {
+    bool exited = false;
     const QString output = runProcess(window->getadb() + QStringLiteral(" push ")
-                                      + vantrel::quoteArg(window->appDir + QStringLiteral("/adbfiles/busybox"))
-                                      + QStringLiteral(" /data/local/tmp/vantrel/"));
-    if (!output.contains(QLatin1String("bytes"))) {
-        logfile(QStringLiteral("busybox install failed "));
-        logfile(output);
-        QMessageBox::critical(nullptr, QString(), QStringLiteral("busybox install failed. See log."),
-                              QMessageBox::Ok);
+                                          + vantrel::quoteArg(window->appDir + QStringLiteral("/adbfiles/busybox"))
+                                          + QStringLiteral(" /data/local/tmp/vantrel/"),
+                                      &exited);
+    // adb prints its summary, "bytes" and all, after a refused push too.
+    if (!adbTransferOk(output, exited) || !output.contains(QLatin1String("bytes"))) {
+        reportInstallFailed(output);
         return false;
     }
     logfile(output);
     logfile(runProcess(window->getadb() + makeExecutable));
     logfile(runProcess(window->getadb()
                        + QStringLiteral(" shell /data/local/tmp/vantrel/busybox --install -s /data/local/tmp/vantrel")));
+    QString answer;
+    if (!busyboxRuns(window, &answer)) {
+        reportInstallFailed(answer);
+        return false;
+    }
     return true;
 }
 
@@ -43,7 +68,8 @@ bool MainWindow::is_busybox()
 {
     if (runProcess(getadb() + QStringLiteral(" shell ls /data/local/tmp/vantrel")).contains(missingPath))
         runProcess(getadb() + makeToolFolder);
-    if (!runProcess(getadb() + QStringLiteral(" shell ls /data/local/tmp/vantrel/busybox")).contains(missingPath))
+    if (!runProcess(getadb() + QStringLiteral(" shell ls /data/local/tmp/vantrel/busybox")).contains(missingPath)
+        && busyboxRuns(this))
         return true;
     return copyBusybox(this);
 }

@@ -107,7 +107,7 @@ void MainWindow::backupButton_clicked()
     // connection dropped: adb exits 1, often with progress lines only) leaves
     // a userdata with part of the data, and a folder that held an older backup
     // has one already: adb's exit code and its errors fail the backup as well.
-    if (!pulled || !QDir(folder + QStringLiteral("userdata")).exists()
+    if (!adbTransferOk(output, pulled) || !QDir(folder + QStringLiteral("userdata")).exists()
         || output.contains(QLatin1String("error:"), Qt::CaseInsensitive)) {
         refuse(this, QStringLiteral("Backup failed for ") + address + QStringLiteral(". See log."),
                address + QStringLiteral(": Error: Backup failed: ") + output);
@@ -231,7 +231,7 @@ void MainWindow::restoreButton_clicked()
                        QStringLiteral("restore running for ") + address, &finished);
     // A push refused or cut short still prints "N files pushed ... bytes": adb's
     // exit code tells it apart.
-    if (!finished || !pushed.contains(QLatin1String("bytes"))) {
+    if (!adbTransferOk(pushed, finished) || !pushed.contains(QLatin1String("bytes"))) {
         refuse(this, QStringLiteral("Restore failed for ") + address + QStringLiteral(". See log."),
                address + QStringLiteral(": Error: Restore failed: ") + pushed);
         return;

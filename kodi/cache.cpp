@@ -52,6 +52,7 @@ void MainWindow::cacheButton_clicked()
     const QString deviceFile = dataDir + QStringLiteral("/userdata/") + settingsName;
     const QString listing = runProcess(adb + QStringLiteral(" shell ls ") + vantrel::shellWord(deviceFile));
     logfile(listing);
+    bool backedUp = false;
     if (!listing.contains(noSuchFile)) {
         logfile(QStringLiteral("advancedsettings.xml exists"));
         if (QMessageBox::question(this, QStringLiteral("XML"),
@@ -63,8 +64,9 @@ void MainWindow::cacheButton_clicked()
         }
         logfile(QStringLiteral("continue xml write"));
         logfile(QStringLiteral("backup advancedsettings.xml"));
-        runProcess(adb + QStringLiteral(" shell cp ") + vantrel::shellWord(deviceFile) + QLatin1Char(' ')
-                   + vantrel::shellWord(deviceFile + QStringLiteral(".old")));
+        // A failed backup does not stop the write; it only leaves nothing to put back.
+        backedUp = runSilentOk(adb + QStringLiteral(" shell cp ") + vantrel::shellWord(deviceFile) + QLatin1Char(' ')
+                               + vantrel::shellWord(deviceFile + QStringLiteral(".old")));
     }
 
     const QString localFile = appDir + QLatin1Char('/') + settingsName;
@@ -79,13 +81,17 @@ void MainWindow::cacheButton_clicked()
     }
     local.close();
 
+    bool exited = false;
     const QString pushed = runProcess(adb + QStringLiteral(" push ") + vantrel::quoteArg(localFile) + QLatin1Char(' ')
-                                      + vantrel::quoteArg(deviceFile));
-    if (pushed.contains(QLatin1String("bytes"))) {
+                                          + vantrel::quoteArg(deviceFile),
+                                      &exited);
+    if (adbTransferOk(pushed, exited) && pushed.contains(QLatin1String("bytes"))) {
         QMessageBox::information(this, QString(), QStringLiteral("advancedsettings.xml written"), QMessageBox::Ok);
         return;
     }
     logfile(pushed);
     logfile(QStringLiteral("error pushing xml script to device!"));
+    if (backedUp)
+        putBackAfterFailedPush(adb, deviceFile, deviceFile + QStringLiteral(".old"));
     QMessageBox::critical(this, QString(), QStringLiteral("Error pushing xml from PC to device!"), QMessageBox::Ok);
 }

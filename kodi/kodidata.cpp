@@ -158,11 +158,18 @@ void MainWindow::mvdataButton_clicked()
     const QString copy = adb + QStringLiteral(" shell cp -r ") + vantrel::shellWord(sourceData) + QLatin1Char(' ')
                          + vantrel::shellWord(paths.destination + QStringLiteral("/files"));
     logfile(QStringLiteral("Kodi file move:") + copy);
-    const QString copyOutput = RunLongProcess(copy, QStringLiteral("Copying data to ") + paths.destination);
-    if (!runProcessOk(adb + QStringLiteral(" shell test -e ") + vantrel::shellWord(destinationData))
+    bool copyExited = false;
+    const QString copyOutput = RunLongProcess(copy, QStringLiteral("Copying data to ") + paths.destination, &copyExited);
+    // cp says nothing when it copied everything. A copy that stopped half-way
+    // (a full volume) leaves a .kodi behind, and a shell without exit codes
+    // answers 0 for it: only its words tell.
+    if (!copyExited || !copyOutput.trimmed().isEmpty()
+        || !runProcessOk(adb + QStringLiteral(" shell test -e ") + vantrel::shellWord(destinationData))
         || !listsUserdata(adb, destinationData)) {
         QMessageBox::critical(this, QString(), QStringLiteral("File copy failed. See log."), QMessageBox::Ok);
         logfile(QStringLiteral("Data move: copy failed: ") + copyOutput);
+        logfile(QStringLiteral("Data move: whatever was copied stays at ") + destinationData + QStringLiteral("; ")
+                + sourceData + QStringLiteral(" is unchanged"));
         return;
     }
 

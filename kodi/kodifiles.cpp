@@ -49,9 +49,10 @@ QString pushCommand(const QString &adb, const QString &localFile, const QString 
            + vantrel::quoteArg(deviceFile);
 }
 
-void reportPush(QWidget *parent, const QString &output, const QString &done, const QString &failed)
+// adb prints its summary, "bytes" and all, after a refused push too.
+void reportPush(QWidget *parent, const QString &output, bool exited, const QString &done, const QString &failed)
 {
-    if (output.contains(QLatin1String("bytes")))
+    if (adbTransferOk(output, exited) && output.contains(QLatin1String("bytes")))
         QMessageBox::information(parent, QString(), done, QMessageBox::Ok);
     else
         QMessageBox::critical(parent, QString(), failed, QMessageBox::Ok);
@@ -83,10 +84,12 @@ void MainWindow::on_actionSplash_Screen_triggered()
     if (image.isEmpty())
         return;
     // Kodi looks for this one name, whatever the image's format.
-    const QString output =
-        RunLongProcess(pushCommand(adb, image, splashDir + QStringLiteral("/splash.png")), QStringLiteral("Splash Screen"));
+    bool exited = false;
+    const QString output = RunLongProcess(pushCommand(adb, image, splashDir + QStringLiteral("/splash.png")),
+                                          QStringLiteral("Splash Screen"), &exited);
     logfile(output);
-    reportPush(this, output, QStringLiteral("Splash screen installed."), QStringLiteral("Splash screen installation failed."));
+    reportPush(this, output, exited, QStringLiteral("Splash screen installed."),
+               QStringLiteral("Splash screen installation failed."));
 }
 
 void MainWindow::on_actionPush_remote_triggered()
@@ -111,9 +114,11 @@ void MainWindow::on_actionPush_remote_triggered()
     const QString keymap = chooseFileToPush(this, QStringLiteral("Choose remote xml file"), QStringLiteral("Files (*.xml)"));
     if (keymap.isEmpty())
         return;
-    const QString output = runProcess(pushCommand(adb, keymap, keymapDir + QStringLiteral("/keyboard.xml")));
+    bool exited = false;
+    const QString output = runProcess(pushCommand(adb, keymap, keymapDir + QStringLiteral("/keyboard.xml")), &exited);
     logfile(QStringLiteral("push remote:") + output);
-    reportPush(this, output, QStringLiteral("Remote xml installed."), QStringLiteral("Remote xml installation failed."));
+    reportPush(this, output, exited, QStringLiteral("Remote xml installed."),
+               QStringLiteral("Remote xml installation failed."));
 }
 
 void MainWindow::on_actiondelthumb_triggered()

@@ -47,6 +47,25 @@ QString withRootSlashes(const QString &root)
     return result;
 }
 
+QString redirectValue(const QString &fileText)
+{
+    const int key = fileText.indexOf(redirectKey);
+    if (key < 0)
+        return {};
+    const int start = key + redirectKey.size();
+    const int end = fileText.indexOf(QLatin1Char('\n'), start);
+    QString value = fileText.mid(start, end < 0 ? -1 : end - start);
+    if (value.endsWith(QLatin1Char('\r')))
+        value.chop(1);
+    // Not null: a key without a value is still a redirect file, an empty one.
+    return value.isNull() ? QStringLiteral("") : value;
+}
+
+bool redirectValueUsable(const QString &value)
+{
+    return !value.contains(QLatin1Char('=')) && !value.contains(QLatin1Char('\n')) && !value.contains(QLatin1Char('\r'));
+}
+
 QString redirectDataPath(const QString &content)
 {
     const int key = content.indexOf(redirectKey);
@@ -57,6 +76,8 @@ QString restoreBaseFromRedirect(const QString &content)
 {
     const int equals = content.indexOf(QLatin1Char('='));
     const QString path = content.mid(equals + 1);
+    if (!redirectValueUsable(path))
+        return {};
     QString base;
     // The program writes the file as the package folder + "/files"; taking that
     // form apart first keeps a package such as org.xbmc.kodi.beta, or a folder
@@ -79,6 +100,17 @@ QString redirectWriteCommand(const QString &adb, const QString &packageDir)
 {
     return adb + QStringLiteral(" shell echo xbmc.data=") + vantrel::shellWord(packageDir + filesSuffix)
            + QStringLiteral(" > ") + kodiRedirectFile;
+}
+
+void putBackAfterFailedPush(const QString &adb, const QString &deviceFile, const QString &copy)
+{
+    if (runFoundOk(adb + QStringLiteral(" shell ls ") + vantrel::shellWord(deviceFile)))
+        return;
+    if (runSilentOk(adb + QStringLiteral(" shell cp ") + vantrel::shellWord(copy) + QLatin1Char(' ')
+                    + vantrel::shellWord(deviceFile)))
+        logfile(deviceFile + QStringLiteral(" put back from ") + copy);
+    else
+        logfile(deviceFile + QStringLiteral(" could not be put back; its earlier content stays in ") + copy);
 }
 
 vantrel::CommandRunner longJob(MainWindow *window, const QString &jobName)
@@ -119,22 +151,21 @@ KodiRedirect MainWindow::readKodiRedirect(const QString &adb)
     KodiRedirect redirect;
     if (!runProcessOk(adb + QStringLiteral(" shell ls ") + kodiRedirectFile))
         return redirect;
-    QString content = runProcess(adb + QStringLiteral(" shell cat ") + kodiRedirectFile);
-    static const QRegularExpression lineBreaks(QStringLiteral("[\r\n]"));
-    content.remove(lineBreaks);
+    const QString value = redirectValue(runProcess(adb + QStringLiteral(" shell cat ") + kodiRedirectFile));
     // A file that names no data path (or the error text of a device whose
     // shell always exits 0) is no redirect: the caller's fallback applies.
-    if (!content.contains(redirectKey))
+    if (value.isNull())
         return redirect;
     redirect.present = true;
-    redirect.content = content;
+    redirect.content = redirectKey + value;
     return redirect;
 }
 
 QString MainWindow::locateKodiDataDir(const QString &adb, const DeviceRecord &record, KodiFallback fallback)
 {
     const KodiRedirect redirect = readKodiRedirect(adb);
-    if (redirect.present)
+    // A value that is two lines run together names no folder Kodi reads.
+    if (redirect.present && redirectValueUsable(redirectDataPath(redirect.content)))
         return redirectDataPath(redirect.content) + QStringLiteral("/.kodi");
     if (fallback == KodiFallback::Record) {
         return record.data_root + (isScoped() ? QStringLiteral("kodi_data/") : QStringLiteral("Android/data/"))

@@ -15,16 +15,31 @@ extern const QString kodiRedirectFile;
 // A storage root with a leading and a trailing "/" ("/storage/X" -> "/storage/X/").
 QString withRootSlashes(const QString &root);
 
-// The data path a cleaned redirect file names (the text after the first
-// "xbmc.data="), or empty when the file names none.
+// The value the redirect file gives Kodi's data: the text after its first
+// "xbmc.data=", up to the end of that line (a carriage return before the line
+// feed is no part of it). Null when the file holds no "xbmc.data=".
+QString redirectValue(const QString &fileText);
+
+// Whether a redirect value can name a folder: one that still holds "=", a line
+// feed or a carriage return is two lines run together, or none at all.
+bool redirectValueUsable(const QString &value);
+
+// The data path of a redirect line ("xbmc.data=" and its value, as
+// readKodiRedirect gives it), or empty when the line names none.
 QString redirectDataPath(const QString &content);
 
 // The package folder a restore rebuilds when it follows the redirect file, or
-// empty when the file names no package folder (a storage root, for example).
+// empty when the file names no package folder (a storage root, for example)
+// or its value is not usable.
 QString restoreBaseFromRedirect(const QString &content);
 
 // The command line that points Kodi at packageDir + "/files".
 QString redirectWriteCommand(const QString &adb, const QString &packageDir);
+
+// adb removes a device file before it receives the new one, so a push that
+// failed part-way (a full card) leaves none at all: when the file is gone, the
+// copy made of it just before goes back in its place. The log says which.
+void putBackAfterFailedPush(const QString &adb, const QString &deviceFile, const QString &copy);
 
 // Whether the record names a Kodi package the Kodi actions can build device
 // paths and commands from; otherwise the user is told what to do and the

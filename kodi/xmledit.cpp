@@ -3,6 +3,7 @@
 #include "mainwindow/actiondevice.h"
 
 #include "core/logfile.h"
+#include "core/platform.h"
 #include "core/process.h"
 #include "core/quoting.h"
 #include "kodi/editordialog.h"
@@ -30,6 +31,21 @@ void removeLocalCopies(const QString &localCopy, const QString &localBackup)
 {
     QFile::remove(localCopy);
     QFile::remove(localBackup);
+}
+
+// adb prints its summary, "bytes" and all, after a refused transfer too.
+bool transferred(const QString &output, bool exited)
+{
+    return adbTransferOk(output, exited) && output.contains(QLatin1String("bytes"));
+}
+
+// A push that did not go through leaves the edit on the PC only: the box says where.
+void reportKept(QWidget *parent, const QString &failure, const QString &logLine, const QString &localCopy)
+{
+    const QString kept = QStringLiteral("Your edit is kept in ") + vantrel::toNativeSeparators(localCopy) + QLatin1Char('.');
+    QMessageBox::critical(parent, QString(), failure + QLatin1Char('\n') + kept, QMessageBox::Ok);
+    logfile(logLine);
+    logfile(kept);
 }
 
 } // namespace
@@ -71,9 +87,11 @@ void MainWindow::on_actionEdit_XML_triggered()
     const QString name = deviceFile.mid(deviceFile.lastIndexOf(QLatin1Char('/')) + 1);
     const QString localCopy = scriptsDir + name;
     const QString localBackup = localCopy + QStringLiteral(".bak");
+    bool exited = false;
     const QString pulled = runProcess(adb + QStringLiteral(" pull ") + vantrel::quoteArg(deviceFile) + QLatin1Char(' ')
-                                      + vantrel::quoteArg(localCopy));
-    if (!pulled.contains(QLatin1String("bytes"))) {
+                                          + vantrel::quoteArg(localCopy),
+                                      &exited);
+    if (!transferred(pulled, exited)) {
         logfile(QStringLiteral("edit failed"));
         logfile(pulled);
         QMessageBox::critical(this, QString(), QStringLiteral("Edit failed ") + pulled, QMessageBox::Ok);
@@ -112,21 +130,22 @@ void MainWindow::on_actionEdit_XML_triggered()
     }
 
     const QString backupPushed = runProcess(adb + QStringLiteral(" push ") + vantrel::quoteArg(localBackup)
-                                            + QLatin1Char(' ') + vantrel::quoteArg(userdata));
+                                                + QLatin1Char(' ') + vantrel::quoteArg(userdata),
+                                            &exited);
     logfile(backupPushed);
-    if (!backupPushed.contains(QLatin1String("bytes"))) {
-        QMessageBox::critical(this, QString(), QStringLiteral("Backup of ") + name + QStringLiteral("failed. Edit abandoned."),
-                              QMessageBox::Ok);
-        logfile(QStringLiteral("Backup of ") + name + QStringLiteral("failed"));
+    if (!transferred(backupPushed, exited)) {
+        reportKept(this, QStringLiteral("Backup of ") + name + QStringLiteral("failed. Edit abandoned."),
+                   QStringLiteral("Backup of ") + name + QStringLiteral("failed"), localCopy);
         return;
     }
 
     const QString replaced = runProcess(adb + QStringLiteral(" push ") + vantrel::quoteArg(localCopy) + QLatin1Char(' ')
-                                        + vantrel::quoteArg(userdata));
+                                            + vantrel::quoteArg(userdata),
+                                        &exited);
     logfile(replaced);
-    if (!replaced.contains(QLatin1String("bytes"))) {
-        QMessageBox::critical(this, QString(), replaceFailed, QMessageBox::Ok);
-        logfile(replaceFailed);
+    if (!transferred(replaced, exited)) {
+        putBackAfterFailedPush(adb, deviceFile, userdata + name + QStringLiteral(".bak"));
+        reportKept(this, replaceFailed, replaceFailed, localCopy);
         return;
     }
     removeLocalCopies(localCopy, localBackup);

@@ -32,7 +32,7 @@ enum class KodiFallback { Record, Internal };
 
 struct KodiRedirect {
     bool present = false;
-    QString content; // the file without its line breaks
+    QString content; // "xbmc.data=" and the value of the file's first such line
 };
 
 class MainWindow : public QMainWindow

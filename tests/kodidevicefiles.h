@@ -55,6 +55,14 @@ inline QString onHost(const EmulatedDevice &device, const QString &devicePath)
     return onHost(device.deviceRoot(), devicePath);
 }
 
+// The same path as the device itself sees it: a small volume (the emulator's
+// --small-volume) is mounted where only the emulator's processes see it.
+inline QString inDeviceView(const EmulatedDevice &device, const QString &devicePath)
+{
+    return QStringLiteral("/proc/") + QString::number(device.facts().value(QStringLiteral("emulator_pid")).toInt())
+           + QStringLiteral("/root") + onHost(device, devicePath);
+}
+
 inline void ownAsStorage(const QString &hostPath, mode_t mode)
 {
     const QByteArray native = QFile::encodeName(hostPath);
@@ -179,6 +187,24 @@ inline ModalAnswerer::Action pickRow(const QString &listName, int row, const QSt
             *entries << list->item(i)->text();
         if (list && row >= 0)
             list->setCurrentRow(row);
+        for (const QString &button : buttons)
+            clickLater(dialog, button);
+    });
+}
+
+// Makes the entry of the dialog's list `listName` that reads `text` current
+// (notes them all in `entries`), then presses each button named.
+inline ModalAnswerer::Action pickEntry(const QString &listName, const QString &text, const QStringList &buttons,
+                                       QStringList *entries = nullptr)
+{
+    return ModalAnswerer::run([=](QWidget *dialog) {
+        auto *list = dialog->findChild<QListWidget *>(listName);
+        for (int i = 0; list && i < list->count(); ++i) {
+            if (entries)
+                *entries << list->item(i)->text();
+            if (list->item(i)->text() == text)
+                list->setCurrentRow(i);
+        }
         for (const QString &button : buttons)
             clickLater(dialog, button);
     });

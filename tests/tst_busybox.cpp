@@ -12,6 +12,14 @@ namespace {
 const QString id = QStringLiteral("10.0.0.5:5555");
 const QString missing = QStringLiteral("ls: /data/local/tmp/vantrel: No such file or directory");
 const QString pushed = QStringLiteral("busybox: 1 file pushed, 0 skipped. 95.1 MB/s (2096112 bytes in 0.021s)");
+// adb's summary follows a refused push too, "bytes" and all (exit code 1).
+const QString refused = QStringLiteral("adb: error: failed to copy 'busybox' to '/data/local/tmp/vantrel/busybox': remote "
+                                       "write failed: No space left on device\n"
+                                       "busybox: 0 files pushed, 0 skipped. 9.4 MB/s (2096112 bytes in 0.212s)");
+// A busybox that is there but does not run, as a shell without exit codes tells it.
+const QString notRunning =
+    QStringLiteral("/system/bin/sh: /data/local/tmp/vantrel/busybox: not executable: 64-bit ELF file");
+const QString runsCheck = QStringLiteral("shell /data/local/tmp/vantrel/busybox true");
 
 QString cmd(const QString &tail)
 {
@@ -26,7 +34,7 @@ QString pushCommand(const TestEnv &env)
 // Answers for the copy and the two steps after it.
 void addCopyRules(TestEnv &env, const QString &pushOutput)
 {
-    env.addRule(QStringLiteral(" push "), pushOutput);
+    env.addRule(QStringLiteral(" push "), pushOutput, pushOutput == refused ? 1 : 0);
     env.addRule(QStringLiteral("chmod"), QStringLiteral("chmod done"));
     env.addRule(QStringLiteral("--install -s"), QStringLiteral("links done"));
 }
@@ -59,14 +67,18 @@ void TstBusybox::isBusyboxInstallsWhenMissing_data()
     QTest::addColumn<bool>("folderPresent");
     QTest::addColumn<bool>("busyboxPresent");
     QTest::addColumn<QString>("pushOutput");
+    QTest::addColumn<int>("runFailures");  // how many checks that it runs fail
     QTest::addColumn<bool>("expected");
 
-    QTest::newRow("present") << true << true << pushed << true;
-    QTest::newRow("folder present, busybox missing") << true << false << pushed << true;
-    QTest::newRow("folder missing") << false << false << pushed << true;
+    QTest::newRow("present") << true << true << pushed << 0 << true;
+    QTest::newRow("present but does not run: copied again") << true << true << pushed << 1 << true;
+    QTest::newRow("folder present, busybox missing") << true << false << pushed << 0 << true;
+    QTest::newRow("folder missing") << false << false << pushed << 0 << true;
     QTest::newRow("copy fails") << true << false
-                                << QStringLiteral("adb: error: cannot stat 'busybox': No such file or directory")
+                                << QStringLiteral("adb: error: cannot stat 'busybox': No such file or directory") << 0
                                 << false;
+    QTest::newRow("copy refused after its summary") << true << false << refused << 0 << false;
+    QTest::newRow("copied but does not run") << true << false << pushed << 1 << false;
 }
 
 void TstBusybox::isBusyboxInstallsWhenMissing()
@@ -74,11 +86,17 @@ void TstBusybox::isBusyboxInstallsWhenMissing()
     QFETCH(bool, folderPresent);
     QFETCH(bool, busyboxPresent);
     QFETCH(QString, pushOutput);
+    QFETCH(int, runFailures);
     QFETCH(bool, expected);
 
     ConnectedWindow f;
     QVERIFY(f.ready);
     TestEnv &env = f.env;
+    FakeAdbRule broken;
+    broken.match = runsCheck + QLatin1Char('$');
+    broken.output = notRunning;
+    broken.times = runFailures;
+    env.addRule(broken);
     env.addRule(QStringLiteral("shell ls /data/local/tmp/vantrel$"), folderPresent ? QStringLiteral("busybox") : missing);
     env.addRule(QStringLiteral("shell ls /data/local/tmp/vantrel/busybox$"),
                 busyboxPresent ? QStringLiteral("/data/local/tmp/vantrel/busybox") : missing);
@@ -96,16 +114,19 @@ void TstBusybox::isBusyboxInstallsWhenMissing()
     if (!folderPresent)
         commands << cmd(QStringLiteral("shell mkdir -p /data/local/tmp/vantrel"));
     commands << cmd(QStringLiteral("shell ls /data/local/tmp/vantrel/busybox"));
+    if (busyboxPresent)
+        commands << cmd(runsCheck);
     QStringList log;
-    if (!busyboxPresent) {
+    if (!busyboxPresent || runFailures > 0) {
         commands << pushCommand(env);
-        if (expected) {
+        if (pushOutput == pushed) {
             commands << cmd(QStringLiteral("shell chmod 755 /data/local/tmp/vantrel/busybox"))
-                     << cmd(QStringLiteral("shell /data/local/tmp/vantrel/busybox --install -s /data/local/tmp/vantrel"));
+                     << cmd(QStringLiteral("shell /data/local/tmp/vantrel/busybox --install -s /data/local/tmp/vantrel"))
+                     << cmd(runsCheck);
             log << pushOutput << QStringLiteral("chmod done") << QStringLiteral("links done");
-        } else {
-            log << QStringLiteral("busybox install failed ") << pushOutput;
         }
+        if (!expected)
+            log << QStringLiteral("busybox install failed ") << (pushOutput == pushed ? QStringList{notRunning} : pushOutput.split('\n'));
     }
     QCOMPARE(deviceCommands(env), commands);
     QCOMPARE(f.newLogLines(), log);
@@ -146,6 +167,8 @@ void TstBusybox::reinstall_data()
     QTest::newRow("answered No") << false << pushed;
     QTest::newRow("reinstalled") << true << pushed;
     QTest::newRow("copy fails") << true << QStringLiteral("adb: error: failed to copy");
+    // The folder is gone and so is busybox: no "re-installed".
+    QTest::newRow("copy refused after its summary") << true << refused;
 }
 
 void TstBusybox::reinstall()
@@ -153,7 +176,7 @@ void TstBusybox::reinstall()
     QFETCH(bool, yes);
     const QMessageBox::StandardButton answer = yes ? QMessageBox::Yes : QMessageBox::No;
     QFETCH(QString, pushOutput);
-    const bool copied = pushOutput.contains(QLatin1String("bytes"));
+    const bool copied = pushOutput == pushed;
 
     ConnectedWindow f;
     QVERIFY(f.ready);
@@ -176,10 +199,10 @@ void TstBusybox::reinstall()
         if (copied) {
             commands << chmod
                      << cmd(QStringLiteral("shell /data/local/tmp/vantrel/busybox --install -s /data/local/tmp/vantrel"))
-                     << chmod;
+                     << cmd(runsCheck) << chmod;
             log << pushOutput << QStringLiteral("chmod done") << QStringLiteral("links done");
         } else {
-            log << QStringLiteral("busybox install failed ") << pushOutput;
+            log << QStringLiteral("busybox install failed ") << pushOutput.split('\n');
         }
     }
     QCOMPARE(deviceCommands(env), commands);

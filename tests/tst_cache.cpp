@@ -85,6 +85,7 @@ private slots:
     void writes_data();
     void writes();
     void destinationGoneAfterTheDialog();
+    void failedPushIsReported_data();
     void failedPushIsReported();
     void localFileNotWritable();
     void oddDataFolderStaysOneWord();
@@ -324,21 +325,64 @@ void TstCache::destinationGoneAfterTheDialog()
     QCOMPARE(f.newLog(), QStringList{"write advancedsettings.xml"});
 }
 
+void TstCache::failedPushIsReported_data()
+{
+    QTest::addColumn<bool>("fileExists");
+    QTest::addColumn<QString>("backupOutput");
+    QTest::addColumn<QString>("pushOutput");
+    QTest::addColumn<QStringList>("afterwards");  // the log lines after the push's
+    QTest::addColumn<bool>("putBack");
+
+    // adb's summary, "bytes" and all, follows a refused push too.
+    const QString summary = QStringLiteral("advancedsettings.xml: 0 files pushed, 0 skipped. 0.1 MB/s (142 bytes in 0.001s)");
+    const QString readOnly = "adb: error: failed to copy 'advancedsettings.xml' to '" + deviceFile
+                             + "': remote couldn't create file: Read-only file system\n" + summary + "\n";
+    const QString full = "adb: error: failed to copy 'advancedsettings.xml' to '" + deviceFile
+                         + "': remote write failed: No space left on device\n" + summary + "\n";
+    QTest::newRow("read-only, no device file") << false << QString() << readOnly << QStringList() << false;
+    // adb removes the device file before it receives: the backup just made goes back in its place.
+    QTest::newRow("full, over the device file")
+        << true << QString() << full << QStringList{deviceFile + " put back from " + deviceFile + ".old"} << true;
+    // A failed backup leaves an older .old or none: nothing to put back.
+    QTest::newRow("full, backup failed")
+        << true << "cp: can't create '" + deviceFile + ".old': Permission denied\n" << full << QStringList() << false;
+}
+
 void TstCache::failedPushIsReported()
 {
+    QFETCH(bool, fileExists);
+    QFETCH(QString, backupOutput);
+    QFETCH(QString, pushOutput);
+    QFETCH(QStringList, afterwards);
+    QFETCH(bool, putBack);
+
     Fixture f;
+    FakeAdbRule before;
+    before.match = lit("shell ls '" + deviceFile + "'");
+    before.output = fileExists ? deviceFile + '\n' : missing.arg(deviceFile);
+    before.exitCode = fileExists ? 0 : 1;
+    before.times = 1;
+    f.env.addRule(before);
     f.env.addRule(lit("shell ls '" + deviceFile + "'"), missing.arg(deviceFile), 1);
-    f.env.addRule(lit("push "), QStringLiteral("adb: error: failed to copy: No space left on device\n"), 1);
+    f.env.addRule(lit("shell cp '" + deviceFile + "' "), backupOutput, backupOutput.isEmpty() ? 0 : 1);
+    f.env.addRule(lit("push "), pushOutput, 1);
+    f.env.clearAdbRuns();
     ModalAnswerer answers;
     answers.expect(workDialog({"cpreset3"}, QStringLiteral("writecxml")));
+    if (fileExists)
+        answers.expect(ModalAnswerer::press(QMessageBox::Yes));
     answers.expect(ModalAnswerer::press(QMessageBox::Ok));
     f.run();
 
-    QCOMPARE(answers.shown().size(), 2);
-    QCOMPARE(answers.shown().at(1).text, QStringLiteral("Error pushing xml from PC to device!"));
-    QCOMPARE(answers.shown().at(1).icon, QMessageBox::Critical);
-    QCOMPARE(f.newLog().mid(3), (QStringList{"adb: error: failed to copy: No space left on device", "",
-                                             "error pushing xml script to device!"}));
+    QCOMPARE(answers.pending(), 0);
+    QCOMPARE(answers.shown().last().text, QStringLiteral("Error pushing xml from PC to device!"));
+    QCOMPARE(answers.shown().last().icon, QMessageBox::Critical);
+    const QStringList log = f.newLog();
+    const int pushLog = log.indexOf(pushOutput.section('\n', 0, 0));
+    QVERIFY2(pushLog > 0, qPrintable(log.join('\n')));
+    QCOMPARE(log.mid(pushLog), QStringList{pushOutput.split('\n')} + QStringList{"error pushing xml script to device!"} + afterwards);
+    const QString putBackCommand = cmd("shell cp '" + deviceFile + ".old' '" + deviceFile + "'");
+    QCOMPARE(f.deviceCommands().contains(putBackCommand), putBack);
     QVERIFY(QFile::exists(f.env.appDir() + "/advancedsettings.xml"));
 }
 

@@ -143,9 +143,9 @@ struct Rig : E2eRig {
     }
 };
 
-void startRig(Rig &rig, const QString &profile)
+void startRig(Rig &rig, const QString &profile, const QStringList &deviceArgs = {})
 {
-    QVERIFY2(rig.start(profile, {}, E2eRig::WithBusybox), qPrintable(rig.failure));
+    QVERIFY2(rig.start(profile, deviceArgs, E2eRig::WithBusybox), qPrintable(rig.failure));
     QVERIFY2(rig.connectRecord(QStringLiteral("Living room box")), qPrintable(rig.failure));
     QVERIFY2(rig.busyboxInstalled(), qPrintable(rig.failure));
 }
@@ -176,6 +176,9 @@ private slots:
     void restoreFailsOnTheDevice_data();
     void restoreFailsOnTheDevice();
     void scopedMoveKeepsTheOtherPackage();
+    void moveOntoAVolumeTooSmall_data();
+    void moveOntoAVolumeTooSmall();
+    void restoreWithATwoLineRedirect();
 };
 
 void TstE2eKodiFaults::backupDroppedHalfway()
@@ -404,6 +407,101 @@ void TstE2eKodiFaults::scopedMoveKeepsTheOtherPackage()
     expected.insert(storageKey(redirectFile), QStringLiteral("xbmc.data=%1/files\n").arg(destination).toUtf8());
     const Tree after = rig.storage();
     compareTrees(expected, after);
+}
+
+void TstE2eKodiFaults::moveOntoAVolumeTooSmall_data()
+{
+    QTest::addColumn<QString>("profile");
+    QTest::addColumn<QString>("kind");  // "Android/data/" or "kodi_data/"
+
+    // No exit codes: cp's words alone tell.
+    QTest::newRow("legacy shell") << "old" << "Android/data/";
+    QTest::newRow("current shell") << "firetv" << "Android/data/";
+    QTest::newRow("scoped storage") << "androidtv11" << "kodi_data/";
+}
+
+void TstE2eKodiFaults::moveOntoAVolumeTooSmall()
+{
+    QFETCH(QString, profile);
+    QFETCH(QString, kind);
+
+    // A 2 MB card for a data folder that holds more than 4 MB.
+    const QString card = QStringLiteral("/storage/TINY");
+    Rig rig;
+    startRig(rig, profile, {QStringLiteral("--small-volume"), QStringLiteral("TINY=2000000")});
+    if (QTest::currentTestFailed())
+        return;
+    const QString source = "/sdcard/" + kind + "org.xbmc.kodi";
+    const QString destination = card + QLatin1Char('/') + kind + "org.xbmc.kodi";
+    writeDeviceTree(*rig.device, source + QStringLiteral("/files/.kodi"), kodiFiles("device"));
+    const QByteArray redirect = QStringLiteral("xbmc.data=%1/files\n").arg(source).toUtf8();
+    QVERIFY(writeDeviceFile(rig.host(redirectFile), redirect));
+    const Tree before = rig.storage();
+
+    QStringList volumes;
+    ModalAnswerer answers;
+    answers.expect(pickEntry(QStringLiteral("listDirectories1"), card,
+                             {QStringLiteral("dataButton1"), QStringLiteral("okButton")}, &volumes));
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    rig.run("mvdataButton_clicked");
+
+    QVERIFY2(volumes.contains(card), qPrintable(volumes.join(' ')));
+    // No redirect to the cut copy and no question to erase the source.
+    QCOMPARE(seenDialogs(answers), (QStringList{
+                                QStringLiteral("dataDialog: Move Kodi Data |  [Cancel,OK]"),
+                                QStringLiteral("critical:  | File copy failed. See log.") + ok,
+                            }));
+    const QStringList log = rig.env->logLines();
+    QVERIFY2(rig.env->logText().contains(QStringLiteral("Data move: copy failed: cp: write error: No space left on device")),
+             qPrintable(log.filter(QStringLiteral("Data move")).join(QLatin1Char('\n'))));
+    QVERIFY(log.contains("Data move: whatever was copied stays at " + destination + "/files/.kodi; " + source
+                         + "/files/.kodi is unchanged"));
+    // The source byte for byte and the redirect file as it was (the card
+    // itself is not seen from here: it is the emulator's own mount).
+    compareTrees(before, rig.storage());
+    QCOMPARE(rig.storage().value(storageKey(redirectFile)), redirect);
+    // The partial copy stays where the log says.
+    QVERIFY(QFileInfo(inDeviceView(*rig.device, destination + QStringLiteral("/files/.kodi/userdata"))).isDir());
+}
+
+void TstE2eKodiFaults::restoreWithATwoLineRedirect()
+{
+    Rig rig;
+    startRig(rig, QStringLiteral("androidtv11"));
+    if (QTest::currentTestFailed())
+        return;
+    // Two lines, each a Kodi data folder, with CR LF line ends.
+    const QString first = volume + QStringLiteral("/kodi_data/org.xbmc.kodi");
+    QVERIFY(writeDeviceFile(rig.host(redirectFile),
+                            QStringLiteral("xbmc.data=%1/files\r\nxbmc.data=%2/files\r\n").arg(first, scopedBase).toUtf8()));
+    writeDeviceTree(*rig.device, first + QStringLiteral("/files/.kodi"), kodiFiles("on the card"));
+    writeDeviceTree(*rig.device, scopedBase + QStringLiteral("/files/.kodi"), kodiFiles("internal"));
+    const Tree before = rig.storage();
+    const Tree backup = kodiFiles("backup");
+    const QString folder = rig.env->home() + QStringLiteral("/backups/kodi1");
+    writePcTree(folder, backup);
+
+    ChooserAnswers choosers;
+    choosers.answer(folder);
+    ModalAnswerer answers;
+    answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+    answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    rig.run("restoreButton_clicked");
+
+    QCOMPARE(seenDialogs(answers), (QStringList{
+                                redirectQuestion(),
+                                restoreQuestion(),
+                                QStringLiteral("information:  | Restore complete for 127.0.0.1") + ok,
+                            }));
+    // The backup replaces the first line's data, the internal data stays, and
+    // the redirect file is one line again.
+    Tree expected = withFiles(without(before, storageKey(first)), storageKey(first) + QStringLiteral("/files/.kodi"), backup);
+    expected.insert(storageKey(redirectFile), QStringLiteral("xbmc.data=%1/files\n").arg(first).toUtf8());
+    const Tree after = rig.storage();
+    compareTrees(expected, after);
+    for (const QString &key : after.keys())
+        QVERIFY2(!key.contains(QLatin1String("xbmc.data=")), qPrintable(key));
 }
 
 QTEST_MAIN(TstE2eKodiFaults)

@@ -333,11 +333,19 @@ void TstKodiData::moveStopsBeforeTouchingData_data()
            "Nothing was moved. See log."
         << "Data move: cannot compare /sdcard/Android/data/org.xbmc.kodi with /storage/ABCD-1234/Android/data/org.xbmc.kodi: "
            "error: closed";
-    QTest::newRow("copy failed") << "copy" << QStringList{"OK"} << "File copy failed. See log."
-                                 << "Data move: copy failed: cp: No space left on device";
+    const QString partial = "Data move: whatever was copied stays at " + volume
+                            + "/Android/data/org.xbmc.kodi/files/.kodi; /sdcard/Android/data/org.xbmc.kodi/files/.kodi "
+                              "is unchanged";
+    QTest::newRow("copy failed") << "copy" << QStringList{"OK"} << "File copy failed. See log." << partial;
     // The legacy shell exits 0 even when nothing was copied.
     QTest::newRow("copy failed, shell exits 0") << "copy, exit 0" << QStringList{"OK"} << "File copy failed. See log."
-                                                << "Data move: copy failed: cp: No space left on device";
+                                                << partial;
+    // Mended: a copy that stopped half-way leaves a .kodi with its userdata;
+    // only cp's exit code, or on a legacy shell its words, tell.
+    QTest::newRow("copy stopped half-way") << "copy half-way" << QStringList{"OK"} << "File copy failed. See log."
+                                           << partial;
+    QTest::newRow("copy stopped half-way, shell exits 0")
+        << "copy half-way, exit 0" << QStringList{"OK"} << "File copy failed. See log." << partial;
     QTest::newRow("thumbnails") << "thumbnails" << QStringList{"OK"} << "Moving thumbnails is not available."
                                 << QString();
 }
@@ -368,7 +376,10 @@ void TstKodiData::moveStopsBeforeTouchingData()
         env.addRule(lit(" -ef "), QStringLiteral("same\r\n"));
     if (failure == "compare")
         env.addRule(lit(" -ef "), QStringLiteral("error: closed\n"), 1);
-    if (failure.startsWith("copy")) {
+    if (failure.startsWith("copy half-way")) {
+        env.addRule(lit(" cp -r "), QStringLiteral("cp: write error: No space left on device\r\n"),
+                    failure.endsWith("exit 0") ? 0 : 1);
+    } else if (failure.startsWith("copy")) {
         const int exitCode = failure == "copy" ? 1 : 0;
         FakeAdbRule before;
         before.match = lit("shell ls '" + destinationData + "'");
@@ -409,6 +420,8 @@ void TstKodiData::moveStopsBeforeTouchingData()
     }
     if (!logLine.isEmpty())
         QCOMPARE(env.logLines().last(), logLine);
+    if (failure.startsWith("copy"))
+        QVERIFY(env.logLines().filter("Data move: copy failed: cp: ").size() == 1);
     if (failure == "exists")
         QCOMPARE(answerer.shown().last().text, QStringLiteral("Kodi data already exists. Overwrite?"));
     // Neither side changed, and Kodi still reads where it read before.

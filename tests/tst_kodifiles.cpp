@@ -18,7 +18,9 @@ namespace {
 
 const QString dataDir = QStringLiteral("/sdcard/Android/data/org.xbmc.kodi/files/.kodi");
 const QString pushedOk = QStringLiteral("1 file pushed, 0 skipped. (5120 bytes in 0.004s)\n");
-const QString pushFailed = QStringLiteral("adb: error: failed to copy: Permission denied\n");
+// adb's summary, "bytes" and all, follows a refused push too.
+const QString pushFailed = QStringLiteral("adb: error: failed to copy 'f' to 'd': remote couldn't create file: Read-only "
+                                          "file system\nf: 0 files pushed, 0 skipped. 0.1 MB/s (5120 bytes in 0.001s)\n");
 
 QString missing(const QString &path)
 {
@@ -122,7 +124,7 @@ void TstKodiFiles::splashPushKeepsItsName()
 
     QCOMPARE(deviceWords(f.env, "mkdir"), (QStringList{"mkdir", "-p", dataDir + "/media"}));
     QCOMPARE(runsWith(f.env, "push"), QList<QStringList>{adbArgs({"push", image, dataDir + "/media/splash.png"})});
-    QVERIFY(f.newLog().contains(pushOutput.trimmed()));
+    QVERIFY(f.newLog().contains(pushOutput.section('\n', 0, 0)));
 }
 
 void TstKodiFiles::splashStopsWhenBusyboxCannotBeInstalled()
@@ -238,7 +240,7 @@ void TstKodiFiles::keymapTarget()
     QCOMPARE(answers.shown()[1].text, box);
     QCOMPARE(runsWith(f.env, "push"),
              QList<QStringList>{adbArgs({"push", keymap, "/sdcard/Android/data/org.xbmc.kodi/files/.kodi/userdata/keymaps//keyboard.xml"})});
-    QVERIFY(f.newLog().contains("push remote:" + pushOutput.trimmed()));
+    QVERIFY(f.newLog().contains("push remote:" + pushOutput.section('\n', 0, 0)));
 }
 
 void TstKodiFiles::thumbnails_data()

@@ -11,6 +11,8 @@ class TstKodiLocation : public QObject
     Q_OBJECT
 
 private slots:
+    void redirectValue_data();
+    void redirectValue();
     void locateKodiDataDir_data();
     void locateKodiDataDir();
     void kodiPackageDirAddsSlashes_data();
@@ -23,6 +25,43 @@ private slots:
     void runningCheck_data();
     void runningCheck();
 };
+
+void TstKodiLocation::redirectValue_data()
+{
+    QTest::addColumn<QString>("fileText");
+    QTest::addColumn<QString>("value");  // null: no redirect
+    QTest::addColumn<bool>("usable");
+
+    const QString first = QStringLiteral("/storage/ABCD-1234/kodi_data/org.xbmc.kodi/files");
+    const QString second = QStringLiteral("/sdcard/Android/data/org.xbmc.kodi/files");
+    QTest::newRow("one line") << "xbmc.data=" + first + "\n" << first << true;
+    QTest::newRow("no line end") << "xbmc.data=" + first << first << true;
+    QTest::newRow("CR LF") << "xbmc.data=" + first + "\r\n" << first << true;
+    // Mended: the first line alone, not both run together.
+    QTest::newRow("two lines") << "xbmc.data=" + first + "\nxbmc.data=" + second + "\n" << first << true;
+    QTest::newRow("two lines, CR LF") << "xbmc.data=" + first + "\r\nxbmc.data=" + second + "\r\n" << first << true;
+    QTest::newRow("trailing blank line") << "xbmc.data=" + first + "\n\n" << first << true;
+    QTest::newRow("blanks stay") << "xbmc.data=/storage/My Disk/files \n" << "/storage/My Disk/files " << true;
+    QTest::newRow("another key first") << "kodi.home=/x\nxbmc.data=" + first + "\n" << first << true;
+    QTest::newRow("no key") << QStringLiteral("kodi.home=/storage/X\r\n") << QString() << false;
+    QTest::newRow("empty file") << QString() << QString() << false;
+    // Old line ends (a carriage return alone) leave two lines in one.
+    QTest::newRow("lines ended by CR alone") << "xbmc.data=" + first + "\rxbmc.data=" + second + "\r"
+                                             << first + "\rxbmc.data=" + second << false;
+    QTest::newRow("key without a value") << QStringLiteral("xbmc.data=\n") << QStringLiteral("") << true;
+}
+
+void TstKodiLocation::redirectValue()
+{
+    QFETCH(QString, fileText);
+    QFETCH(QString, value);
+    QFETCH(bool, usable);
+    const QString found = ::redirectValue(fileText);
+    QCOMPARE(found, value);
+    QCOMPARE(found.isNull(), value.isNull());
+    if (!found.isNull())
+        QCOMPARE(redirectValueUsable(found), usable);
+}
 
 void TstKodiLocation::locateKodiDataDir_data()
 {
@@ -51,6 +90,10 @@ void TstKodiLocation::locateKodiDataDir_data()
     // Mended: a file that names no data path counts as absent.
     QTest::newRow("redirect without key") << 0 << QStringLiteral("kodi.home=/storage/X\r\n") << false << "/sdcard/"
                                           << true << internal;
+    QTest::newRow("two lines, CR LF") << 0 << redirect + QStringLiteral("xbmc.data=/sdcard/kodi_data/org.xbmc.kodi/files\r\n")
+                                      << false << "/sdcard/" << true << redirected;
+    QTest::newRow("two lines in one") << 0 << QStringLiteral("xbmc.data=/storage/X/files\rxbmc.data=/storage/Y/files\r")
+                                      << false << "/sdcard/" << false << internal;
     QTest::newRow("shell exits 0 for a missing file")
         << 0 << QStringLiteral("cat: /sdcard/xbmc_env.properties: No such file or directory\n") << true << "/sdcard/"
         << true << "/sdcard/kodi_data/org.xbmc.kodi/files/.kodi";
@@ -190,6 +233,9 @@ void TstKodiLocation::restoreBase_data()
     QTest::newRow("climbs out") << "xbmc.data=/sdcard/Android/data/../../files" << QString();
     QTest::newRow("relative") << "xbmc.data=sdcard/Android/data/org.xbmc.kodi/files" << QString();
     QTest::newRow("empty") << "xbmc.data=" << QString();
+    // Mended: two lines run together name a folder inside Kodi's data.
+    QTest::newRow("two lines in one") << "xbmc.data=/storage/X/files\rxbmc.data=/sdcard/Android/data/org.xbmc.kodi/files"
+                                      << QString();
 }
 
 void TstKodiLocation::restoreBase()

@@ -24,7 +24,11 @@ const QString original = QStringLiteral("<html><b>cache</b> Cache \u00e9\u00a0x<
 const QString added = QStringLiteral("<!-- caf\u00e9 -->\n");
 const QString pulled = QStringLiteral("%1: 1 file pulled, 0 skipped. (62 bytes in 0.002s)\n").arg(sources);
 const QString pushedOk = QStringLiteral("1 file pushed, 0 skipped. (62 bytes in 0.003s)\n");
-const QString pushFailed = QStringLiteral("adb: error: failed to copy: Read-only file system\n");
+// adb's summary follows a refused push too, "bytes" and all.
+const QString pushFailed = QStringLiteral("adb: error: failed to copy 'sources.xml' to '%1': remote couldn't create file: "
+                                          "Read-only file system\nsources.xml: 0 files pushed, 0 skipped. 0.1 MB/s "
+                                          "(62 bytes in 0.001s)\n")
+                               .arg(userdata);
 
 QPushButton *button(QWidget *dialog, const char *name)
 {
@@ -433,12 +437,27 @@ void TstXmlEdit::failures_data()
     const QString pullError = "adb: error: failed to stat remote object '" + sources + "': No such file or directory\n";
     QTest::newRow("pull") << "pull" << "Edit failed " + pullError
                           << QStringList{"edit failed", pullError.trimmed(), ""} << 0;
-    QTest::newRow("backup push") << "backup" << "Backup of sources.xmlfailed. Edit abandoned."
-                                 << QStringList{pushFailed.trimmed(), "", "Backup of sources.xmlfailed"} << 1;
-    QTest::newRow("replace push") << "replace" << "Problem replacing sources.xml. Edit abandoned."
-                                  << QStringList{pushedOk.trimmed(), "", pushFailed.trimmed(), "",
-                                                 "Problem replacing sources.xml. Edit abandoned."}
+    // The summary's "bytes" is no proof: adb's exit code and error line tell.
+    const QString pullCut = sources + ": 1 file pulled, 0 skipped. (62 bytes in 0.002s)\nadb: error: closed\n";
+    QTest::newRow("pull with a summary") << "pull" << "Edit failed " + pullCut
+                                         << QStringList{"edit failed", pullCut.section('\n', 0, 0),
+                                                        pullCut.section('\n', 1, 1), ""}
+                                         << 0;
+    // The edit stays on the PC, and the box says where.
+    const QStringList refused = pushFailed.trimmed().split('\n');
+    const QString kept = "Your edit is kept in %1.";
+    QTest::newRow("backup push") << "backup" << "Backup of sources.xmlfailed. Edit abandoned.\n" + kept
+                                 << refused + QStringList{"", "Backup of sources.xmlfailed", kept} << 1;
+    QTest::newRow("replace push") << "replace" << "Problem replacing sources.xml. Edit abandoned.\n" + kept
+                                  << QStringList{pushedOk.trimmed(), ""} + refused
+                                         + QStringList{"", "Problem replacing sources.xml. Edit abandoned.", kept}
                                   << 2;
+    // adb removed the device file before the push failed: the backup just pushed takes its place.
+    QTest::newRow("replace push, file gone") << "replace, gone" << "Problem replacing sources.xml. Edit abandoned.\n" + kept
+                                             << QStringList{pushedOk.trimmed(), ""} + refused
+                                                    + QStringList{"", sources + " put back from " + sources + ".bak",
+                                                                  "Problem replacing sources.xml. Edit abandoned.", kept}
+                                             << 2;
 }
 
 void TstXmlEdit::failures()
@@ -449,8 +468,12 @@ void TstXmlEdit::failures()
     QFETCH(int, pushes);
 
     const bool pullFails = stage == QLatin1String("pull");
-    Fixture f(pullFails ? log.at(1) + "\n" : pulled);
-    if (stage == QLatin1String("replace")) {
+    Fixture f(pullFails ? box.mid(QStringLiteral("Edit failed ").size()) : pulled);
+    box.replace(QStringLiteral("%1"), QDir::toNativeSeparators(f.localCopy));
+    log.replaceInStrings(QStringLiteral("%1"), QDir::toNativeSeparators(f.localCopy));
+    if (stage == QLatin1String("replace, gone"))
+        f.env.addRule(lit("shell ls '" + sources + "'"), "ls: " + sources + ": No such file or directory\n", 1);
+    if (stage.startsWith(QLatin1String("replace"))) {
         FakeAdbRule backupPushed;
         backupPushed.match = lit(" push ");
         backupPushed.output = pushedOk;
@@ -478,6 +501,8 @@ void TstXmlEdit::failures()
     QCOMPARE(last.buttons, QStringList{"OK"});
     QCOMPARE(f.newLog(), log);
     QCOMPARE(f.runsWith("push").size(), pushes);
+    QCOMPARE(f.deviceCommands().contains(cmd("shell cp '" + sources + ".bak' '" + sources + "'")),
+             stage == QLatin1String("replace, gone"));
     // After a failed push both local files stay for the user to look at.
     QCOMPARE(QFile::exists(f.localCopy), !pullFails);
     QCOMPARE(QFile::exists(f.localBackup), !pullFails);

@@ -327,7 +327,7 @@ def cli_start(args):
         env.start_server()
         device = env.start_device(args.profile, args.port, args.behaviour,
                                   parent_pid=args.parent_pid, lifetime=args.lifetime,
-                                  fault_args=fault_argv(args))
+                                  fault_args=volume_argv(args) + fault_argv(args))
         if args.connect:
             device.connect()
     except BaseException:
@@ -365,6 +365,11 @@ def cli_stop(args):
     os.unlink(state)
 
 
+def volume_argv(args):
+    """The device's build options of a command line, as the emulator takes them."""
+    return emulator.volume_argv(args)
+
+
 def fault_argv(args):
     """The fault options of a command line, as the emulator takes them."""
     return ["--json", json.dumps(emulator.fault_request(args))]
@@ -382,7 +387,8 @@ def cli_add_device(args):
     env.env = dict(os.environ, **facts["env"])
     name = "device%d" % (len(facts.get("extra_devices", [])) + 2)
     device = Device(env, args.profile, name)
-    device.start(args.port, args.behaviour, args.parent_pid, args.lifetime, fault_argv(args))
+    device.start(args.port, args.behaviour, args.parent_pid, args.lifetime,
+                 volume_argv(args) + fault_argv(args))
     out = {"profile": device.facts["profile"], "serial": device.serial, "port": device.port,
            "emulator_pid": device.facts["pid"], "record": device.facts["record"],
            "events": device.facts["events"], "device_root": device.facts["root"],
@@ -436,6 +442,7 @@ def main():
         p.add_argument("--parent-pid", type=int, help="the device stops when this process ends")
         p.add_argument("--lifetime", type=float, default=3600,
                        help="the device stops after this many seconds (0: never)")
+        emulator.volume_options(p)
         emulator.fault_options(p)
         p.set_defaults(func=func)
         return p

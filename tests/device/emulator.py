@@ -157,9 +157,10 @@ def png_bytes(width=64, height=36):
 class DeviceRoot:
     """Builds the device's file tree and keeps its boot-time state."""
 
-    def __init__(self, path, profile):
+    def __init__(self, path, profile, mounts=None):
         self.path = os.path.abspath(path)
         self.profile = profile
+        self.mounts = mounts  # for the small volumes (storage "small_volumes")
         self.prelude = ""
 
     def real(self, dev_path):
@@ -300,6 +301,18 @@ class DeviceRoot:
             self.mkdir("/storage/" + removable, 0o771, 0, 1015)
             self.mkdir("/storage/%s/Android/data" % removable, 0o771, 0, 1015)
             self.mkdir("/storage/%s/Android" % removable, 0o771, 0, 1015)
+        for name, size in sorted(storage.get("small_volumes", {}).items()):
+            # A card of that size: the shell and sync both meet the kernel's ENOSPC.
+            volume = "/storage/" + name
+            self.mkdir(volume, 0o771, 0, 1015)
+            if self.mounts is None:
+                raise SystemExit("small volume %s: no mount namespace to mount it in" % name)
+            try:
+                self.mounts.small_volume(self.real(volume), size)
+            except OSError as e:
+                raise SystemExit("small volume %s: %s" % (name, e.strerror or e))
+            self.mkdir(volume + "/Android", 0o771, 0, 1015)
+            self.mkdir(volume + "/Android/data", 0o771, 0, 1015)
 
     def _profile_files(self):
         files = {}
@@ -412,6 +425,7 @@ def text(data):
 
 CLONE_NEWNS = 0x00020000
 MS_RDONLY, MS_REMOUNT, MS_BIND, MS_REC, MS_PRIVATE = 1, 32, 4096, 16384, 1 << 18
+MS_NOSUID, MS_NODEV = 2, 4
 MNT_DETACH = 2
 
 
@@ -425,6 +439,7 @@ class Mounts:
         self.libc = None
         self.error = None
         self.mounted = []
+        self.volumes = []  # the small volumes: there for the device's whole life
 
     def enter_private_namespace(self):
         try:
@@ -463,6 +478,23 @@ class Mounts:
     def release_all(self):
         for real in reversed(list(self.mounted)):
             self.release(real)
+
+    def small_volume(self, real, size):
+        """A tmpfs of `size` bytes at real, owned as a removable card is.
+
+        Outside the emulator the folder stays empty: /proc/PID/root shows the
+        device's view (PID the emulator's)."""
+        if self.libc is None:
+            raise OSError(errno.EPERM, self.error or "no private mount namespace")
+        path = real.encode("utf-8", "surrogateescape")
+        options = ("size=%d,mode=0771,uid=0,gid=1015" % size).encode()
+        self._call(self.libc.mount, b"tmpfs", path, b"tmpfs", MS_NOSUID | MS_NODEV, options)
+        self.volumes.append(real)
+
+    def release_volumes(self):
+        for real in reversed(self.volumes):
+            self.libc.umount2(real.encode("utf-8", "surrogateescape"), MNT_DETACH)
+        self.volumes = []
 
 
 class FaultError(Exception):
@@ -640,6 +672,28 @@ def fault_options(ap):
                     help="delay before the device answers a connection")
     ap.add_argument("--json", metavar="OBJECT",
                     help="faults as one JSON object (the keys of Faults), before the options")
+
+
+def volume_options(ap):
+    """Options of the device's build (emulator.py and adbenv.py share them)."""
+    ap.add_argument("--small-volume", action="append", default=[], metavar="NAME=BYTES",
+                    help="a removable volume /storage/NAME that holds only BYTES")
+
+
+def small_volumes(args):
+    """The --small-volume options as the storage field "small_volumes" takes them."""
+    volumes = {}
+    for item in args.small_volume:
+        name, sep, size = item.partition("=")
+        if not sep or not size.isdigit() or not name or "/" in name:
+            raise SystemExit("--small-volume takes NAME=BYTES, not %r" % item)
+        volumes[name] = int(size)
+    return volumes
+
+
+def volume_argv(args):
+    """The --small-volume options of a command line, as the emulator takes them."""
+    return [arg for item in args.small_volume for arg in ("--small-volume", item)]
 
 
 def fault_request(args):
@@ -1375,6 +1429,7 @@ class Upload:
         self.space = None  # the full fault whose folder holds the file
         self.written = 0
         self.out_of_space = False
+        self.settled = False  # finished or abandoned
         target = text(arg)
         path, sep, mode = target.rpartition(",")
         self.path = path
@@ -1470,13 +1525,20 @@ class Upload:
         except OSError as e:
             self.abandon()
             return "write failed: " + e.strerror
+        self.settled = True
         if self.space is not None:
             self.faults.use_space(self.space, self.written)
         return None
 
     def abandon(self):
-        if self.file and not self.file.closed:
-            self.file.close()
+        if self.file and not self.settled:
+            self.settled = True
+            try:
+                # On a full volume the rest of the buffer fails too; the file
+                # is closed all the same.
+                self.file.close()
+            except OSError:
+                pass
             try:
                 os.unlink(self.real)
             except OSError:
@@ -1608,6 +1670,7 @@ def main(argv=None):
     ap.add_argument("--parent-pid", type=int, help="stop when this process is gone")
     ap.add_argument("--watch-stdin", action="store_true", help="stop when stdin reaches its end")
     ap.add_argument("--lifetime", type=float, default=0, help="stop after this many seconds")
+    volume_options(ap)
     fault_options(ap)
     args = ap.parse_args(argv)
 
@@ -1619,6 +1682,7 @@ def main(argv=None):
     profile = load_profile(args.profile)
     if args.behaviour:
         profile["behaviour"] = args.behaviour
+    profile["storage"].setdefault("small_volumes", {}).update(small_volumes(args))
     temp = None
     if args.root:
         root_path = os.path.abspath(args.root)
@@ -1627,8 +1691,12 @@ def main(argv=None):
         root_path = os.path.join(temp, "root")
     record_path = os.path.abspath(args.record or os.path.join(os.path.dirname(root_path),
                                                               "record.jsonl"))
-    root = DeviceRoot(root_path, profile)
-    root.build()
+    root = DeviceRoot(root_path, profile, mounts)
+    try:
+        root.build()
+    except BaseException:
+        mounts.release_volumes()
+        raise
     port = args.port
     if port is None:
         default = profile.get("default_port")
@@ -1639,6 +1707,7 @@ def main(argv=None):
         device.faults.apply(fault_request(args))
     except FaultError as e:
         mounts.release_all()
+        mounts.release_volumes()
         raise SystemExit("faults: %s" % e)
     device.listen()
     control = Control(device)
@@ -1674,6 +1743,7 @@ def main(argv=None):
     device.stop()
     server.join(timeout=2)
     mounts.release_all()
+    mounts.release_volumes()
     if temp:
         shutil.rmtree(temp, ignore_errors=True)
     return 0

@@ -215,5 +215,77 @@ class FullTest(DeviceTestCase):
         self.assertEqual(self.files(), [])
 
 
+class SmallVolumeTest(DeviceTestCase):
+    """A removable card too small for what is copied onto it: a tmpfs of its own."""
+
+    PROFILES = ("firetv", "old")
+    SIZE = 1000000
+    FAULT_ARGS = {"firetv": ["--small-volume", "TINY=1000000"], "old": ["--small-volume", "TINY=1000000"]}
+    VOLUME = "/storage/TINY"
+
+    def setUp(self):
+        for device in self.dev.values():
+            device.shell("rm -rf %s/Android/data/* /sdcard/Download/src" % self.VOLUME)
+
+    def inside(self, device, dev_path):
+        """The device's view of its own file: the volume is mounted in its namespace only."""
+        return "/proc/%d/root%s" % (device.facts["pid"], device.real(dev_path))
+
+    def test_a_volume_of_its_own_that_the_faults_leave_alone(self):
+        for profile, device in self.dev.items():
+            with self.subTest(profile=profile):
+                line_end = "\r\n" if profile == "old" else "\n"
+                out = device.shell("/system/bin/busybox find /storage -type d -maxdepth 1")
+                self.assertIn(self.VOLUME + line_end, out.stdout)
+                self.assertShell(device, "ls -ld %s %s/Android/data | cut -c1-10" % (self.VOLUME, self.VOLUME),
+                                 "drwxrwx--x" + line_end + "drwxrwx--x" + line_end)
+                device.set_faults(clear=True)
+                device.shell("echo kept > %s/Android/data/note.txt" % self.VOLUME)
+                self.assertEqual(os.listdir(device.real(self.VOLUME)), [])
+                with open(self.inside(device, self.VOLUME + "/Android/data/note.txt"), "rb") as f:
+                    self.assertEqual(f.read(), b"kept\n")
+
+    def test_cp_stops_with_a_write_error_and_keeps_what_fitted(self):
+        for profile, device in self.dev.items():
+            with self.subTest(profile=profile):
+                device.shell("mkdir -p /sdcard/Download/src/a && dd if=/dev/urandom "
+                             "of=/sdcard/Download/src/a/big.db bs=1000 count=1500 2>/dev/null")
+                out = device.shell("cp -r /sdcard/Download/src %s/Android/data/" % self.VOLUME)
+                message = "cp: write error: No space left on device"
+                if profile == "old":
+                    self.assertEqual((out.stdout, out.returncode), (message + "\r\n", 0))
+                else:
+                    self.assertEqual((out.stdout, out.stderr, out.returncode), ("", message + "\n", 1))
+                left = os.path.getsize(self.inside(device, self.VOLUME + "/Android/data/src/a/big.db"))
+                self.assertTrue(0 < left < 1500000, left)
+
+    def test_push_fails_and_leaves_nothing(self):
+        big = self.local("big.bin")
+        write(big, os.urandom(3 * self.SIZE))
+        for profile, device in self.dev.items():
+            with self.subTest(profile=profile):
+                remote = self.VOLUME + "/Android/data/big.bin"
+                out = device.adb("push", big, remote)
+                self.assertEqual(out.returncode, 1)
+                self.assertRegex(out.stdout, "^adb: error: failed to copy '%s' to '%s': remote write "
+                                 "failed: No space left on device\n" % (big, remote)
+                                 + push_summary(big, 3 * self.SIZE) + "$")
+                self.assertEqual(os.listdir(self.inside(device, self.VOLUME + "/Android/data")), [])
+
+    def test_push_that_fails_at_its_last_write_leaves_nothing(self):
+        # One page left: a small file's only write is taken into a buffer, and the
+        # card fills when the device closes the file.
+        device = self.dev["firetv"]
+        data = self.VOLUME + "/Android/data"
+        device.shell("dd if=/dev/zero of=%s/gap bs=4096 count=1 2>/dev/null; "
+                     "dd if=/dev/zero of=%s/fill bs=4096 2>/dev/null; rm %s/gap" % (data, data, data))
+        small = self.local("small.bin")
+        write(small, os.urandom(6000))
+        out = device.adb("push", small, data + "/small.bin")
+        self.assertEqual(out.returncode, 1)
+        self.assertIn("remote write failed: No space left on device", out.stdout)
+        self.assertEqual(os.listdir(self.inside(device, data)), ["fill"])
+
+
 if __name__ == "__main__":
     unittest.main()

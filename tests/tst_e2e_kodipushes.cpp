@@ -1,0 +1,204 @@
+// Kodi's settings files, splash image and keymap, and busybox, pushed into
+// folders the device refuses (read-only, or full), end to end through the real
+// adb client on a current shell and on one without shell_v2. adb prints its
+// summary, "bytes" and all, after a refused push too: each action must show its
+// failure box, never its success text, and leave the device's files as they were.
+#include "e2efixture.h"
+#include "tests/kodidevicefiles.h"
+
+#include <QImage>
+#include <QListWidget>
+#include <QTest>
+#include <QTextBrowser>
+
+using namespace kodidevice;
+
+namespace {
+
+const QString dataDir = QStringLiteral("/sdcard/Android/data/org.xbmc.kodi/files/.kodi");
+const QString userdata = dataDir + QStringLiteral("/userdata");
+const QString toolFolder = QStringLiteral("/data/local/tmp/vantrel");
+const QString ok = QStringLiteral(" [OK]");
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+bool writePcFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+struct Rig : E2eRig {
+    bool readOnly = true;
+
+    // The device refuses writes below `path`: read-only, or full once
+    // `bytesFree` more bytes are pushed.
+    bool refuse(const QString &path, qint64 bytesFree = 0)
+    {
+        return readOnly ? device->setReadOnly(path) : device->setFull(path, bytesFree);
+    }
+    bool allow(const QString &path) { return readOnly ? device->setReadOnly(path, false) : device->setFull(path, -1); }
+    bool present(const QString &devicePath) const { return QFileInfo::exists(host(devicePath)); }
+};
+
+} // namespace
+
+class TstE2eKodiPushes : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void refusedPushes_data();
+    void refusedPushes();
+};
+
+void TstE2eKodiPushes::refusedPushes_data()
+{
+    QTest::addColumn<QString>("profile");
+    QTest::addColumn<bool>("readOnly");
+
+    QTest::newRow("current shell, read-only") << "firetv" << true;
+    QTest::newRow("current shell, full") << "firetv" << false;
+    QTest::newRow("legacy shell, read-only") << "old" << true;
+    QTest::newRow("legacy shell, full") << "old" << false;
+}
+
+void TstE2eKodiPushes::refusedPushes()
+{
+    QFETCH(QString, profile);
+    QFETCH(bool, readOnly);
+
+    Rig rig;
+    rig.readOnly = readOnly;
+    QVERIFY2(rig.start(profile, {}, E2eRig::WithBusybox), qPrintable(rig.failure));
+    QVERIFY2(rig.connectRecord(QStringLiteral("Living room box")), qPrintable(rig.failure));
+    QVERIFY2(rig.busyboxInstalled(), qPrintable(rig.failure));
+
+    // Cache settings over an existing file. A full card loses the file to adb,
+    // which removes it before it receives: the backup goes back in its place.
+    const QString settings = userdata + QStringLiteral("/advancedsettings.xml");
+    const QByteArray oldSettings = "<advancedsettings><cache/></advancedsettings>\n";
+    QVERIFY(writeDeviceFile(rig.host(settings), oldSettings));
+    QVERIFY2(rig.refuse(userdata), qPrintable(rig.device->error()));
+    {
+        ModalAnswerer answers;
+        answers.expect(ModalAnswerer::run([](QWidget *dialog) {
+            clickLater(dialog, QStringLiteral("cpreset2"));
+            clickLater(dialog, QStringLiteral("writecxml"));
+        }));
+        answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+        answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+        rig.run("cacheButton_clicked");
+        QCOMPARE(seenBoxes(answers), (QStringList{
+                                         QStringLiteral("question: XML | advancedsettings.xml exists. Overwrite?\n"
+                                                        "(will backup original) [Yes,No]"),
+                                         QStringLiteral("critical:  | Error pushing xml from PC to device!") + ok,
+                                     }));
+    }
+    QVERIFY2(rig.allow(userdata), qPrintable(rig.device->error()));
+    QCOMPARE(readAll(rig.host(settings)), oldSettings);
+
+    // The XML edit: read-only refuses its first push (the backup), a card with
+    // room for the backup alone its second (the edited file).
+    const QString sources = userdata + QStringLiteral("/sources.xml");
+    const QByteArray original = readAll(rig.host(sources));
+    QVERIFY2(rig.refuse(userdata, original.size()), qPrintable(rig.device->error()));
+    const QString added = QStringLiteral("<!-- caf\u00e9 -->\n");
+    {
+        ModalAnswerer answers;
+        answers.expect(ModalAnswerer::run([](QWidget *dialog) {
+            auto *list = dialog->findChild<QListWidget *>(QStringLiteral("flistWidget"));
+            for (int i = 0; i < list->count(); ++i) {
+                if (list->item(i)->text().endsWith(QLatin1String("/sources.xml")))
+                    list->setCurrentRow(i);
+            }
+            clickLater(dialog, QStringLiteral("selectButton"));
+        }));
+        answers.expect(ModalAnswerer::run([added](QWidget *dialog) {
+            auto *browser = dialog->findChild<QTextBrowser *>(QStringLiteral("editorBrowser"));
+            browser->moveCursor(QTextCursor::End);
+            browser->insertPlainText(added);
+            clickLater(dialog, QStringLiteral("saveButton"));
+        }));
+        answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+        answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+        rig.run("on_actionEdit_XML_triggered");
+        const QString localCopy = rig.env->settingsDir() + QStringLiteral("scripts/sources.xml");
+        const QString failure = readOnly ? QStringLiteral("Backup of sources.xmlfailed. Edit abandoned.")
+                                         : QStringLiteral("Problem replacing sources.xml. Edit abandoned.");
+        QCOMPARE(seenBoxes(answers).value(1), QStringLiteral("critical:  | ") + failure
+                                                  + QStringLiteral("\nYour edit is kept in ")
+                                                  + QDir::toNativeSeparators(localCopy) + QLatin1Char('.') + ok);
+        // The edit waits on the PC; the device keeps its file.
+        QCOMPARE(QString::fromUtf8(readAll(localCopy)), QString::fromUtf8(original) + added);
+        QCOMPARE(readAll(rig.host(sources)), original);
+        QCOMPARE(rig.present(sources + QStringLiteral(".bak")), !readOnly);
+    }
+    QVERIFY2(rig.allow(userdata), qPrintable(rig.device->error()));
+
+    // The splash image and the keymap.
+    const QString splash = rig.env->home() + QStringLiteral("/Pictures/splash.png");
+    QImage image(64, 36, QImage::Format_RGB32);
+    image.fill(QColor(20, 90, 160));
+    QVERIFY(QDir().mkpath(QFileInfo(splash).path()) && image.save(splash, "PNG"));
+    const QString keymap = rig.env->home() + QStringLiteral("/remotes/keyboard.xml");
+    QVERIFY(writePcFile(keymap, "<keymap><global/></keymap>\n"));
+    const QString media = dataDir + QStringLiteral("/media");
+    const QString keymaps = userdata + QStringLiteral("/keymaps");
+    QVERIFY2(rig.refuse(media) && rig.refuse(keymaps), qPrintable(rig.device->error()));
+    {
+        ChooserAnswers choosers;
+        choosers.answer(splash);
+        choosers.answer(keymap);
+        ModalAnswerer answers;
+        for (int i = 0; i < 2; ++i) {
+            answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+            answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+        }
+        rig.run("on_actionSplash_Screen_triggered");
+        rig.run("on_actionPush_remote_triggered");
+        QCOMPARE(seenBoxes(answers), (QStringList{
+                                         QStringLiteral("question: Push | ") + splash
+                                             + QStringLiteral(" selected. Continue? [Yes,No]"),
+                                         QStringLiteral("critical:  | Splash screen installation failed.") + ok,
+                                         QStringLiteral("question: Push | ") + keymap
+                                             + QStringLiteral(" selected. Continue? [Yes,No]"),
+                                         QStringLiteral("critical:  | Remote xml installation failed.") + ok,
+                                     }));
+    }
+    QVERIFY2(rig.allow(media) && rig.allow(keymaps), qPrintable(rig.device->error()));
+    QVERIFY(!rig.present(media + QStringLiteral("/splash.png")));
+    QVERIFY(!rig.present(keymaps + QStringLiteral("/keyboard.xml")));
+
+    // Busybox: a read-only tool folder keeps the busybox it has; a full one
+    // loses it to the reinstall, and then the check says it is not there.
+    QVERIFY2(rig.refuse(toolFolder), qPrintable(rig.device->error()));
+    {
+        ModalAnswerer answers;
+        answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+        answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+        if (!readOnly)
+            answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+        rig.run("on_actionReiinstall_Busybox_triggered");
+        bool installed = !readOnly;
+        QVERIFY(QMetaObject::invokeMethod(rig.window.get(), "is_busybox", Qt::DirectConnection,
+                                          Q_RETURN_ARG(bool, installed)));
+        QCOMPARE(installed, readOnly);
+        QStringList expected{QStringLiteral("question:  | Re-install Busybox? [Yes,No]"),
+                             QStringLiteral("critical:  | busybox install failed. See log.") + ok};
+        if (!readOnly)
+            expected << expected.last();
+        QCOMPARE(seenBoxes(answers), expected);
+    }
+    QVERIFY2(rig.allow(toolFolder), qPrintable(rig.device->error()));
+    QCOMPARE(rig.present(toolFolder + QStringLiteral("/busybox")), readOnly);
+    QVERIFY(rig.env->logText().contains(QStringLiteral("busybox install failed ")));
+}
+
+QTEST_MAIN(TstE2eKodiPushes)
+#include "tst_e2e_kodipushes.moc"
