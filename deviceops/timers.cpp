@@ -57,6 +57,11 @@ QString cleanSettingValue(const QString &output)
     return output.simplified().remove(QLatin1Char(' '));
 }
 
+QString keptValue(const QString &field, const QString &shown, const QString &read)
+{
+    return field == shown ? read : field;
+}
+
 bool isTimerValue(const QString &text)
 {
     static const QRegularExpression number(QStringLiteral("^[+-]?[0-9]+$"));
@@ -87,16 +92,20 @@ void MainWindow::pushTimers_clicked()
     sleepDialog dialog(this);
     dialog.setWindowModality(Qt::WindowModal);
     dialog.setFixedSize(450, 300);
-    dialog.setSleepValue(QStringLiteral("Current: ") + cleanSettingValue(runProcess(getadb() + readSleepCommand(version))));
-    dialog.setScreenValue(QStringLiteral("Current: ") + cleanSettingValue(runProcess(getadb() + readScreenCommand())));
+    const QString sleepRead = cleanSettingValue(runProcess(getadb() + readSleepCommand(version)));
+    const QString screenRead = cleanSettingValue(runProcess(getadb() + readScreenCommand()));
+    dialog.setSleepValue(QStringLiteral("Current: ") + sleepRead);
+    dialog.setScreenValue(QStringLiteral("Current: ") + screenRead);
     dialog.setDeviceName(record.description);
     dialog.setAndroidVersion(QString::number(version));
+    const QString sleepShown = dialog.getSleepValue();
+    const QString screenShown = dialog.getScreenValue();
     if (dialog.exec() != QDialog::Accepted)
         return;
 
     // Each value that is one is written, whatever became of the other.
-    const QString sleep = dialog.getSleepValue();
-    const QString screen = dialog.getScreenValue();
+    const QString sleep = keptValue(dialog.getSleepValue(), sleepShown, sleepRead);
+    const QString screen = keptValue(dialog.getScreenValue(), screenShown, screenRead);
     const bool sleepWritten = writeValue(getadb() + writeSleepCommand(version, sleep), sleep);
     const bool screenWritten = writeValue(getadb() + writeScreenCommand(screen), screen);
     if (sleepWritten && screenWritten) {

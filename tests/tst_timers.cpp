@@ -23,15 +23,21 @@ struct SeenTimers {
     bool sleepOnChecked = false;
 };
 
-ModalAnswerer::Action readAndPress(SeenTimers &seen, const QString &button)
+// Notes what the dialog shows, types `sleepTyped` (when given) and presses `button`.
+ModalAnswerer::Action readAndPress(SeenTimers &seen, const QString &button, const QString &sleepTyped = QString())
 {
-    return ModalAnswerer::run([&seen, button](QWidget *dialog) {
+    return ModalAnswerer::run([&seen, button, sleepTyped](QWidget *dialog) {
         seen.title = dialog->windowTitle();
         seen.sleepText = dialog->findChild<QLineEdit *>(QStringLiteral("sleepEdit"))->text();
         seen.screenText = dialog->findChild<QLineEdit *>(QStringLiteral("screenEdit"))->text();
         seen.device = dialog->findChild<QLabel *>(QStringLiteral("deviceLabel"))->text();
         seen.sleepOffChecked = dialog->findChild<QRadioButton *>(QStringLiteral("sleepOff"))->isChecked();
         seen.sleepOnChecked = dialog->findChild<QRadioButton *>(QStringLiteral("sleepOn"))->isChecked();
+        if (!sleepTyped.isEmpty()) {
+            auto *field = dialog->findChild<QLineEdit *>(QStringLiteral("sleepEdit"));
+            field->selectAll();
+            QTest::keyClicks(field, sleepTyped);
+        }
         QMetaObject::invokeMethod(dialog->findChild<QPushButton *>(button), "click", Qt::QueuedConnection);
     });
 }
@@ -46,6 +52,7 @@ private slots:
     void readAndWriteByVersion_data();
     void readAndWriteByVersion();
     void cancelWritesNothing();
+    void typedValueIsWritten();
     void failedWritesAreNotReportedAdjusted_data();
     void failedWritesAreNotReportedAdjusted();
     void radioPresets_data();
@@ -67,6 +74,8 @@ void TstTimers::readAndWriteByVersion_data()
     QTest::newRow("11, stay on 1") << "11" << "1\r\n" << "global stay_on_while_plugged_in" << "1" << true;
     QTest::newRow("13, stay on 0") << "13" << "\n 0 \n" << "global stay_on_while_plugged_in" << "0" << false;
     QTest::newRow("dotted release") << "7.1.2" << "0" << "secure sleep_timeout" << "0" << true;
+    // The field cannot show the sign; left as it was, the device's value goes back.
+    QTest::newRow("never, -1") << "10" << "-1\n" << "secure sleep_timeout" << "1" << false;
 }
 
 void TstTimers::readAndWriteByVersion()
@@ -102,7 +111,8 @@ void TstTimers::readAndWriteByVersion()
     QCOMPARE(env.adbCommands(), QStringList({prefix + " shell getprop ro.build.version.release",
                                              prefix + " shell settings get " + setting,
                                              prefix + " shell settings get system screen_off_timeout",
-                                             prefix + " shell settings put " + setting + " '" + sleepValue + "'",
+                                             prefix + " shell settings put " + setting + " '"
+                                                 + cleanSettingValue(sleepOutput) + "'",
                                              prefix + " shell settings put system screen_off_timeout '600000'"}));
     QCOMPARE(answers.shown().size(), 2);
     const ShownDialog done = answers.shown().at(1);
@@ -129,6 +139,29 @@ void TstTimers::cancelWritesNothing()
     QCOMPARE(answers.shown().size(), 1);
     QVERIFY(adbCommandsWith(env, QStringLiteral("settings put")).isEmpty());
     QCOMPARE(adbCommandsWith(env, QStringLiteral("settings get")).size(), 2);
+}
+
+void TstTimers::typedValueIsWritten()
+{
+    TestEnv env;
+    MainWindow window;
+    connectDevice(window, box);
+    env.addRule(QStringLiteral("getprop ro.build.version.release"), QStringLiteral("10\n"));
+    env.addRule(QStringLiteral("settings get secure sleep_timeout"), QStringLiteral("-1\n"));
+    env.addRule(QStringLiteral("settings get system screen_off_timeout"), QStringLiteral("600000\n"));
+    env.clearAdbRuns();
+
+    SeenTimers seen;
+    ModalAnswerer answers;
+    answers.expect(readAndPress(seen, QStringLiteral("okButton"), QStringLiteral("5000")));
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    QMetaObject::invokeMethod(&window, "pushTimers_clicked", Qt::DirectConnection);
+
+    // The device's -1 showed as 1; the user's value replaces it.
+    QCOMPARE(seen.sleepText, QStringLiteral("1"));
+    QCOMPARE(adbCommandsWith(env, QStringLiteral("settings put secure")),
+             QStringList{prefix + " shell settings put secure sleep_timeout '5000'"});
+    QCOMPARE(answers.shown().at(1).text, QStringLiteral("Sleep/Screensaver values adjusted"));
 }
 
 void TstTimers::failedWritesAreNotReportedAdjusted_data()
