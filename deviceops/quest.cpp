@@ -10,6 +10,7 @@
 #include "mainwindow/actiondevice.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -112,6 +113,36 @@ const QVector<BoxCommands> &boxCommands()
     return table;
 }
 
+// The values as the dialog labels them, for the box that names those not adjusted.
+QString valueLabel(const QString &key)
+{
+    static const QHash<QString, QString> labels = {
+        {QStringLiteral("power"), QStringLiteral("Power status")},
+        {QStringLiteral("proximity"), QStringLiteral("Proximity sensor")},
+        {QStringLiteral("guardian"), QStringLiteral("Guardian")},
+        {QStringLiteral("cpu"), QStringLiteral("CPU level")},
+        {QStringLiteral("gpu"), QStringLiteral("GPU level")},
+        {QStringLiteral("refresh"), QStringLiteral("Refresh rate")},
+        {QStringLiteral("exper"), QStringLiteral("Experimental mode")},
+        {QStringLiteral("texture"), QStringLiteral("Texture resolution")},
+        {QStringLiteral("recording"), QStringLiteral("Capture resolution")},
+        {QStringLiteral("fovlevel"), QStringLiteral("Dynamic Foveation")},
+        {QStringLiteral("dynamicfov"), QStringLiteral("Foveation level")},
+        {QStringLiteral("ratecap"), QStringLiteral("Full rate capture")},
+        {QStringLiteral("chromatic"), QStringLiteral("Chromatic aberration")},
+        {QStringLiteral("customCaptureHeight"), QStringLiteral("Capture Height")},
+        {QStringLiteral("customCaptureWidth"), QStringLiteral("Capture Width")},
+        {QStringLiteral("customTextureHeight"), QStringLiteral("Texture Height")},
+        {QStringLiteral("customTextureWidth"), QStringLiteral("Texture Width")},
+        {QStringLiteral("custombitrate"), QStringLiteral("Capture Bitrate")},
+        {QStringLiteral("fovdown"), QStringLiteral("Field of View Down")},
+        {QStringLiteral("fovup"), QStringLiteral("Field of View Up")},
+        {QStringLiteral("fovin"), QStringLiteral("Field of View Inward")},
+        {QStringLiteral("fovout"), QStringLiteral("Field of View Outward")},
+    };
+    return labels.value(key);
+}
+
 int integerValue(const QString &text)
 {
     return text.trimmed().toInt();
@@ -127,18 +158,20 @@ struct SizeSetting {
     QVector<QPair<int, int>> presets; // by box index from 1 on
 };
 
-QStringList sizeCommands(const QJsonObject &settings, const SizeSetting &size)
+QVector<QuestCommand> sizeCommands(const QJsonObject &settings, const SizeSetting &size)
 {
     const QString width = settings.value(size.widthKey).toString();
     const QString height = settings.value(size.heightKey).toString();
     if (integerValue(width) != 0 && integerValue(height) != 0)
-        return {setprop + size.widthProperty + vantrel::shellWord(width), setprop + size.heightProperty + vantrel::shellWord(height)};
+        return {{valueLabel(size.widthKey), setprop + size.widthProperty + vantrel::shellWord(width)},
+                {valueLabel(size.heightKey), setprop + size.heightProperty + vantrel::shellWord(height)}};
     const int index = settings.value(size.boxKey).toInt();
     if (index < 1 || index > size.presets.size())
         return {};
     const QPair<int, int> preset = size.presets.at(index - 1);
-    return {setprop + size.widthProperty + QString::number(preset.first),
-            setprop + size.heightProperty + QString::number(preset.second)};
+    const QString box = valueLabel(size.boxKey);
+    return {{box, setprop + size.widthProperty + QString::number(preset.first)},
+            {box, setprop + size.heightProperty + QString::number(preset.second)}};
 }
 
 QString questFilePath(const QString &settingsDir)
@@ -181,9 +214,9 @@ bool questFieldInUse(const QString &text)
     return integerValue(text) != 0 || text == QLatin1String("0");
 }
 
-QStringList questCommands(const QJsonObject &settings)
+QVector<QuestCommand> questSteps(const QJsonObject &settings)
 {
-    QStringList commands;
+    QVector<QuestCommand> commands;
     const QVector<QPair<QString, QString>> textProperties = {
         {QStringLiteral("fovin"), QStringLiteral("eyeFovInward  ")},
         {QStringLiteral("fovout"), QStringLiteral("eyeFovOutward  ")},
@@ -194,7 +227,7 @@ QStringList questCommands(const QJsonObject &settings)
     for (const auto &property : textProperties) {
         const QString text = settings.value(property.first).toString();
         if (questFieldInUse(text))
-            commands << setprop + property.second + vantrel::shellWord(text);
+            commands.append({valueLabel(property.first), setprop + property.second + vantrel::shellWord(text)});
     }
     commands << sizeCommands(settings, {QStringLiteral("customTextureWidth"), QStringLiteral("customTextureHeight"),
                                         QStringLiteral("texture"), QStringLiteral("textureWidth "),
@@ -206,10 +239,29 @@ QStringList questCommands(const QJsonObject &settings)
                                         {{852, 480}, {1280, 720}, {1920, 1080}, {1024, 1024}}});
     for (const BoxCommands &box : boxCommands()) {
         const int index = settings.value(box.key).toInt();
-        if (index >= 1 && index <= box.byIndex.size())
-            commands << box.byIndex.at(index - 1);
+        if (index < 1 || index > box.byIndex.size())
+            continue;
+        for (const QString &suffix : box.byIndex.at(index - 1))
+            commands.append({valueLabel(box.key), suffix});
     }
     return commands;
+}
+
+QStringList questCommands(const QJsonObject &settings)
+{
+    QStringList suffixes;
+    for (const QuestCommand &command : questSteps(settings))
+        suffixes << command.suffix;
+    return suffixes;
+}
+
+bool questCommandDone(const QString &suffix, const QString &output, bool exitedOk)
+{
+    if (!exitedOk || output.contains(QLatin1String("error:")))
+        return false;
+    if (suffix.startsWith(QLatin1String(" shell am broadcast ")))
+        return output.contains(QLatin1String("Broadcast completed"));
+    return output.trimmed().isEmpty();
 }
 
 QString questBatteryText(const QString &headsetReport, const QString &controllerReport)
@@ -281,18 +333,34 @@ void MainWindow::on_actionOculus_VR_triggered()
         chosen.insert(field.key, (dialog.*field.get)());
 
     if (dialog.buttonChoice == 0) {
-        const QStringList suffixes = questCommands(chosen);
-        for (const QString &suffix : suffixes) {
-            const QString cmd = getadb() + suffix;
-            const QString output = runProcess(cmd);
+        const QVector<QuestCommand> commands = questSteps(chosen);
+        QStringList values;
+        QStringList notAdjusted;
+        for (const QuestCommand &command : commands) {
+            if (!values.contains(command.value))
+                values << command.value;
+            const QString cmd = getadb() + command.suffix;
+            bool exitedOk = false;
+            const QString output = runProcess(cmd, &exitedOk);
             logfile(cmd);
             logfile(output);
+            if (!questCommandDone(command.suffix, output, exitedOk) && !notAdjusted.contains(command.value))
+                notAdjusted << command.value;
         }
-        if (!suffixes.isEmpty())
-            QMessageBox::information(this, QString(),
-                                     QStringLiteral("Values adjusted.\n\nThese changes are not persistent. Reboot headset to "
-                                                    "return values to default."),
+        const QString notPersistent =
+            QStringLiteral("These changes are not persistent. Reboot headset to return values to default.");
+        if (!notAdjusted.isEmpty()) {
+            const QString failed = QStringLiteral("Values not adjusted: ") + notAdjusted.join(QStringLiteral(", "))
+                                   + QStringLiteral(". See log.");
+            logfile(failed);
+            const QString others = values.size() > notAdjusted.size()
+                                       ? QStringLiteral("\n\nThe others were adjusted. ") + notPersistent
+                                       : QString();
+            QMessageBox::critical(this, QString(), failed + others, QMessageBox::Ok);
+        } else if (!commands.isEmpty()) {
+            QMessageBox::information(this, QString(), QStringLiteral("Values adjusted.\n\n") + notPersistent,
                                      QMessageBox::Ok);
+        }
     }
     if (dialog.buttonChoice == 0 || dialog.buttonChoice == 1)
         writeQuestFile(path, chosen);

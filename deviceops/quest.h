@@ -4,6 +4,7 @@
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 // The 22 keys at their defaults: 13 box indexes (0 is "Choose") and 9 texts.
 QJsonObject questDefaults();
@@ -15,9 +16,23 @@ QJsonObject questSettings(const QJsonObject &stored);
 // Whether a text field takes part: its integer value is not 0, or it is "0".
 bool questFieldInUse(const QString &text);
 
-// The command suffixes (after the adb prefix) that apply `settings`, in the
-// order they are sent.
+// One command that applies `settings`: the command suffix (after the adb
+// prefix) and the value it sets, as the dialog labels it.
+struct QuestCommand {
+    QString value;
+    QString suffix;
+};
+
+// The commands that apply `settings`, in the order they are sent.
+QVector<QuestCommand> questSteps(const QJsonObject &settings);
+// Their suffixes alone.
 QStringList questCommands(const QJsonObject &settings);
+
+// Whether the headset did what the command asked: adb ran it and exited with 0
+// (a shell without exit codes gives 0 for everything), printed no "error:",
+// and the command answered as it does when it is done: setprop and svc with
+// nothing, a broadcast with "Broadcast completed".
+bool questCommandDone(const QString &suffix, const QString &output, bool exitedOk);
 
 // "Headset:H%  Controllers: L l% R r%" from the two "grep Battery" reports.
 QString questBatteryText(const QString &headsetReport, const QString &controllerReport);

@@ -9,6 +9,7 @@
 #include "mainwindow/actiondevice.h"
 
 #include <QMessageBox>
+#include <QRegularExpression>
 
 namespace {
 const QString screenSetting = QStringLiteral("system screen_off_timeout");
@@ -16,6 +17,13 @@ const QString screenSetting = QStringLiteral("system screen_off_timeout");
 QString valueWord(const QString &value)
 {
     return value.isEmpty() ? QString() : vantrel::shellWord(value);
+}
+
+// "settings put" prints nothing when it stored the value. A shell without exit
+// codes gives 0 for a refused or dropped command too, and prints why.
+bool writeValue(const QString &cmd, const QString &value)
+{
+    return isTimerValue(value) && runSilentOk(cmd);
 }
 } // namespace
 
@@ -49,6 +57,17 @@ QString cleanSettingValue(const QString &output)
     return output.simplified().remove(QLatin1Char(' '));
 }
 
+QString keptValue(const QString &field, const QString &shown, const QString &read)
+{
+    return field == shown ? read : field;
+}
+
+bool isTimerValue(const QString &text)
+{
+    static const QRegularExpression number(QStringLiteral("^[+-]?[0-9]+$"));
+    return number.match(text).hasMatch();
+}
+
 QString sleepPreset(int androidVersion, bool sleepOn)
 {
     if (androidVersion < 11)
@@ -73,16 +92,22 @@ void MainWindow::pushTimers_clicked()
     sleepDialog dialog(this);
     dialog.setWindowModality(Qt::WindowModal);
     dialog.setFixedSize(450, 300);
-    dialog.setSleepValue(QStringLiteral("Current: ") + cleanSettingValue(runProcess(getadb() + readSleepCommand(version))));
-    dialog.setScreenValue(QStringLiteral("Current: ") + cleanSettingValue(runProcess(getadb() + readScreenCommand())));
+    const QString sleepRead = cleanSettingValue(runProcess(getadb() + readSleepCommand(version)));
+    const QString screenRead = cleanSettingValue(runProcess(getadb() + readScreenCommand()));
+    dialog.setSleepValue(QStringLiteral("Current: ") + sleepRead);
+    dialog.setScreenValue(QStringLiteral("Current: ") + screenRead);
     dialog.setDeviceName(record.description);
     dialog.setAndroidVersion(QString::number(version));
+    const QString sleepShown = dialog.getSleepValue();
+    const QString screenShown = dialog.getScreenValue();
     if (dialog.exec() != QDialog::Accepted)
         return;
 
-    // Both are written, each judged by whether it ran and exited with 0.
-    const bool sleepWritten = runProcessOk(getadb() + writeSleepCommand(version, dialog.getSleepValue()));
-    const bool screenWritten = runProcessOk(getadb() + writeScreenCommand(dialog.getScreenValue()));
+    // Each value that is one is written, whatever became of the other.
+    const QString sleep = keptValue(dialog.getSleepValue(), sleepShown, sleepRead);
+    const QString screen = keptValue(dialog.getScreenValue(), screenShown, screenRead);
+    const bool sleepWritten = writeValue(getadb() + writeSleepCommand(version, sleep), sleep);
+    const bool screenWritten = writeValue(getadb() + writeScreenCommand(screen), screen);
     if (sleepWritten && screenWritten) {
         QMessageBox::information(this, QString(), QStringLiteral("Sleep/Screensaver values adjusted"), QMessageBox::Ok);
         return;

@@ -7,8 +7,7 @@
 // secure sleep timeout.
 QString sleepSetting(int androidVersion);
 
-// Read and write commands, to be appended to the adb prefix. An empty value
-// is left out, so the device refuses the write rather than storing nothing.
+// Read and write commands, to be appended to the adb prefix.
 QString readSleepCommand(int androidVersion);
 QString writeSleepCommand(int androidVersion, const QString &value);
 QString readScreenCommand();
@@ -16,6 +15,15 @@ QString writeScreenCommand(const QString &value);
 
 // A read value: white space folded and trimmed, then every blank removed.
 QString cleanSettingValue(const QString &output);
+
+// The value to write from a field. Its mask keeps the digits alone, so the
+// device's "-1" (never) shows as "1": a field the user left as it was shown
+// writes back what the device had.
+QString keptValue(const QString &field, const QString &shown, const QString &read);
+
+// Whether a field's text is a value to write: digits, perhaps after a sign.
+// An empty field (the device had no value) or a sign alone is not sent.
+bool isTimerValue(const QString &text);
 
 // The values the radio buttons put into the fields.
 QString sleepPreset(int androidVersion, bool sleepOn);

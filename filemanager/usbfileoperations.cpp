@@ -24,26 +24,6 @@ namespace {
 const QString separatorLine = QStringLiteral("----------");
 const QString deviceTmp = QStringLiteral("/data/local/tmp/");
 
-QString readLocalText(QFile &file)
-{
-    return decodeOutput(file.readAll());
-}
-
-// UTF-8 with the line ends a text-mode file of the build's kind has; true only
-// when every byte reached the file.
-bool writeLocalText(const QString &path, QString text)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    if (vantrel::lineEnd() != QLatin1String("\n"))
-        text.replace(QLatin1Char('\n'), vantrel::lineEnd());
-    const QByteArray bytes = text.toUtf8();
-    const bool whole = file.write(bytes) == bytes.size() && file.flush();
-    file.close();
-    return whole && file.error() == QFileDevice::NoError;
-}
-
 // A name typed for a new file: one plain file name in the scripts folder.
 bool isNewFileName(const QString &name)
 {
@@ -567,14 +547,9 @@ void usbfileDialog::editRemoteFile(const QString &path, const QString &folder)
         return;
     }
 
-    QFile file(localCopy);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return;
-    const QString text = readLocalText(file);
-    file.close();
-
     editorDialog editor;
-    editor.setText(text);
+    if (!editor.readFile(localCopy))
+        return;
     editor.setFileName(base);
     if (editor.exec() != QDialog::Accepted) {
         reloadPanes();
@@ -585,7 +560,7 @@ void usbfileDialog::editRemoteFile(const QString &path, const QString &folder)
 
     QFile::remove(localBackup);
     QFile::copy(localCopy, localBackup);
-    if (!writeLocalText(localCopy, editor.getText())) {
+    if (!editor.writeFile(localCopy)) {
         // Pushing now would put back a partial file or the old text.
         const QString problem = QStringLiteral("Problem replacing ") + base + QStringLiteral(". Edit abandoned.");
         logfile(problem);
@@ -649,7 +624,7 @@ void usbfileDialog::newTextFile()
     }
     if (!askSave(this, name))
         return;
-    if (!writeLocalText(localCopy, editor.getText())) {
+    if (!editor.writeFile(localCopy)) {
         const QString problem = QStringLiteral("Problem writing ") + localCopy + QStringLiteral(". Nothing was pushed.");
         logfile(problem);
         QMessageBox::critical(this, QString(), problem, QMessageBox::Ok);

@@ -1,10 +1,12 @@
 #include "kodi/editordialog.h"
+#include "core/process.h"
+#include "kodi/editortext.h"
 #include "kodi/searchDialog.h"
 #include "ui_editorDialog.h"
 
 #include <QClipboard>
+#include <QFile>
 #include <QGuiApplication>
-#include <QTextDocument>
 
 editorDialog::editorDialog(QWidget *parent)
     : QDialog(parent), ui(new Ui::editorDialog)
@@ -20,7 +22,7 @@ editorDialog::~editorDialog()
 
 void editorDialog::setText(const QString &text)
 {
-    ui->editorBrowser->setPlainText(text);
+    ui->editorBrowser->load(text);
 }
 
 void editorDialog::setFileName(const QString &name)
@@ -30,13 +32,35 @@ void editorDialog::setFileName(const QString &name)
 
 QString editorDialog::getText() const
 {
-    // toPlainText() would turn non-breaking spaces into blanks; the raw text
-    // keeps every character and marks line ends as paragraph separators, and a
-    // line break typed with Shift+Enter as a line separator.
-    QString text = ui->editorBrowser->document()->toRawText();
-    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
-    return text;
+    return ui->editorBrowser->text();
+}
+
+bool editorDialog::readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return false;
+    // The widget holds no zero character: the text ends before the first zero byte.
+    setText(decodeOutput(bytes));
+    m_fileBytes = bytes;
+    m_fileText = ui->editorBrowser->loaded();
+    return true;
+}
+
+bool editorDialog::writeFile(const QString &path) const
+{
+    const QString text = getText();
+    // Bytes that are not UTF-8 survive an untouched text only as they were read.
+    const QByteArray bytes = !m_fileBytes.isNull() && text == m_fileText ? m_fileBytes : text.toUtf8();
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const bool whole = file.write(bytes) == bytes.size() && file.flush();
+    file.close();
+    return whole && file.error() == QFileDevice::NoError;
 }
 
 QString editorDialog::replaceAll(QString text, const QString &find, const QString &replace)

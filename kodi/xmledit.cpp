@@ -16,17 +16,6 @@
 
 namespace {
 
-// Writes `text` as UTF-8 with the platform's line ends; false when the file
-// could not be written whole.
-bool writeText(const QString &path, const QString &text)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-        return false;
-    const QByteArray bytes = text.toUtf8();
-    return file.write(bytes) == bytes.size() && file.flush();
-}
-
 void removeLocalCopies(const QString &localCopy, const QString &localBackup)
 {
     QFile::remove(localCopy);
@@ -98,14 +87,9 @@ void MainWindow::on_actionEdit_XML_triggered()
         return;
     }
 
-    QFile pulledFile(localCopy);
-    if (!pulledFile.open(QIODevice::ReadOnly | QIODevice::Text))
-        return;
-    const QString original = QString::fromUtf8(pulledFile.readAll());
-    pulledFile.close();
-
     editorDialog editor;
-    editor.setText(original);
+    if (!editor.readFile(localCopy))
+        return;
     editor.setFileName(name);
     if (editor.exec() != QDialog::Accepted) {
         removeLocalCopies(localCopy, localBackup);
@@ -116,13 +100,12 @@ void MainWindow::on_actionEdit_XML_triggered()
         == QMessageBox::No)
         return;
 
-    const QString edited = editor.getText();
     // QFile::copy never overwrites: a backup left by an earlier failed edit
     // would otherwise reach the device in place of the content just pulled.
     QFile::remove(localBackup);
     QFile::copy(localCopy, localBackup);
     const QString replaceFailed = QStringLiteral("Problem replacing ") + name + QStringLiteral(". Edit abandoned.");
-    if (!writeText(localCopy, edited)) {
+    if (!editor.writeFile(localCopy)) {
         // Pushing now would put the old content back and report success.
         QMessageBox::critical(this, QString(), replaceFailed, QMessageBox::Ok);
         logfile(replaceFailed);

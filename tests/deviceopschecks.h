@@ -42,6 +42,18 @@ inline QStringList adbCommandsWith(const TestEnv &env, const QString &part)
     return found;
 }
 
+// Answers the runs that match with an error as the device's shell gives it:
+// with exit codes (shell_v2) on stderr with `exitCode`, without them (an older
+// shell) on the one stream it has, with 0.
+inline void answerWithError(TestEnv &env, const QString &match, const QString &error, int exitCode, bool exitCodes)
+{
+    FakeAdbRule rule;
+    rule.match = match;
+    (exitCodes ? rule.stderrText : rule.output) = error;
+    rule.exitCode = exitCodes ? exitCode : 0;
+    env.addRule(rule);
+}
+
 // Sets the program's own font and style for one test and puts the font back.
 struct ProgramLook {
     ProgramLook() { applyApplicationLook(*qApp); }

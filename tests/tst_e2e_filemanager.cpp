@@ -15,7 +15,7 @@
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 #include <QUrl>
 
 #include <memory>
@@ -275,7 +275,7 @@ void TstE2eFileManager::editText()
     QString shownName;
     ModalAnswerer answers;
     answers.expect(ModalAnswerer::run([&](QWidget *editor) {
-        auto *text = editor->findChild<QTextEdit *>(QStringLiteral("editorBrowser"));
+        auto *text = editor->findChild<QPlainTextEdit *>(QStringLiteral("editorBrowser"));
         shownText = text->toPlainText();
         shownName = editor->findChild<QLabel *>(QStringLiteral("editorfilename"))->text();
         text->setPlainText(editedText);

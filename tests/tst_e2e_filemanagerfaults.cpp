@@ -15,7 +15,7 @@
 #include <QSet>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 #include <QUrl>
 
 #include <memory>
@@ -67,7 +67,7 @@ QString overwrite(const QString &name, const QString &buttons = QStringLiteral("
 ModalAnswerer::Action typeAndSave(const QString &text)
 {
     return ModalAnswerer::run([text](QWidget *editor) {
-        editor->findChild<QTextEdit *>(QStringLiteral("editorBrowser"))->setPlainText(text);
+        editor->findChild<QPlainTextEdit *>(QStringLiteral("editorBrowser"))->setPlainText(text);
         QMetaObject::invokeMethod(editor, "accept", Qt::QueuedConnection);
     });
 }
@@ -785,7 +785,7 @@ void TstE2eFileManagerFaults::shiftEnterIsALineFeed()
     selectIn(window->fileManager, 1, {folder + QStringLiteral("poem.txt")});
     ModalAnswerer answers;
     answers.expect(ModalAnswerer::run([](QWidget *editor) {
-        auto *text = editor->findChild<QTextEdit *>(QStringLiteral("editorBrowser"));
+        auto *text = editor->findChild<QPlainTextEdit *>(QStringLiteral("editorBrowser"));
         QTextCursor cursor = text->textCursor();
         cursor.setPosition(5);
         text->setTextCursor(cursor);

@@ -3,6 +3,7 @@
 // restore it onto the volume, move it back, measure it, and the settings files.
 // The steps run in order on one device and one window.
 #include "core/config.h"
+#include "core/platform.h"
 #include "mainwindow/devicetable.h"
 #include "mainwindow/mainwindow.h"
 
@@ -11,6 +12,7 @@
 #include <QComboBox>
 #include <QImage>
 #include <QJsonObject>
+#include <QPlainTextEdit>
 #include <QSqlQuery>
 #include <QTest>
 #include <QTextBrowser>
@@ -295,7 +297,7 @@ void TstE2eKodi::editXmlSettings()
         clickLater(dialog, QStringLiteral("selectButton"));
     }));
     answers.expect(ModalAnswerer::run([&shownText, added](QWidget *dialog) {
-        auto *browser = dialog->findChild<QTextBrowser *>(QStringLiteral("editorBrowser"));
+        auto *browser = dialog->findChild<QPlainTextEdit *>(QStringLiteral("editorBrowser"));
         shownText = browser->toPlainText();
         browser->moveCursor(QTextCursor::End);
         browser->insertPlainText(added);
@@ -310,7 +312,9 @@ void TstE2eKodi::editXmlSettings()
     QCOMPARE(seenDialogs(answers).value(2),
              QStringLiteral("question: Save | Save ") + userdata + QStringLiteral("sources.xml? [Yes,No]"));
     QCOMPARE(shownText, QString::fromUtf8(original));
-    QCOMPARE(readAll(host(userdata + QStringLiteral("sources.xml"))), original + added.toUtf8());
+    // Edited, the text is saved with the build's line ends.
+    const QString saved = QString(QString::fromUtf8(original) + added).replace(QLatin1Char('\n'), vantrel::lineEnd());
+    QCOMPARE(readAll(host(userdata + QStringLiteral("sources.xml"))), saved.toUtf8());
     QCOMPARE(readAll(host(userdata + QStringLiteral("sources.xml.bak"))), original);
 }
 

@@ -5,11 +5,14 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -20,6 +23,22 @@ QString deviceProperty(const EmulatedDevice &device, const QString &name)
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
 }
 
+// The Quest profile on a shell without shell_v2, whose commands always exit with 0.
+QString legacyQuestProfile(const QString &folder)
+{
+    QFile quest(QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/device/profiles/quest.json"));
+    if (!quest.open(QIODevice::ReadOnly))
+        return QString();
+    QJsonObject profile = QJsonDocument::fromJson(quest.readAll()).object();
+    profile.insert(QStringLiteral("features"), QJsonArray());
+    profile.insert(QStringLiteral("legacy_pty"), true);
+    const QString path = folder + QStringLiteral("/quest-legacy.json");
+    QFile legacy(path);
+    if (!legacy.open(QIODevice::WriteOnly) || legacy.write(QJsonDocument(profile).toJson()) < 0)
+        return QString();
+    return path;
+}
+
 } // namespace
 
 class TstE2eQuest : public QObject
@@ -28,6 +47,8 @@ class TstE2eQuest : public QObject
 
 private slots:
     void applyValues();
+    void droppedConnection_data();
+    void droppedConnection();
 };
 
 void TstE2eQuest::applyValues()
@@ -101,6 +122,73 @@ void TstE2eQuest::applyValues()
     QCOMPARE(quest.value(QStringLiteral("dynamicfov")).toInt(), 3);
     QCOMPARE(quest.value(QStringLiteral("customTextureWidth")).toString(), QStringLiteral("1800"));
     QCOMPARE(quest.value(QStringLiteral("custombitrate")).toString(), QStringLiteral("abc"));
+}
+
+void TstE2eQuest::droppedConnection_data()
+{
+    QTest::addColumn<bool>("exitCodes");
+    QTest::newRow("shell_v2") << true;
+    QTest::newRow("no exit codes") << false;
+}
+
+// The connection drops after two of the six commands: the box names exactly
+// the values whose commands did not all reach the headset.
+void TstE2eQuest::droppedConnection()
+{
+    QFETCH(bool, exitCodes);
+
+    TestEnv env;
+    QTemporaryDir profiles;
+    const QString profile = exitCodes ? QStringLiteral("quest") : legacyQuestProfile(profiles.path());
+    QVERIFY(!profile.isEmpty());
+    EmulatedDevice device(env, profile);
+    QVERIFY2(device.isRunning(), qPrintable(device.error()));
+    MainWindow window;
+    QVERIFY(saveRecord(window, device, QStringLiteral("Headset")));
+    QVERIFY(connectRow(window, QStringLiteral("Headset")));
+
+    const QList<QPair<QString, QStringList>> values{
+        {QStringLiteral("Field of View Up"), {QStringLiteral("setprop debug.oculus.eyeFovUp '95'")}},
+        {QStringLiteral("Proximity sensor"), {QStringLiteral("am broadcast -a com.oculus.vrpowermanager.automation_disable")}},
+        {QStringLiteral("Refresh rate"), {QStringLiteral("setprop debug.oculus.refreshrate 90")}},
+        {QStringLiteral("CPU level"), {QStringLiteral("setprop debug.oculus.cpuLevel 3")}},
+        {QStringLiteral("Foveation level"),
+         {QStringLiteral("setprop debug.oculus.foveation.dynamic 0"), QStringLiteral("setprop debug.oculus.foveation.level 2")}},
+    };
+    int before = 0;
+    ModalAnswerer answers;
+    answers.expect(ModalAnswerer::run([&](QWidget *dialog) {
+        const QList<QPair<const char *, int>> boxes{{"proximityBox", 2}, {"refreshBox", 2}, {"cpulevelBox", 4}, {"foveation2Box", 3}};
+        for (const auto &box : boxes)
+            dialog->findChild<QComboBox *>(QLatin1String(box.first))->setCurrentIndex(box.second);
+        dialog->findChild<QLineEdit *>(QStringLiteral("fovup"))->setText(QStringLiteral("95"));
+        before = device.shellCommands().size();
+        QVERIFY(device.dropShellAfter(2));
+        QMetaObject::invokeMethod(dialog->findChild<QPushButton *>(QStringLiteral("okButton")), "click",
+                                  Qt::QueuedConnection);
+    }));
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    QVERIFY(QMetaObject::invokeMethod(&window, "on_actionOculus_VR_triggered", Qt::DirectConnection));
+
+    const QStringList received = shellCommandsSince(device, before);
+    QCOMPARE(received.mid(0, 2), values.at(0).second + values.at(1).second);
+    QVERIFY(!received.contains(values.at(2).second.first()));
+    QStringList notAdjusted;
+    for (const auto &value : values) {
+        for (const QString &command : value.second) {
+            if (!received.contains(command)) {
+                notAdjusted << value.first;
+                break;
+            }
+        }
+    }
+    QCOMPARE(answers.shown().size(), 2);
+    QCOMPARE(answers.shown().at(1).icon, QMessageBox::Critical);
+    QCOMPARE(answers.shown().at(1).text,
+             QStringLiteral("Values not adjusted: ") + notAdjusted.join(QStringLiteral(", "))
+                 + QStringLiteral(". See log.\n\nThe others were adjusted. These changes are not persistent. Reboot "
+                                  "headset to return values to default."));
+    QVERIFY(env.logText().contains(QStringLiteral("error: closed")));
 }
 
 QTEST_MAIN(TstE2eQuest)

@@ -7,7 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 
 using namespace fmfixture;
 
@@ -47,7 +47,7 @@ void editAndSave(TestEnv &env, ModalAnswerer &answers)
     m.selectIn(1, {QStringLiteral("/sdcard/Download/a.txt")});
     env.clearAdbRuns();
     answers.expect(ModalAnswerer::run([](QWidget *dialog) {
-        dialog->findChild<QTextEdit *>(QStringLiteral("editorBrowser"))->setPlainText(QStringLiteral("my edit\n"));
+        dialog->findChild<QPlainTextEdit *>(QStringLiteral("editorBrowser"))->setPlainText(QStringLiteral("my edit\n"));
         QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
     }));
     answers.expect(ModalAnswerer::press(QMessageBox::Yes));
@@ -504,7 +504,7 @@ void TstFileManagerOps::editSavedKeepsBackupAndText()
     QString shownName;
     ModalAnswerer answers;
     answers.expect(ModalAnswerer::run([&](QWidget *dialog) {
-        auto *text = dialog->findChild<QTextEdit *>(QStringLiteral("editorBrowser"));
+        auto *text = dialog->findChild<QPlainTextEdit *>(QStringLiteral("editorBrowser"));
         shownText = text->toPlainText();
         shownName = dialog->findChild<QLabel *>(QStringLiteral("editorfilename"))->text();
         text->setPlainText(QStringLiteral("café new\nline 2\n"));
@@ -626,7 +626,7 @@ void TstFileManagerOps::newTextFile()
     ModalAnswerer answers;
     answers.expect(ModalAnswerer::inputText(QStringLiteral("notes.txt")));
     answers.expect(ModalAnswerer::run([](QWidget *dialog) {
-        dialog->findChild<QTextEdit *>(QStringLiteral("editorBrowser"))->setPlainText(QStringLiteral("één\n"));
+        dialog->findChild<QPlainTextEdit *>(QStringLiteral("editorBrowser"))->setPlainText(QStringLiteral("één\n"));
         QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
     }));
     answers.expect(ModalAnswerer::press(QMessageBox::Yes));

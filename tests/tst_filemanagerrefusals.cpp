@@ -10,7 +10,7 @@
 #include <QDirIterator>
 #include <QRegularExpression>
 #include <QFile>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -50,7 +50,7 @@ void existingOnDevice(TestEnv &env, const QStringList &paths)
 ModalAnswerer::Action typeAndSave(const QString &text)
 {
     return ModalAnswerer::run([text](QWidget *editor) {
-        editor->findChild<QTextEdit *>(QStringLiteral("editorBrowser"))->setPlainText(text);
+        editor->findChild<QPlainTextEdit *>(QStringLiteral("editorBrowser"))->setPlainText(text);
         QMetaObject::invokeMethod(editor, "accept", Qt::QueuedConnection);
     });
 }
@@ -612,7 +612,7 @@ void TstFileManagerRefusals::editStopsWhenLocalCopyIsNotWrittenWhole()
     const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     ModalAnswerer answers;
     answers.expect(ModalAnswerer::run([&](QWidget *editor) {
-        auto *text = editor->findChild<QTextEdit *>(QStringLiteral("editorBrowser"));
+        auto *text = editor->findChild<QPlainTextEdit *>(QStringLiteral("editorBrowser"));
         if (openFails) {
             QFile::remove(localCopy);
             QDir().mkpath(localCopy);

@@ -82,6 +82,10 @@ private slots:
     void batteryTexts();
     void storedSettingsRead();
     void okAppliesLogsAndSaves();
+    void notAdjustedValuesNamed_data();
+    void notAdjustedValuesNamed();
+    void questCommandJudged_data();
+    void questCommandJudged();
     void okSaveAndCancelDecideWhatIsKept_data();
     void okSaveAndCancelDecideWhatIsKept();
     void notAQuest_data();
@@ -240,6 +244,7 @@ void TstQuest::okAppliesLogsAndSaves()
     MainWindow window;
     connectDevice(window, headset);
     answerAsQuest(env);
+    // setprop prints nothing when it set the property.
     env.addRule(QStringLiteral("refreshrate"), QStringLiteral("set"));
     env.clearAdbRuns();
     const int logBefore = env.logLines().size();
@@ -264,23 +269,145 @@ void TstQuest::okAppliesLogsAndSaves()
 
     QCOMPARE(answers.shown().size(), 2);
     const ShownDialog done = answers.shown().at(1);
-    QCOMPARE(done.icon, QMessageBox::Information);
+    QCOMPARE(done.icon, QMessageBox::Critical);
     QCOMPARE(done.title, QString());
-    QCOMPARE(done.text, QStringLiteral("Values adjusted.\n\nThese changes are not persistent. Reboot headset to return "
-                                       "values to default."));
+    QCOMPARE(done.text, QStringLiteral("Values not adjusted: Refresh rate. See log.\n\nThe others were adjusted. These "
+                                       "changes are not persistent. Reboot headset to return values to default."));
 
     const QString adb = env.adbPath() + " " + prefix;
     const QStringList log = env.logLines().mid(logBefore);
-    QCOMPARE(log.size(), 8);
+    QCOMPARE(log.size(), 9);
     QCOMPARE(log.at(0), adb + " shell setprop debug.oculus.eyeFovInward  \"'-5'\"");
     QCOMPARE(log.at(6), adb + " shell setprop debug.oculus.refreshrate 120");
     QCOMPARE(log.at(7), QStringLiteral("set"));
+    QCOMPARE(log.at(8), QStringLiteral("Values not adjusted: Refresh rate. See log."));
 
     const QJsonObject saved = env.readJson(env.settingsDir() + QStringLiteral("quest.json"));
     QCOMPARE(saved.size(), 22);
     QCOMPARE(saved.value("refresh"), QJsonValue(3));
     QCOMPARE(saved.value("recording"), QJsonValue(3));
     QCOMPARE(saved.value("fovin"), QJsonValue("-5"));
+}
+
+void TstQuest::notAdjustedValuesNamed_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<bool>("exitCodes");  // false: a shell that gives 0 for everything
+    QTest::addColumn<QString>("text");    // empty: all were adjusted
+
+    const QString others = QStringLiteral("\n\nThe others were adjusted. These changes are not persistent. Reboot "
+                                          "headset to return values to default.");
+    for (const bool exitCodes : {true, false}) {
+        const char *shell = exitCodes ? "" : ", no exit codes";
+        QTest::addRow("all done%s", shell) << "" << exitCodes << "";
+        QTest::addRow("setprop refused%s", shell) << "setprop" << exitCodes
+                                                  << "Values not adjusted: CPU level. See log." + others;
+        QTest::addRow("broadcast refused%s", shell) << "broadcast" << exitCodes
+                                                    << "Values not adjusted: Proximity sensor. See log." + others;
+        QTest::addRow("connection dropped after two%s", shell)
+            << "dropped" << exitCodes << "Values not adjusted: Refresh rate, CPU level, Foveation level. See log." + others;
+    }
+    QTest::newRow("adb cannot run") << "no adb" << true
+                                    << "Values not adjusted: Field of View Up, Proximity sensor, Refresh rate, CPU level, "
+                                       "Foveation level. See log.";
+}
+
+// Five values, six commands; the empty and the non-numeric field send nothing
+// and are not named.
+void TstQuest::notAdjustedValuesNamed()
+{
+    QFETCH(QString, fault);
+    QFETCH(bool, exitCodes);
+    QFETCH(QString, text);
+
+    TestEnv env;
+    MainWindow window;
+    connectDevice(window, headset);
+    answerAsQuest(env);
+    if (fault == QLatin1String("setprop")) {
+        answerWithError(env, QStringLiteral("cpuLevel"),
+                        QStringLiteral("setprop: failed to set property 'debug.oculus.cpuLevel' to '3'\n"), 1, exitCodes);
+    } else if (fault == QLatin1String("broadcast")) {
+        answerWithError(env, QStringLiteral("am broadcast"),
+                        QStringLiteral("Security exception: Permission Denial: not allowed to send broadcast "
+                                       "com.oculus.vrpowermanager.automation_disable\n"),
+                        255, exitCodes);
+    } else if (fault == QLatin1String("dropped")) {
+        answerWithError(env, QStringLiteral("refreshrate"), QStringLiteral("error: closed\n"), 1, exitCodes);
+        answerWithError(env, QStringLiteral("cpuLevel|foveation"), QStringLiteral("error: device offline\n"), 1, exitCodes);
+    }
+    env.addRule(QStringLiteral("am broadcast"),
+                QStringLiteral("Broadcasting: Intent { act=com.oculus.vrpowermanager.automation_disable flg=0x400000 }\n"
+                               "Broadcast completed: result=0\n"));
+    env.clearAdbRuns();
+
+    SeenQuest seen;
+    ModalAnswerer answers;
+    const QMap<QString, QVariant> controls{{"fovin", ""},         {"fovout", "abc"},   {"fovup", "95"},
+                                           {"proximityBox", 2},   {"refreshBox", 2},   {"cpulevelBox", 4},
+                                           {"foveation2Box", 3}};
+    if (fault == QLatin1String("no adb")) {
+        answers.expect(ModalAnswerer::run([&](QWidget *dialog) {
+            QFile::remove(env.adbPath());
+            fillAndPress(seen, QStringLiteral("okButton"), controls)(dialog);
+        }));
+    } else {
+        answers.expect(fillAndPress(seen, QStringLiteral("okButton"), controls));
+    }
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    QMetaObject::invokeMethod(&window, "on_actionOculus_VR_triggered", Qt::DirectConnection);
+
+    QCOMPARE(answers.shown().size(), 2);
+    const ShownDialog done = answers.shown().at(1);
+    QCOMPARE(done.title, QString());
+    if (text.isEmpty()) {
+        QCOMPARE(done.icon, QMessageBox::Information);
+        QCOMPARE(done.text, QStringLiteral("Values adjusted.\n\nThese changes are not persistent. Reboot headset to "
+                                           "return values to default."));
+    } else {
+        QCOMPARE(done.icon, QMessageBox::Critical);
+        QCOMPARE(done.text, text);
+        QCOMPARE(env.logLines().last(), text.section(QStringLiteral("\n\n"), 0, 0));
+    }
+    if (fault != QLatin1String("no adb")) {
+        // Every command is sent, whatever became of those before it.
+        QCOMPARE(adbCommandsWith(env, QStringLiteral(" shell setprop ")).size()
+                     + adbCommandsWith(env, QStringLiteral(" shell am ")).size(),
+                 6);
+    }
+    QCOMPARE(env.readJson(env.settingsDir() + QStringLiteral("quest.json")).value("cpu"), QJsonValue(4));
+}
+
+void TstQuest::questCommandJudged_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<bool>("exitedOk");
+    QTest::addColumn<bool>("done");
+
+    const QString prop = sp + "refreshrate 90";
+    const QString broadcast = QStringLiteral(" shell am broadcast -a com.oculus.vrpowermanager.prox_close");
+    const QString completed = QStringLiteral("Broadcasting: Intent { act=com.oculus.vrpowermanager.prox_close }\n"
+                                             "Broadcast completed: result=0\n");
+    QTest::newRow("setprop, nothing printed") << prop << "" << true << true;
+    QTest::newRow("setprop, a line end only") << prop << "\r\n" << true << true;
+    QTest::newRow("setprop, exit code 1") << prop << "" << false << false;
+    QTest::newRow("setprop, answered with text") << prop << "setprop: failed to set property\n" << true << false;
+    QTest::newRow("svc, nothing printed") << " shell svc power stayon usb" << "" << true << true;
+    QTest::newRow("broadcast completed") << broadcast << completed << true << true;
+    QTest::newRow("broadcast, exit code 255") << broadcast << completed << false << false;
+    QTest::newRow("broadcast refused") << broadcast << "Security exception: Permission Denial\n" << true << false;
+    QTest::newRow("broadcast, nothing printed") << broadcast << "" << true << false;
+    QTest::newRow("connection closed") << broadcast << completed + "error: closed\n" << true << false;
+}
+
+void TstQuest::questCommandJudged()
+{
+    QFETCH(QString, suffix);
+    QFETCH(QString, output);
+    QFETCH(bool, exitedOk);
+    QFETCH(bool, done);
+    QCOMPARE(questCommandDone(suffix, output, exitedOk), done);
 }
 
 void TstQuest::okSaveAndCancelDecideWhatIsKept_data()

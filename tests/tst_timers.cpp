@@ -23,15 +23,21 @@ struct SeenTimers {
     bool sleepOnChecked = false;
 };
 
-ModalAnswerer::Action readAndPress(SeenTimers &seen, const QString &button)
+// Notes what the dialog shows, types `sleepTyped` (when given) and presses `button`.
+ModalAnswerer::Action readAndPress(SeenTimers &seen, const QString &button, const QString &sleepTyped = QString())
 {
-    return ModalAnswerer::run([&seen, button](QWidget *dialog) {
+    return ModalAnswerer::run([&seen, button, sleepTyped](QWidget *dialog) {
         seen.title = dialog->windowTitle();
         seen.sleepText = dialog->findChild<QLineEdit *>(QStringLiteral("sleepEdit"))->text();
         seen.screenText = dialog->findChild<QLineEdit *>(QStringLiteral("screenEdit"))->text();
         seen.device = dialog->findChild<QLabel *>(QStringLiteral("deviceLabel"))->text();
         seen.sleepOffChecked = dialog->findChild<QRadioButton *>(QStringLiteral("sleepOff"))->isChecked();
         seen.sleepOnChecked = dialog->findChild<QRadioButton *>(QStringLiteral("sleepOn"))->isChecked();
+        if (!sleepTyped.isEmpty()) {
+            auto *field = dialog->findChild<QLineEdit *>(QStringLiteral("sleepEdit"));
+            field->selectAll();
+            QTest::keyClicks(field, sleepTyped);
+        }
         QMetaObject::invokeMethod(dialog->findChild<QPushButton *>(button), "click", Qt::QueuedConnection);
     });
 }
@@ -46,6 +52,7 @@ private slots:
     void readAndWriteByVersion_data();
     void readAndWriteByVersion();
     void cancelWritesNothing();
+    void typedValueIsWritten();
     void failedWritesAreNotReportedAdjusted_data();
     void failedWritesAreNotReportedAdjusted();
     void radioPresets_data();
@@ -67,7 +74,8 @@ void TstTimers::readAndWriteByVersion_data()
     QTest::newRow("11, stay on 1") << "11" << "1\r\n" << "global stay_on_while_plugged_in" << "1" << true;
     QTest::newRow("13, stay on 0") << "13" << "\n 0 \n" << "global stay_on_while_plugged_in" << "0" << false;
     QTest::newRow("dotted release") << "7.1.2" << "0" << "secure sleep_timeout" << "0" << true;
-    QTest::newRow("no digits") << "9" << "null" << "secure sleep_timeout" << "" << false;
+    // The field cannot show the sign; left as it was, the device's value goes back.
+    QTest::newRow("never, -1") << "10" << "-1\n" << "secure sleep_timeout" << "1" << false;
 }
 
 void TstTimers::readAndWriteByVersion()
@@ -100,12 +108,11 @@ void TstTimers::readAndWriteByVersion()
     QCOMPARE(seen.sleepOffChecked, sleepOff);
     QCOMPARE(seen.sleepOnChecked, !sleepOff);
 
-    // An empty field sends the write without a value, which the device refuses.
-    const QString written = sleepValue.isEmpty() ? QString() : " '" + sleepValue + "'";
     QCOMPARE(env.adbCommands(), QStringList({prefix + " shell getprop ro.build.version.release",
                                              prefix + " shell settings get " + setting,
                                              prefix + " shell settings get system screen_off_timeout",
-                                             prefix + " shell settings put " + setting + written,
+                                             prefix + " shell settings put " + setting + " '"
+                                                 + cleanSettingValue(sleepOutput) + "'",
                                              prefix + " shell settings put system screen_off_timeout '600000'"}));
     QCOMPARE(answers.shown().size(), 2);
     const ShownDialog done = answers.shown().at(1);
@@ -134,32 +141,80 @@ void TstTimers::cancelWritesNothing()
     QCOMPARE(adbCommandsWith(env, QStringLiteral("settings get")).size(), 2);
 }
 
+void TstTimers::typedValueIsWritten()
+{
+    TestEnv env;
+    MainWindow window;
+    connectDevice(window, box);
+    env.addRule(QStringLiteral("getprop ro.build.version.release"), QStringLiteral("10\n"));
+    env.addRule(QStringLiteral("settings get secure sleep_timeout"), QStringLiteral("-1\n"));
+    env.addRule(QStringLiteral("settings get system screen_off_timeout"), QStringLiteral("600000\n"));
+    env.clearAdbRuns();
+
+    SeenTimers seen;
+    ModalAnswerer answers;
+    answers.expect(readAndPress(seen, QStringLiteral("okButton"), QStringLiteral("5000")));
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    QMetaObject::invokeMethod(&window, "pushTimers_clicked", Qt::DirectConnection);
+
+    // The device's -1 showed as 1; the user's value replaces it.
+    QCOMPARE(seen.sleepText, QStringLiteral("1"));
+    QCOMPARE(adbCommandsWith(env, QStringLiteral("settings put secure")),
+             QStringList{prefix + " shell settings put secure sleep_timeout '5000'"});
+    QCOMPARE(answers.shown().at(1).text, QStringLiteral("Sleep/Screensaver values adjusted"));
+}
+
 void TstTimers::failedWritesAreNotReportedAdjusted_data()
 {
     QTest::addColumn<QString>("fault");
+    QTest::addColumn<bool>("exitCodes");  // false: a shell that gives 0 for everything
     QTest::addColumn<QString>("text");
-    QTest::newRow("sleep write refused") << "refused" << "Sleep value not adjusted";
-    QTest::newRow("screensaver write crashes") << "crash" << "Screensaver value not adjusted";
-    QTest::newRow("adb cannot run") << "no adb" << "Sleep/Screensaver values not adjusted";
+    QTest::addColumn<QStringList>("written");
+
+    const QString sleepPut = QStringLiteral("settings put secure sleep_timeout");
+    const QString screenPut = QStringLiteral("settings put system screen_off_timeout");
+    for (const bool exitCodes : {true, false}) {
+        const char *shell = exitCodes ? "" : ", no exit codes";
+        QTest::addRow("no sleep value%s", shell) << "empty" << exitCodes << "Sleep value not adjusted"
+                                                 << QStringList{screenPut + " '600000'"};
+        QTest::addRow("no value at all%s", shell) << "both empty" << exitCodes << "Sleep/Screensaver values not adjusted"
+                                                  << QStringList();
+        QTest::addRow("sleep write refused%s", shell) << "refused" << exitCodes << "Sleep value not adjusted"
+                                                      << QStringList{sleepPut + " '1200000'", screenPut + " '600000'"};
+        QTest::addRow("connection dropped%s", shell) << "dropped" << exitCodes << "Sleep/Screensaver values not adjusted"
+                                                     << QStringList{sleepPut + " '1200000'", screenPut + " '600000'"};
+    }
+    // The crashed run ends before the fake adb records it.
+    QTest::newRow("screensaver write crashes") << "crash" << true << "Screensaver value not adjusted"
+                                               << QStringList{sleepPut + " '1200000'"};
+    QTest::newRow("adb cannot run") << "no adb" << true << "Sleep/Screensaver values not adjusted" << QStringList();
 }
 
 void TstTimers::failedWritesAreNotReportedAdjusted()
 {
     QFETCH(QString, fault);
+    QFETCH(bool, exitCodes);
     QFETCH(QString, text);
+    QFETCH(QStringList, written);
 
     TestEnv env;
     MainWindow window;
     connectDevice(window, box);
     env.addRule(QStringLiteral("getprop ro.build.version.release"), QStringLiteral("10\n"));
-    env.addRule(QStringLiteral("settings get secure sleep_timeout"), QStringLiteral("1200000\n"));
-    env.addRule(QStringLiteral("settings get system screen_off_timeout"), QStringLiteral("600000\n"));
+    env.addRule(QStringLiteral("settings get secure sleep_timeout"),
+                fault.contains(QLatin1String("empty")) ? QStringLiteral("null\n") : QStringLiteral("1200000\n"));
+    env.addRule(QStringLiteral("settings get system screen_off_timeout"),
+                fault == QLatin1String("both empty") ? QStringLiteral("null\n") : QStringLiteral("600000\n"));
     if (fault == QLatin1String("refused")) {
-        FakeAdbRule refused;
-        refused.match = QStringLiteral("settings put secure sleep_timeout");
-        refused.stderrText = QStringLiteral("Security exception: Permission denial");
-        refused.exitCode = 255;
-        env.addRule(refused);
+        answerWithError(env, QStringLiteral("settings put secure sleep_timeout"),
+                        QStringLiteral("Security exception: Permission denial: writing to settings requires:"
+                                       "android.permission.WRITE_SECURE_SETTINGS\n"),
+                        255, exitCodes);
+    } else if (fault == QLatin1String("dropped")) {
+        answerWithError(env, QStringLiteral("settings put secure sleep_timeout"), QStringLiteral("error: closed\n"), 1,
+                        exitCodes);
+        answerWithError(env, QStringLiteral("settings put system screen_off_timeout"),
+                        QStringLiteral("error: device offline\n"), 1, exitCodes);
     } else if (fault == QLatin1String("crash")) {
         env.wrapFakeAdb(R"(case "$*" in *"put system screen_off_timeout"*) kill -SEGV $$ ;; esac)");
     }
@@ -184,9 +239,11 @@ void TstTimers::failedWritesAreNotReportedAdjusted()
     QCOMPARE(shown.title, QString());
     QCOMPARE(shown.text, text);
     QCOMPARE(env.logLines().last(), text);
-    // Both values were sent whatever became of the first.
-    if (fault == QLatin1String("refused"))
-        QCOMPARE(adbCommandsWith(env, QStringLiteral("settings put")).size(), 2);
+    // Every value there is goes to the device, whatever became of the other.
+    QStringList sent;
+    for (const QString &command : adbCommandsWith(env, QStringLiteral("settings put")))
+        sent << command.mid(prefix.size() + 7);
+    QCOMPARE(sent, written);
 }
 
 void TstTimers::radioPresets_data()

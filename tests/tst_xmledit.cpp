@@ -1,5 +1,6 @@
 // The XML editor: the text editor and its Find/Replace, the file list, and an
 // edit from the device listing to the backup and replace pushes.
+#include "core/platform.h"
 #include "kodi/editordialog.h"
 #include "kodi/listfileDialog.h"
 #include "tests/kodifilesfixture.h"
@@ -10,8 +11,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTextBrowser>
 
 using namespace kodifixture;
 
@@ -22,6 +23,11 @@ const QString sources = userdata + QStringLiteral("sources.xml");
 // Markup, a non-ASCII letter and a non-breaking space, all of which must come back unchanged.
 const QString original = QStringLiteral("<html><b>cache</b> Cache \u00e9\u00a0x</html>\n<video>cache</video>\n");
 const QString added = QStringLiteral("<!-- caf\u00e9 -->\n");
+// What Save writes once the text was edited: every line feed as the build's line end.
+QString savedForm(QString text)
+{
+    return text.replace(QLatin1Char('\n'), vantrel::lineEnd());
+}
 const QString pulled = QStringLiteral("%1: 1 file pulled, 0 skipped. (62 bytes in 0.002s)\n").arg(sources);
 const QString pushedOk = QStringLiteral("1 file pushed, 0 skipped. (62 bytes in 0.003s)\n");
 // adb's summary follows a refused push too, "bytes" and all.
@@ -87,10 +93,10 @@ ModalAnswerer::Action answerList(int row, const char *name, ListSeen &seen)
 
 // Notes what the editor shows, lets `edit` work on its text area, then presses `name`.
 ModalAnswerer::Action answerEditor(EditorSeen &seen, const char *name,
-                                   std::function<void(QWidget *, QTextBrowser *)> edit = {})
+                                   std::function<void(QWidget *, QPlainTextEdit *)> edit = {})
 {
     return ModalAnswerer::run([&seen, name, edit](QWidget *dialog) {
-        auto *browser = dialog->findChild<QTextBrowser *>(QStringLiteral("editorBrowser"));
+        auto *browser = dialog->findChild<QPlainTextEdit *>(QStringLiteral("editorBrowser"));
         seen.label = dialog->findChild<QLabel *>(QStringLiteral("editorfilename"))->text();
         seen.text = qobject_cast<editorDialog *>(dialog)->getText();
         seen.parent = dialog->parentWidget();
@@ -100,7 +106,7 @@ ModalAnswerer::Action answerEditor(EditorSeen &seen, const char *name,
     });
 }
 
-void appendText(QWidget *, QTextBrowser *browser)
+void appendText(QWidget *, QPlainTextEdit *browser)
 {
     browser->moveCursor(QTextCursor::End);
     browser->insertPlainText(added);
@@ -166,7 +172,7 @@ void TstXmlEdit::editorForm()
     QCOMPARE(editor.minimumSize(), QSize(300, 200));
     QVERIFY(!(editor.windowFlags() & Qt::WindowContextHelpButtonHint));
     QCOMPARE(editor.findChild<QLabel *>(QStringLiteral("editorfilename"))->text(), QStringLiteral("filename"));
-    QVERIFY(!editor.findChild<QTextBrowser *>(QStringLiteral("editorBrowser"))->isReadOnly());
+    QVERIFY(!editor.findChild<QPlainTextEdit *>(QStringLiteral("editorBrowser"))->isReadOnly());
     editor.show();
     QStringList order;
     int lastX = -1;
@@ -210,7 +216,7 @@ void TstXmlEdit::searchReplaces()
     TestEnv env;
     editorDialog editor;
     editor.setText(text);
-    auto *browser = editor.findChild<QTextBrowser *>(QStringLiteral("editorBrowser"));
+    auto *browser = editor.findChild<QPlainTextEdit *>(QStringLiteral("editorBrowser"));
     browser->moveCursor(QTextCursor::End);
 
     ModalAnswerer answers;
@@ -236,7 +242,7 @@ void TstXmlEdit::searchCancelledChangesNothing()
     TestEnv env;
     editorDialog editor;
     editor.setText(QStringLiteral("cache cache"));
-    auto *browser = editor.findChild<QTextBrowser *>(QStringLiteral("editorBrowser"));
+    auto *browser = editor.findChild<QPlainTextEdit *>(QStringLiteral("editorBrowser"));
     QTextCursor cursor = browser->textCursor();
     cursor.setPosition(3);
     browser->setTextCursor(cursor);
@@ -273,14 +279,14 @@ void TstXmlEdit::shiftEnterIsALineFeed()
     TestEnv env;
     editorDialog editor;
     editor.setText(QStringLiteral("ab\ncd"));
-    auto *browser = editor.findChild<QTextBrowser *>(QStringLiteral("editorBrowser"));
+    auto *browser = editor.findChild<QPlainTextEdit *>(QStringLiteral("editorBrowser"));
     QTextCursor cursor = browser->textCursor();
     cursor.setPosition(1);
     browser->setTextCursor(cursor);
     QTest::keyClick(browser, Qt::Key_Return, Qt::ShiftModifier);
-    // The editor holds a line separator there, which a text file has no use for.
-    QVERIFY(browser->document()->toRawText().contains(QChar::LineSeparator));
-    QCOMPARE(editor.getText(), QStringLiteral("a\nb\ncd"));
+    // Not the line separator the document would keep there, which Save would write as it is.
+    QVERIFY(!browser->document()->toRawText().contains(QChar::LineSeparator));
+    QCOMPARE(editor.getText(), savedForm(QStringLiteral("a\nb\ncd")));
 }
 
 void TstXmlEdit::listDoubleClickChooses()
@@ -335,7 +341,7 @@ void TstXmlEdit::editFromListingToBothPushes()
     QCOMPARE(f.runsWith("push"), (QList<QStringList>{adbArgs({"push", f.localBackup, userdata}),
                                                       adbArgs({"push", f.localCopy, userdata})}));
     QCOMPARE(pushedBytes(f.env, "sources.xml.bak"), original.toUtf8());
-    QCOMPARE(pushedBytes(f.env, "sources.xml"), (original + added).toUtf8());
+    QCOMPARE(pushedBytes(f.env, "sources.xml"), savedForm(original + added).toUtf8());
     QVERIFY(!QFile::exists(f.localCopy));
     QVERIFY(!QFile::exists(f.localBackup));
 }
@@ -507,7 +513,7 @@ void TstXmlEdit::failures()
     QCOMPARE(QFile::exists(f.localCopy), !pullFails);
     QCOMPARE(QFile::exists(f.localBackup), !pullFails);
     if (!pullFails)
-        QCOMPARE(f.env.readFile(f.localCopy), original + added);
+        QCOMPARE(f.env.readFile(f.localCopy), savedForm(original + added));
 }
 
 void TstXmlEdit::localCopyNotWritable()
@@ -519,7 +525,7 @@ void TstXmlEdit::localCopyNotWritable()
     EditorSeen editor;
     answers.expect(answerList(0, "selectButton", list));
     // The local copy turns into a folder while the editor is open.
-    answers.expect(answerEditor(editor, "saveButton", [&f](QWidget *, QTextBrowser *browser) {
+    answers.expect(answerEditor(editor, "saveButton", [&f](QWidget *, QPlainTextEdit *browser) {
         appendText(nullptr, browser);
         QFile::remove(f.localCopy);
         QDir().mkpath(f.localCopy);

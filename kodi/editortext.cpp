@@ -1,0 +1,287 @@
+#include "kodi/editortext.h"
+
+#include "core/platform.h"
+
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QTextBlock>
+#include <QTextDocument>
+
+namespace {
+
+char breakAt(const QString &text, int &i)
+{
+    const QChar c = text.at(i);
+    if (c == QLatin1Char('\r')) {
+        if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n')) {
+            ++i;
+            return editorbreak::carriageReturnLineFeed;
+        }
+        return editorbreak::carriageReturn;
+    }
+    if (c == QLatin1Char('\n'))
+        return editorbreak::lineFeed;
+    if (c == QChar::ParagraphSeparator)
+        return editorbreak::paragraphSeparator;
+    if (c.unicode() == 0xfdd0)
+        return editorbreak::frameStart;
+    if (c.unicode() == 0xfdd1)
+        return editorbreak::frameEnd;
+    return 0;
+}
+
+// Where a line that grew past the piece length is cut: after a blank or the
+// end of a tag in its second half, so that the cut looks like a wrap, else at
+// the full length; never inside a surrogate pair.
+int pieceEnd(const QStringRef &line)
+{
+    int end = editorPieceLength;
+    for (int i = editorPieceLength; i > editorPieceLength / 2; --i) {
+        const QChar c = line.at(i - 1);
+        if (c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('>')) {
+            end = i;
+            break;
+        }
+    }
+    if (line.at(end - 1).isHighSurrogate() && line.at(end).isLowSurrogate())
+        --end;
+    return end;
+}
+
+// Marks text copied or dragged from this text area.
+const QString draggedFormat = QStringLiteral("application/x-vantrel-editor-text");
+
+enum class Form { File, Edited, Copied };
+
+QString breakText(char form, Form as)
+{
+    if (as == Form::Copied)
+        return form == editorbreak::piece ? QString() : QStringLiteral("\n");
+    const bool edited = as == Form::Edited;
+    switch (form) {
+    case editorbreak::lineFeed:
+        return edited ? vantrel::lineEnd() : QStringLiteral("\n");
+    case editorbreak::carriageReturnLineFeed:
+        return edited ? vantrel::lineEnd() : QStringLiteral("\r\n");
+    case editorbreak::carriageReturn:
+        return QStringLiteral("\r");
+    case editorbreak::paragraphSeparator:
+        return QString(QChar::ParagraphSeparator);
+    case editorbreak::frameStart:
+        return QString(QChar(0xfdd0));
+    case editorbreak::frameEnd:
+        return QString(QChar(0xfdd1));
+    case editorbreak::piece:
+        return QString();
+    default:
+        return vantrel::lineEnd();
+    }
+}
+
+} // namespace
+
+ShownText editorShownText(const QString &text)
+{
+    ShownText shown;
+    shown.text.reserve(text.size() + text.size() / editorPieceLength + 1);
+    int lineStart = 0;
+    for (int i = 0; i < text.size(); ++i) {
+        const int at = i;
+        if (const char form = breakAt(text, i)) {
+            shown.text += text.midRef(lineStart, at - lineStart);
+            shown.text += QLatin1Char('\n');
+            shown.breaks += form;
+            lineStart = i + 1;
+        } else if (i - lineStart == editorPieceLength) {
+            const int end = lineStart + pieceEnd(text.midRef(lineStart, editorPieceLength + 1));
+            shown.text += text.midRef(lineStart, end - lineStart);
+            shown.text += QLatin1Char('\n');
+            shown.breaks += editorbreak::piece;
+            lineStart = end;
+        }
+    }
+    shown.text += text.midRef(lineStart);
+    return shown;
+}
+
+namespace {
+QString textOf(const QString &shown, const QByteArray &breaks, Form as)
+{
+    QString text;
+    text.reserve(shown.size() + breaks.size());
+    int from = 0;
+    int index = 0;
+    for (int i = 0; i < shown.size(); ++i) {
+        if (shown.at(i) != QChar::ParagraphSeparator)
+            continue;
+        text += shown.midRef(from, i - from);
+        text += breakText(index < breaks.size() ? breaks.at(index) : editorbreak::typed, as);
+        ++index;
+        from = i + 1;
+    }
+    text += shown.midRef(from);
+    return text;
+}
+
+} // namespace
+
+QString editorFileText(const QString &shown, const QByteArray &breaks, bool edited)
+{
+    return textOf(shown, breaks, edited ? Form::Edited : Form::File);
+}
+
+EditorTextArea::EditorTextArea(QWidget *parent)
+    : QPlainTextEdit(parent)
+{
+    connect(document(), &QTextDocument::contentsChange, this, &EditorTextArea::contentsChanged);
+    connect(document(), &QTextDocument::undoCommandAdded, this, [this] { m_commandAdded = true; });
+}
+
+void EditorTextArea::load(const QString &text)
+{
+    const ShownText shown = editorShownText(text);
+    m_loading = true;
+    setPlainText(shown.text);
+    m_loading = false;
+    m_loaded = text;
+    m_breaks = shown.breaks;
+    m_pasted.clear();
+    m_commands.clear();
+    m_undoSteps = document()->availableUndoSteps();
+    m_commandAdded = false;
+}
+
+QString EditorTextArea::text() const
+{
+    const QString shown = document()->toRawText();
+    if (textOf(shown, m_breaks, Form::File) == m_loaded)
+        return m_loaded;
+    return textOf(shown, m_breaks, Form::Edited);
+}
+
+QMimeData *EditorTextArea::createMimeDataFromSelection() const
+{
+    const QTextCursor cursor = textCursor();
+    // The selection with its breaks as U+2029 and every other character as it is.
+    const QString shown = cursor.selectedText();
+    const QByteArray breaks =
+        m_breaks.mid(breaksBefore(cursor.selectionStart()), shown.count(QChar::ParagraphSeparator));
+    auto *data = new QMimeData;
+    data->setText(textOf(shown, breaks, Form::Copied));
+    data->setData(draggedFormat, QByteArray::number(quintptr(this)));
+    return data;
+}
+
+void EditorTextArea::insertFromMimeData(const QMimeData *source)
+{
+    if (!source->hasText())
+        return;
+    const ShownText shown = editorShownText(source->text());
+    if (shown.text.isEmpty())
+        return;
+    // Its line ends count as typed ones.
+    m_pasted = shown.breaks;
+    for (char &form : m_pasted) {
+        if (form != editorbreak::piece)
+            form = editorbreak::typed;
+    }
+    insertPlainText(shown.text);
+    ensureCursorVisible();
+}
+
+void EditorTextArea::dropEvent(QDropEvent *event)
+{
+    // A move within the text is one edit at two places, whose breaks in between
+    // could not be told from new ones: it is done as a copy to the target, then
+    // the removal of the text where it was.
+    QTextCursor dragged = textCursor();
+    const bool fromHere = event->mimeData()->data(draggedFormat) == QByteArray::number(quintptr(this));
+    if (fromHere && event->dropAction() == Qt::MoveAction && dragged.hasSelection()) {
+        const int target = cursorForPosition(event->pos()).position();
+        if (target < dragged.selectionStart() || target > dragged.selectionEnd()) {
+            event->setDropAction(Qt::CopyAction);
+            QPlainTextEdit::dropEvent(event);
+            dragged.removeSelectedText();
+            return;
+        }
+    }
+    QPlainTextEdit::dropEvent(event);
+}
+
+void EditorTextArea::keyPressEvent(QKeyEvent *event)
+{
+    // Shift+Enter would put U+2028 into the text, which a file may hold as a
+    // character of its own: typed, it is a line end.
+    if (event->matches(QKeySequence::InsertLineSeparator)) {
+        insertPlainText(QStringLiteral("\n"));
+        ensureCursorVisible();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+int EditorTextArea::breaksBefore(int position) const
+{
+    const int last = document()->characterCount() - 1;
+    return document()->findBlock(qBound(0, position, last)).blockNumber();
+}
+
+void EditorTextArea::contentsChanged(int position, int charsRemoved, int charsAdded)
+{
+    Q_UNUSED(charsRemoved)
+    if (m_loading)
+        return;
+    QTextDocument *doc = document();
+    // Undo and redo move along the stack and add no command to it. (The
+    // document's count of redo steps is one short, so it is not used.)
+    const int undoSteps = doc->availableUndoSteps();
+    if (undoSteps < m_undoSteps && !m_commandAdded && doc->isRedoAvailable()) {
+        for (int c = qMin(m_undoSteps, m_commands.size()) - 1; c >= undoSteps; --c) {
+            const QVector<Change> &changes = m_commands.at(c);
+            for (int i = changes.size() - 1; i >= 0; --i)
+                m_breaks.replace(changes.at(i).at, changes.at(i).added.size(), changes.at(i).removed);
+        }
+    } else if (undoSteps > m_undoSteps && !m_commandAdded) {
+        for (int c = m_undoSteps; c < qMin(undoSteps, m_commands.size()); ++c) {
+            for (const Change &change : m_commands.at(c))
+                m_breaks.replace(change.at, change.removed.size(), change.added);
+        }
+    } else {
+        // A new edit: the breaks before `position` stay, those it removed go,
+        // and those in what it put there are typed or pasted.
+        Change change;
+        change.at = breaksBefore(position);
+        const int added = breaksBefore(position + charsAdded) - change.at;
+        const int removed = m_breaks.size() - (doc->blockCount() - 1 - added);
+        if (removed >= 0 && change.at + removed <= m_breaks.size()) {
+            change.removed = m_breaks.mid(change.at, removed);
+            change.added = m_pasted.size() == added ? m_pasted : QByteArray(added, editorbreak::typed);
+            m_breaks.replace(change.at, removed, change.added);
+            record(change, undoSteps);
+        }
+    }
+    m_pasted.clear();
+    m_undoSteps = undoSteps;
+    m_commandAdded = false;
+    // Never more or fewer forms than breaks.
+    const int breaks = doc->blockCount() - 1;
+    if (m_breaks.size() != breaks) {
+        qWarning("editor: lost track of its line ends");
+        m_breaks = QByteArray(breaks, editorbreak::typed);
+    }
+}
+
+void EditorTextArea::record(const Change &change, int undoSteps)
+{
+    if (undoSteps == 0 || undoSteps < m_undoSteps) {
+        // Nothing to undo it with, or the stack was cleared.
+        m_commands.clear();
+        if (undoSteps == 0)
+            return;
+    }
+    // What could be redone is gone; the change belongs to the newest command.
+    m_commands.resize(qMin(m_commands.size(), m_undoSteps));
+    m_commands.resize(undoSteps);
+    m_commands[undoSteps - 1].append(change);
+}

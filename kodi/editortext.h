@@ -1,0 +1,91 @@
+#pragma once
+// The text area of the text editor: what it shows of a file's text, and the
+// text its Save writes.
+//
+// The document of a plain-text widget turns every line end (LF, CR LF, a lone
+// CR, U+2029) into the same paragraph break, and laying out one paragraph of a
+// few megabytes holds the window for minutes. So a text is shown with each
+// line end as a break and each longer line cut into pieces of at most
+// editorPieceLength characters, and the form of every break is kept, one
+// letter per break, in step with the user's edits, undo and redo: an untouched
+// text comes back exactly as it was given, and an edit changes only what the
+// user changed.
+
+#include <QByteArray>
+#include <QPlainTextEdit>
+#include <QString>
+#include <QVector>
+
+// The longest piece of a line laid out as one paragraph.
+constexpr int editorPieceLength = 4096;
+
+// The form of one break of the shown text.
+namespace editorbreak {
+constexpr char lineFeed = 'n';
+constexpr char carriageReturnLineFeed = 'w';
+constexpr char carriageReturn = 'r';
+constexpr char paragraphSeparator = 'p';  // U+2029
+constexpr char frameStart = 'b';          // U+FDD0, which the document also takes for a break
+constexpr char frameEnd = 'e';            // U+FDD1
+constexpr char piece = 's';               // only shown: the line goes on
+constexpr char typed = 't';               // entered or pasted in the editor
+} // namespace editorbreak
+
+struct ShownText {
+    QString text;       // the breaks as "\n"
+    QByteArray breaks;  // the form of each break, in order
+};
+
+// `text` as the editor shows it.
+ShownText editorShownText(const QString &text);
+
+// The text behind `shown` (the document's raw text: breaks as U+2029) with
+// these breaks. Untouched: every break in its own form, a piece break as
+// nothing. Edited: a line feed, either line end and a typed break as
+// vantrel::lineEnd(), as a text-mode file writes them; a lone CR, U+2029,
+// U+FDD0 and U+FDD1 stay as they were.
+QString editorFileText(const QString &shown, const QByteArray &breaks, bool edited);
+
+class EditorTextArea : public QPlainTextEdit
+{
+    Q_OBJECT
+
+public:
+    explicit EditorTextArea(QWidget *parent = nullptr);
+
+    // Replaces the whole content with `text`.
+    void load(const QString &text);
+    // Exactly the loaded text while nothing in it differs (edits undone or
+    // typed back included), else the edited form of what is shown.
+    QString text() const;
+    QString loaded() const { return m_loaded; }
+
+protected:
+    // Copied, dragged and pasted text goes as the text it stands for: without
+    // the breaks between pieces, and cut into pieces where it comes in.
+    QMimeData *createMimeDataFromSelection() const override;
+    void insertFromMimeData(const QMimeData *source) override;
+    void dropEvent(QDropEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    struct Change {
+        int at = 0;          // index of the first break
+        QByteArray removed;  // the breaks it took away
+        QByteArray added;    // and those it put there
+    };
+
+    void contentsChanged(int position, int charsRemoved, int charsAdded);
+    int breaksBefore(int position) const;
+    void record(const Change &change, int undoSteps);
+
+    QString m_loaded;
+    QByteArray m_breaks;
+    // The forms of the breaks that the next change adds, when it is a paste.
+    QByteArray m_pasted;
+    // The changes of each command on the document's undo stack, by its index.
+    QVector<QVector<Change>> m_commands;
+    int m_undoSteps = 0;
+    bool m_commandAdded = false;
+    bool m_loading = false;
+};
