@@ -540,7 +540,7 @@ void usbfileDialog::editRemoteFile(const QString &path, const QString &folder)
     bool ok = false;
     const QString pulled =
         runProcess(adbCommand + QStringLiteral(" pull ") + quoteArg(path) + QLatin1Char(' ') + quoteArg(localCopy), &ok);
-    if (!ok || !pulled.contains(QLatin1String("bytes"))) {
+    if (!adbTransferOk(pulled, ok) || !pulled.contains(QLatin1String("bytes"))) {
         logfile(QStringLiteral("edit failed"));
         logfile(pulled);
         QMessageBox::critical(this, QString(), QStringLiteral("Exit failed ") + pulled, QMessageBox::Ok);

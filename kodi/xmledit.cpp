@@ -28,10 +28,12 @@ bool transferred(const QString &output, bool exited)
     return adbTransferOk(output, exited) && output.contains(QLatin1String("bytes"));
 }
 
-// A push that did not go through leaves the edit on the PC only: the box says where.
+// A push that did not go through leaves the edit on the PC only, in the scripts
+// folder that the quit empties: the box says where, and for how long.
 void reportKept(QWidget *parent, const QString &failure, const QString &logLine, const QString &localCopy)
 {
-    const QString kept = QStringLiteral("Your edit is kept in ") + vantrel::toNativeSeparators(localCopy) + QLatin1Char('.');
+    const QString kept = QStringLiteral("Your edit is kept in ") + vantrel::toNativeSeparators(localCopy)
+                         + QStringLiteral(" until vantrel quits.");
     QMessageBox::critical(parent, QString(), failure + QLatin1Char('\n') + kept, QMessageBox::Ok);
     logfile(logLine);
     logfile(kept);

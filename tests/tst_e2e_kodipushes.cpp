@@ -4,12 +4,13 @@
 // summary, "bytes" and all, after a refused push too: each action must show its
 // failure box, never its success text, and leave the device's files as they were.
 #include "e2efixture.h"
+#include "core/platform.h"
 #include "tests/kodidevicefiles.h"
 
 #include <QImage>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QTest>
-#include <QTextBrowser>
 
 using namespace kodidevice;
 
@@ -120,7 +121,7 @@ void TstE2eKodiPushes::refusedPushes()
             clickLater(dialog, QStringLiteral("selectButton"));
         }));
         answers.expect(ModalAnswerer::run([added](QWidget *dialog) {
-            auto *browser = dialog->findChild<QTextBrowser *>(QStringLiteral("editorBrowser"));
+            auto *browser = dialog->findChild<QPlainTextEdit *>(QStringLiteral("editorBrowser"));
             browser->moveCursor(QTextCursor::End);
             browser->insertPlainText(added);
             clickLater(dialog, QStringLiteral("saveButton"));
@@ -133,9 +134,11 @@ void TstE2eKodiPushes::refusedPushes()
                                          : QStringLiteral("Problem replacing sources.xml. Edit abandoned.");
         QCOMPARE(seenBoxes(answers).value(1), QStringLiteral("critical:  | ") + failure
                                                   + QStringLiteral("\nYour edit is kept in ")
-                                                  + QDir::toNativeSeparators(localCopy) + QLatin1Char('.') + ok);
-        // The edit waits on the PC; the device keeps its file.
-        QCOMPARE(QString::fromUtf8(readAll(localCopy)), QString::fromUtf8(original) + added);
+                                                  + QDir::toNativeSeparators(localCopy)
+                                                  + QStringLiteral(" until vantrel quits.") + ok);
+        // The edit waits on the PC, with this build's line ends; the device keeps its file.
+        QCOMPARE(QString::fromUtf8(readAll(localCopy)),
+                 QString(QString::fromUtf8(original) + added).replace(QLatin1Char('\n'), vantrel::lineEnd()));
         QCOMPARE(readAll(rig.host(sources)), original);
         QCOMPARE(rig.present(sources + QStringLiteral(".bak")), !readOnly);
     }

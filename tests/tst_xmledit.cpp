@@ -451,7 +451,7 @@ void TstXmlEdit::failures_data()
                                          << 0;
     // The edit stays on the PC, and the box says where.
     const QStringList refused = pushFailed.trimmed().split('\n');
-    const QString kept = "Your edit is kept in %1.";
+    const QString kept = "Your edit is kept in %1 until vantrel quits.";
     QTest::newRow("backup push") << "backup" << "Backup of sources.xmlfailed. Edit abandoned.\n" + kept
                                  << refused + QStringList{"", "Backup of sources.xmlfailed", kept} << 1;
     QTest::newRow("replace push") << "replace" << "Problem replacing sources.xml. Edit abandoned.\n" + kept
