@@ -13,6 +13,21 @@
 #include <QMessageBox>
 #include <QRegularExpression>
 
+namespace {
+bool uninstallSucceeded(const QString &output, bool exitedOk)
+{
+    if (!exitedOk || output.contains(QLatin1String("error:")))
+        return false;
+    // pm answers "Success" on a line of its own; its exceptions name the
+    // package, which may hold the word.
+    for (const QString &line : output.split(QLatin1Char('\n'))) {
+        if (line.trimmed() == QLatin1String("Success"))
+            return true;
+    }
+    return false;
+}
+} // namespace
+
 bool MainWindow::installAPK(QString filename)
 {
     logfile(QStringLiteral("Installing ") + filename);
@@ -91,8 +106,9 @@ void MainWindow::uninstall_Button_clicked()
     const QString cmd = getadb() + (keep ? QStringLiteral(" shell pm uninstall -k ") : QStringLiteral(" shell pm uninstall "))
                         + vantrel::shellWord(package);
     logfile(QStringLiteral("uninstall: ") + cmd);
-    const QString output = RunLongProcess(cmd, QStringLiteral("Uninstall APK"));
-    if (output.contains(QLatin1String("Success"))) {
+    bool exitedOk = false;
+    const QString output = RunLongProcess(cmd, QStringLiteral("Uninstall APK"), &exitedOk);
+    if (uninstallSucceeded(output, exitedOk)) {
         QMessageBox::information(this, QString(), QStringLiteral("Uninstalled"), QMessageBox::Ok);
         logfile(package + QStringLiteral(" uninstalled"));
     } else {

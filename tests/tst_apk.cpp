@@ -278,6 +278,7 @@ void TstApk::uninstallOutcomes_data()
     QTest::addColumn<bool>("installed");
     QTest::addColumn<bool>("yes");
     QTest::addColumn<QString>("uninstallOutput");
+    QTest::addColumn<int>("uninstallExit");
     QTest::addColumn<QStringList>("expectedBoxes");
     QTest::addColumn<QString>("lastCommand");
 
@@ -287,21 +288,35 @@ void TstApk::uninstallOutcomes_data()
     const QString checkCommand = QStringLiteral("-s 10.0.0.5:5555 shell pm list packages 'com.example.app'");
     const QString question = boxLine(QMessageBox::Question, QStringLiteral("Uninstall"), QStringLiteral("Uninstall com.example.app?"));
 
-    QTest::newRow("Cancel") << none << pkg << false << true << true << none << QStringList() << listCommand;
-    QTest::newRow("nothing selected") << none << none << true << true << true << none
+    QTest::newRow("Cancel") << none << pkg << false << true << true << none << 0 << QStringList() << listCommand;
+    QTest::newRow("nothing selected") << none << none << true << true << true << none << 0
                                       << QStringList{boxLine(QMessageBox::Critical, QString(), QStringLiteral("No file selected"))}
                                       << listCommand;
     QTest::newRow("adb error leaves the list empty")
-        << QStringLiteral("error: device '10.0.0.5:5555' not found") << pkg << true << true << true << none
+        << QStringLiteral("error: device '10.0.0.5:5555' not found") << pkg << true << true << true << none << 0
         << QStringList{boxLine(QMessageBox::Critical, QString(), QStringLiteral("No file selected"))} << listCommand;
-    QTest::newRow("not installed") << none << pkg << true << false << true << none
+    QTest::newRow("not installed") << none << pkg << true << false << true << none << 0
                                    << QStringList{boxLine(QMessageBox::Critical, QString(), QStringLiteral("com.example.app not installed"))}
                                    << checkCommand;
-    QTest::newRow("answered No") << none << pkg << true << true << false << none << QStringList{question} << checkCommand;
+    QTest::newRow("answered No") << none << pkg << true << true << false << none << 0 << QStringList{question}
+                                 << checkCommand;
+    const QStringList failed{question, boxLine(QMessageBox::Critical, QString(), QStringLiteral("Uninstall failed"))};
+    const QString uninstallCommand = QStringLiteral("-s 10.0.0.5:5555 shell pm uninstall 'com.example.app'");
     QTest::newRow("uninstall fails") << none << pkg << true << true << true
-                                     << QStringLiteral("Failure [DELETE_FAILED_INTERNAL_ERROR]")
-                                     << QStringList{question, boxLine(QMessageBox::Critical, QString(), QStringLiteral("Uninstall failed"))}
-                                     << QStringLiteral("-s 10.0.0.5:5555 shell pm uninstall 'com.example.app'");
+                                     << QStringLiteral("Failure [DELETE_FAILED_INTERNAL_ERROR]") << 0 << failed
+                                     << uninstallCommand;
+    // The word alone is no proof: an exception names the package, and adb may
+    // fail after the device said it.
+    QTest::newRow("exception naming the word") << none << pkg << true << true << true
+                                               << QStringLiteral("Exception occurred while executing 'uninstall':\n"
+                                                                 "java.lang.IllegalArgumentException: Unknown package: "
+                                                                 "com.example.Success")
+                                               << 0 << failed << uninstallCommand;
+    QTest::newRow("Success, then exit 1") << none << pkg << true << true << true << QStringLiteral("Success") << 1
+                                          << failed << uninstallCommand;
+    QTest::newRow("Success, then an adb error") << none << pkg << true << true << true
+                                                << QStringLiteral("Success\nerror: closed") << 0 << failed
+                                                << uninstallCommand;
 }
 
 void TstApk::uninstallOutcomes()
@@ -312,6 +327,7 @@ void TstApk::uninstallOutcomes()
     QFETCH(bool, installed);
     QFETCH(bool, yes);
     QFETCH(QString, uninstallOutput);
+    QFETCH(int, uninstallExit);
     QFETCH(QStringList, expectedBoxes);
     QFETCH(QString, lastCommand);
 
@@ -326,7 +342,7 @@ void TstApk::uninstallOutcomes()
         listing.exitCode = 1;
     }
     env.addRule(listing);
-    env.addRule(QStringLiteral("pm uninstall"), uninstallOutput);
+    env.addRule(QStringLiteral("pm uninstall"), uninstallOutput, uninstallExit);
     MainWindow window;
     QVERIFY(addConnectedDevice(window, DeviceRow(QStringLiteral("Box"), QStringLiteral("10.0.0.5"))));
     env.clearAdbRuns();
