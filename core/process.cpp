@@ -210,3 +210,29 @@ bool adbTransferOk(const QString &output, bool exitedOk)
 {
     return exitedOk && !output.contains(QLatin1String("error:"));
 }
+
+namespace {
+// Plain letters and a dot: the device shell reads it as it stands, and no
+// command's own output ends in it.
+const QString finishWord = QStringLiteral("vantrel.step.finished");
+} // namespace
+
+QString withFinishProof(const QString &commandLine)
+{
+    return commandLine + QStringLiteral(" && echo ") + finishWord;
+}
+
+bool finishProven(const QString &output, QString *before)
+{
+    QString text = output;
+    while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r')))
+        text.chop(1);
+    if (!text.endsWith(finishWord))
+        return false;
+    const int start = text.size() - finishWord.size();
+    if (start > 0 && text.at(start - 1) != QLatin1Char('\n'))
+        return false;
+    if (before)
+        *before = output.left(start);
+    return true;
+}

@@ -72,3 +72,13 @@ bool runFoundOk(const QString &cmd);
 // transfer went through only when adb started, exited 0 and printed no "error:"
 // line. exitedOk is what runProcess(cmd, &ok) gave.
 bool adbTransferOk(const QString &output, bool exitedOk);
+
+// A shell whose connection went in the middle of a command (a device that lost
+// its network or rebooted) ends with no output and exit code 0, on either shell
+// kind: a step that changes data proves it finished with a word the device
+// echoes only after it succeeded. The shell part of commandLine must be one
+// command (or commands joined with &&); the word follows it with &&.
+QString withFinishProof(const QString &commandLine);
+// Whether output ends with that word on a line of its own (CR LF allowed).
+// *before gets what the command printed before the word, as it came.
+bool finishProven(const QString &output, QString *before = nullptr);

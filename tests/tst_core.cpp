@@ -90,6 +90,8 @@ private slots:
     void quotedWordsReachTheShellUnchanged_data();
     void quotedWordsReachTheShellUnchanged();
     void runnersJudgeStartAndExitCode();
+    void finishProof_data();
+    void finishProof();
     void outputStopsAtTheFirstZeroByte();
     void overlappingLongJobs_data();
     void overlappingLongJobs();
@@ -401,6 +403,37 @@ void TstCore::quotedWordsReachTheShellUnchanged()
     QCOMPARE(shellWords(args.mid(2).join(QLatin1Char(' '))), (QStringList{QStringLiteral("ls"), text}));
     // A runner argument comes out as the text itself.
     QCOMPARE(vantrel::splitCommandLine(QStringLiteral("adb pull ") + vantrel::quoteArg(text)).value(2), text);
+}
+
+void TstCore::finishProof_data()
+{
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<bool>("proven");
+    QTest::addColumn<QString>("before");
+    const QString word = QStringLiteral("vantrel.step.finished");
+    QTest::newRow("word alone") << word + QStringLiteral("\n") << true << QString();
+    QTest::newRow("legacy pty") << word + QStringLiteral("\r\n") << true << QString();
+    QTest::newRow("no line end") << word << true << QString();
+    QTest::newRow("after output") << QStringLiteral("cp: warning\n") + word + QStringLiteral("\n") << true
+                                  << QStringLiteral("cp: warning\n");
+    QTest::newRow("cut: nothing") << QString() << false << QString();
+    QTest::newRow("error after it") << word + QStringLiteral("\nerror: closed\n") << false << QString();
+    QTest::newRow("inside a line") << QStringLiteral("x") + word + QStringLiteral("\n") << false << QString();
+    QTest::newRow("only a part") << QStringLiteral("vantrel.step\n") << false << QString();
+}
+
+void TstCore::finishProof()
+{
+    QFETCH(QString, output);
+    QFETCH(bool, proven);
+    QFETCH(QString, before);
+    QString printed = QStringLiteral("untouched");
+    QCOMPARE(finishProven(output, &printed), proven);
+    if (proven)
+        QCOMPARE(printed, before);
+    // The word reaches the device shell as a command of its own after &&.
+    const QStringList args = vantrel::splitCommandLine(withFinishProof(QStringLiteral("adb shell cp -r 'a b' c")));
+    QCOMPARE(args.mid(2).join(QLatin1Char(' ')), QStringLiteral("cp -r 'a b' c && echo vantrel.step.finished"));
 }
 
 void TstCore::runnersJudgeStartAndExitCode()

@@ -2,6 +2,7 @@
 // a copy into a folder the device made read-only is reported as failed, with
 // the device's own words in the log. Also the fixture's fault calls themselves.
 #include "e2efixture.h"
+#include "core/process.h"
 #include "filemanager/customlistwidget.h"
 #include "filemanager/usbfiledialog.h"
 #include "tests/kodidevicefiles.h"
@@ -22,6 +23,7 @@ private slots:
     void cleanupTestCase();
     void copyIntoReadOnlyFolderFails();
     void everyFaultCallReachesTheDevice();
+    void cutAndHeldCommandsThroughTheRunner();
 
 };
 
@@ -101,7 +103,10 @@ void TstE2eFaults::everyFaultCallReachesTheDevice()
                                {QStringLiteral("drop_shell_after"), 4},
                                {QStringLiteral("shell_delay_ms"), 5},
                                {QStringLiteral("sync_rate"), 2000000},
-                               {QStringLiteral("handshake_delay_ms"), 7}};
+                               {QStringLiteral("handshake_delay_ms"), 7},
+                               {QStringLiteral("cut_shell"), QJsonValue(QJsonValue::Null)},
+                               {QStringLiteral("hold"), QJsonValue(QJsonValue::Null)},
+                               {QStringLiteral("held"), 0}};
     QCOMPARE(device->faults(), expected);
     // Undone one by one.
     QVERIFY(device->setReadOnly(QStringLiteral("/sdcard/Movies"), false));
@@ -139,6 +144,39 @@ void TstE2eFaults::everyFaultCallReachesTheDevice()
                                                  QStringLiteral("getprop ro.product.model")});
     QVERIFY(shell.waitForFinished(30000));
     QCOMPARE(shell.readAllStandardOutput(), QByteArray("Quest 2\n"));
+}
+
+// What the program's runner sees of a cut command and of a held one.
+void TstE2eFaults::cutAndHeldCommandsThroughTheRunner()
+{
+    QVERIFY(device->clearFaults());
+    for (const char *name : {"a.txt", "b.txt", "c.txt"})
+        QVERIFY(writeDeviceFile(host(QStringLiteral("/sdcard/cutsrc/") + QLatin1String(name)), "some text\n"));
+    const QString adb = adbPath() + QStringLiteral(" -s ") + device->serial();
+    const QString copy = withFinishProof(adb + QStringLiteral(" shell cp -r /sdcard/cutsrc /sdcard/cutdst"));
+
+    QVERIFY2(device->cutShell(QStringLiteral("cp -r"), QStringLiteral("/sdcard/cutsrc/b.txt")),
+             qPrintable(device->error()));
+    bool ok = false;
+    QCOMPARE(runProcess(copy, &ok), QString());
+    QVERIFY(ok);  // exit code 0: only the missing word tells
+    QVERIFY(QFileInfo(host(QStringLiteral("/sdcard/cutdst"))).isDir());
+    QVERIFY(!QFileInfo::exists(host(QStringLiteral("/sdcard/cutdst/b.txt"))));
+
+    // Spent: the same copy again finishes and says so.
+    const QString output = runProcess(copy, &ok);
+    QVERIFY2(ok && finishProven(output), qPrintable(output));
+
+    QVERIFY(device->hold(QStringLiteral("echo held")));
+    QString heldOutput;
+    bool sawItHeld = false;
+    device->whenHeld([&] {
+        sawItHeld = true;
+        QVERIFY(device->release());
+    });
+    heldOutput = runProcess(adb + QStringLiteral(" shell echo held"));
+    QVERIFY(sawItHeld);
+    QCOMPARE(heldOutput, QStringLiteral("held\n"));
 }
 
 QTEST_MAIN(TstE2eFaults)

@@ -253,7 +253,8 @@ class Device:
 
     def wait_back(self, timeout=60):
         """After a dropped connection: waits until the server has connected again."""
-        drops = [r["seq"] for r in self.records() if r.get("fault", "").startswith("drop")]
+        drops = [r["seq"] for r in self.records()
+                 if r.get("fault", "").startswith("drop") or r.get("drop") is True]
         deadline = time.time() + timeout
         while not any(r["service"] == "connect" and r["seq"] > drops[-1]
                       for r in self.records()):

@@ -12,6 +12,7 @@ Run as root: chroot and the device nodes need it.
 import argparse
 import ctypes
 import errno
+import fcntl
 import json
 import os
 import queue
@@ -508,15 +509,18 @@ class Faults:
     Keys: read_only [device paths], writable [device paths, undoing read_only],
     full {device path: bytes free, null to undo}, drop_sync_after (file bytes),
     drop_shell_after (commands), shell_delay_ms, sync_rate (bytes per second),
-    handshake_delay_ms, clear (true: undo all first). 0 or null turns one off."""
+    handshake_delay_ms, cut_shell {match, at, drop}, hold {match, service},
+    release (true: let every held command go), clear (true: undo all first).
+    0 or null turns one off."""
 
     KEYS = ("clear", "read_only", "writable", "full", "drop_sync_after", "drop_shell_after",
-            "shell_delay_ms", "sync_rate", "handshake_delay_ms")
+            "shell_delay_ms", "sync_rate", "handshake_delay_ms", "cut_shell", "hold", "release")
 
     def __init__(self, root, mounts):
         self.root = root
         self.mounts = mounts
         self.lock = threading.Lock()
+        self.held = []  # events of the commands and transfers waiting now
         self.reset()
 
     def reset(self):
@@ -527,6 +531,8 @@ class Faults:
         self.shell_delay = 0.0
         self.sync_rate = 0
         self.handshake_delay = 0.0
+        self.cut_shell = None  # {"match", "at", "real", "drop"}
+        self.hold = None  # {"match", "service"}
 
     def describe(self):
         return {"read_only": sorted(self.read_only),
@@ -534,7 +540,11 @@ class Faults:
                 "drop_sync_after": self.drop_sync_after,
                 "drop_shell_after": self.drop_shell_after,
                 "shell_delay_ms": int(self.shell_delay * 1000), "sync_rate": self.sync_rate,
-                "handshake_delay_ms": int(self.handshake_delay * 1000)}
+                "handshake_delay_ms": int(self.handshake_delay * 1000),
+                "cut_shell": None if self.cut_shell is None else
+                {key: self.cut_shell[key] for key in ("match", "at", "drop")},
+                "hold": None if self.hold is None else dict(self.hold),
+                "held": len(self.held)}
 
     @staticmethod
     def count(request, key, allow_none=True):
@@ -567,7 +577,15 @@ class Faults:
             free = None if free is None else self.count({"full": free}, "full", False)
             full[path] = (self.host_path(path, must_exist=free is not None), free)
         read_only = {path: self.host_path(path) for path in request.get("read_only", [])}
+        cut = self.cut_request(request["cut_shell"]) if "cut_shell" in request else False
+        hold = self.hold_request(request["hold"]) if "hold" in request else False
+        if not isinstance(request.get("release", False), bool):
+            raise FaultError("release: true or false expected")
         with self.lock:
+            if request.get("clear") or request.get("release"):
+                for event in self.held:
+                    event.set()
+                self.held = []
             if request.get("clear"):
                 self.mounts.release_all()
                 self.reset()
@@ -598,7 +616,41 @@ class Faults:
                 self.sync_rate = counts["sync_rate"] or 0
             if "handshake_delay_ms" in counts:
                 self.handshake_delay = (counts["handshake_delay_ms"] or 0) / 1000.0
-        return self.describe()
+            if cut is not False:
+                self.cut_shell = cut
+            if hold is not False:
+                self.hold = hold
+            return self.describe()
+
+    def cut_request(self, value):
+        if value is None:
+            return None
+        if not isinstance(value, dict) or set(value) - {"match", "at", "drop"}:
+            raise FaultError("cut_shell: an object of match, at and drop expected")
+        match = value.get("match")
+        if not isinstance(match, str) or not match:
+            raise FaultError("cut_shell: match, a text of the command, expected")
+        if not isinstance(value.get("drop", False), bool):
+            raise FaultError("cut_shell: drop: true or false expected")
+        at = value.get("at")
+        real = None
+        if at is not None:
+            real = self.host_path(at)
+            if not os.path.isfile(real):
+                raise FaultError("cut_shell: at must name a file, not " + at)
+        return {"match": match, "at": at, "real": real, "drop": value.get("drop", False)}
+
+    @staticmethod
+    def hold_request(value):
+        if value is None:
+            return None
+        if not isinstance(value, dict) or set(value) - {"match", "service"}:
+            raise FaultError("hold: an object of match and service expected")
+        match = value.get("match")
+        service = value.get("service", "shell")
+        if not isinstance(match, str) or not match or service not in ("shell", "sync"):
+            raise FaultError("hold: match, a text, and service, \"shell\" or \"sync\", expected")
+        return {"match": match, "service": service}
 
     def host_path(self, dev_path, must_exist=True):
         if not isinstance(dev_path, str) or not dev_path.startswith("/"):
@@ -640,6 +692,36 @@ class Faults:
         with self.lock:
             if self.drop_sync_after is None:
                 self.drop_sync_after = after
+
+    def take_cut(self, command):
+        """The cut fault when this command is the one it waits for (taken)."""
+        with self.lock:
+            cut = self.cut_shell
+            if cut is None or cut["match"] not in command:
+                return None
+            self.cut_shell = None
+            return cut
+
+    def give_back_cut(self, cut):
+        with self.lock:
+            if self.cut_shell is None:
+                self.cut_shell = cut
+
+    def take_hold(self, service, what):
+        """An event to wait on when this command or transfer is the one to hold."""
+        with self.lock:
+            hold = self.hold
+            if hold is None or hold["service"] != service or hold["match"] not in what:
+                return None
+            self.hold = None
+            event = threading.Event()
+            self.held.append(event)
+            return event
+
+    def done_holding(self, event):
+        with self.lock:
+            if event in self.held:
+                self.held.remove(event)
 
     def shell_drop_due(self):
         """Counts one arriving shell command; True when it is the one to drop."""
@@ -1011,6 +1093,47 @@ class Connection:
 
 # ---------------------------------------------------------------- services
 
+def wait_released(device, conn, stream, service, what, **fields):
+    """Holds a command or transfer that the hold fault names until a test releases
+    it (or the host gives up on it, or the device stops)."""
+    event = device.faults.take_hold(service, what)
+    if event is None:
+        return
+    device.record.add(conn=conn.number, service="fault", fault="hold", **fields)
+    while not event.wait(0.1):
+        if stream.closed or conn.dead or device.stopping.is_set():
+            break
+    device.faults.done_holding(event)
+    device.record.add(conn=conn.number, service="fault", fault="released", **fields)
+
+
+def take_lease(real):
+    """A write lease on a device file: whoever opens it then waits in open() until
+    the lease is given up, and the holder can tell (F_GETLEASE no longer F_WRLCK).
+    None when the file is open elsewhere."""
+    try:
+        fd = os.open(real, os.O_RDONLY | os.O_CLOEXEC)
+    except OSError:
+        return None
+    try:
+        fcntl.fcntl(fd, fcntl.F_SETLEASE, fcntl.F_WRLCK)
+    except OSError:
+        os.close(fd)
+        return None
+    return fd
+
+
+def lease_broken(fd):
+    return fcntl.fcntl(fd, fcntl.F_GETLEASE) != fcntl.F_WRLCK
+
+
+def give_up_lease(fd):
+    try:
+        fcntl.fcntl(fd, fcntl.F_SETLEASE, fcntl.F_UNLCK)
+    finally:
+        os.close(fd)
+
+
 class Services:
     def __init__(self, device):
         self.device = device
@@ -1069,24 +1192,37 @@ class Services:
             use_pty = False
         else:
             use_pty = not command or (not v2 and self.device.profile["legacy_pty"])
-        self.arrived(conn, service="shell", protocol="v2" if v2 else "legacy", pty=use_pty,
+        self.arrived(conn, stream, service="shell", protocol="v2" if v2 else "legacy", pty=use_pty,
                      command=text(command))
-        self.run_child(stream, text(command), use_pty, v2, term)
+        self.run_child(conn, stream, text(command), use_pty, v2, term)
 
     def exec_(self, conn, stream, command):
-        self.arrived(conn, service="exec", protocol="raw", pty=False, command=text(command))
-        self.run_child(stream, text(command), False, False, None)
+        self.arrived(conn, stream, service="exec", protocol="raw", pty=False, command=text(command))
+        self.run_child(conn, stream, text(command), False, False, None)
 
-    def arrived(self, conn, **fields):
-        """Records a command, then keeps it waiting as long as a slow device would."""
+    def arrived(self, conn, stream, **fields):
+        """Records a command, then keeps it waiting as long as a slow device would,
+        or until a test lets it go."""
         delay = self.device.faults.shell_delay
         if delay:
             fields["delay_ms"] = int(delay * 1000)
         self.device.record.add(conn=conn.number, **fields)
         if delay:
             time.sleep(delay)
+        wait_released(self.device, conn, stream, "shell", fields["command"],
+                      command=fields["command"])
 
-    def run_child(self, stream, command, use_pty, v2, term):
+    def run_child(self, conn, stream, command, use_pty, v2, term):
+        faults = self.device.faults
+        cut = faults.take_cut(command)
+        lease = take_lease(cut["real"]) if cut and cut["at"] else None
+        if cut and cut["at"] and lease is None:
+            faults.give_back_cut(cut)
+            self.device.record.add(conn=conn.number, service="fault", fault="cut_shell",
+                                   command=command, at=cut["at"], error="file in use")
+            cut = None
+        # Cut without a file: the command runs to its end, and its answer is lost.
+        discard = cut is not None and lease is None
         child, master, err_file = self.spawn(command, use_pty, not v2, term)
         stream.children.append(child)
         out_fd = master if use_pty else child.stdout.fileno()
@@ -1094,6 +1230,8 @@ class Services:
         packet_lock = threading.Lock()
 
         def emit(kind, data):
+            if discard:
+                return True
             if v2:
                 data = struct.pack("<BI", kind, len(data)) + data
             with packet_lock:
@@ -1116,19 +1254,36 @@ class Services:
         feeder = threading.Thread(target=self.feed_stdin, args=(stream, child, master, v2),
                                   daemon=True)
         feeder.start()
+        broken = False
         while True:
             try:
-                code = child.wait(timeout=0.5)
+                code = child.wait(timeout=0.002 if lease is not None and not broken else 0.5)
                 break
             except subprocess.TimeoutExpired:
                 if stream.closed or self.device.stopping.is_set():
                     stream.kill_children()
+                elif lease is not None and not broken and lease_broken(lease):
+                    # The command opened the file: it is stopped there, in that open.
+                    broken = True
+                    stream.kill_children()
+        if lease is not None:
+            give_up_lease(lease)
+            if not broken:
+                faults.give_back_cut(cut)
+                cut = None
         for t in pumps:
             t.join(timeout=5)
         if not use_pty:
             child.stdout.close()
             if err_file:
                 err_file.close()
+        if cut is not None:
+            # As a connection that went in the middle: no exit status follows.
+            self.device.record.add(conn=conn.number, service="fault", fault="cut_shell",
+                                   command=command, at=cut["at"], drop=cut["drop"])
+            if cut["drop"]:
+                conn.drop()
+            return
         if v2 and not stream.closed:
             emit(3, bytes([code & 0xFF if code >= 0 else 128 - code]))
 
@@ -1239,6 +1394,8 @@ class SyncSession:
     # ---- faults of a transfer
 
     def begin_transfer(self, request, path):
+        wait_released(self.device, self.conn, self.stream, "sync", text(path), request=request,
+                      path=text(path))
         if self.drop_taken is None and self.faults.drop_sync_after is not None:
             self.drop_taken = self.drop_left = self.faults.take_sync_drop()
         self.rate = self.faults.sync_rate
@@ -1716,6 +1873,8 @@ def main(argv=None):
         device.stopping.set()
     signal.signal(signal.SIGTERM, on_signal)
     signal.signal(signal.SIGINT, on_signal)
+    # A lease being broken signals its holder (cut_shell); by default that ends a process.
+    signal.signal(signal.SIGIO, signal.SIG_IGN)
     if args.parent_pid:
         threading.Thread(target=watch_parent, args=(args.parent_pid, device), daemon=True).start()
     if args.watch_stdin:

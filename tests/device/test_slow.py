@@ -80,7 +80,7 @@ class SlowTest(DeviceTestCase):
         expected = {"read_only": ["/sdcard/DCIM", "/sdcard/Movies"],
                     "full": {"/sdcard/Music": 5000}, "drop_sync_after": 7,
                     "drop_shell_after": 3, "shell_delay_ms": 20, "sync_rate": 900000,
-                    "handshake_delay_ms": 10}
+                    "handshake_delay_ms": 10, "cut_shell": None, "hold": None, "held": 0}
         self.assertEqual(json.loads(run("fault", "--dir", folder).stdout), expected)
         out = run("fault", "--dir", folder, "--clear", "--shell-delay", "5")
         self.assertEqual(json.loads(out.stdout), dict(

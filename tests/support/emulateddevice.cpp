@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QTest>
+#include <QTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -208,6 +210,58 @@ bool EmulatedDevice::setSyncRate(qint64 bytesPerSecond)
 bool EmulatedDevice::setHandshakeDelay(int ms)
 {
     return setFaults({{QStringLiteral("handshake_delay_ms"), ms}});
+}
+
+bool EmulatedDevice::cutShell(const QString &match, const QString &atFile, bool dropConnection,
+                              const QString &serial)
+{
+    if (match.isEmpty())
+        return setFaults({{QStringLiteral("cut_shell"), QJsonValue(QJsonValue::Null)}}, serial);
+    QJsonObject cut{{QStringLiteral("match"), match}, {QStringLiteral("drop"), dropConnection}};
+    if (!atFile.isEmpty())
+        cut.insert(QStringLiteral("at"), atFile);
+    return setFaults({{QStringLiteral("cut_shell"), cut}}, serial);
+}
+
+bool EmulatedDevice::hold(const QString &match, const QString &service, const QString &serial)
+{
+    if (match.isEmpty())
+        return setFaults({{QStringLiteral("hold"), QJsonValue(QJsonValue::Null)}}, serial);
+    return setFaults({{QStringLiteral("hold"), QJsonObject{{QStringLiteral("match"), match},
+                                                           {QStringLiteral("service"), service}}}},
+                     serial);
+}
+
+bool EmulatedDevice::release(const QString &serial)
+{
+    return setFaults({{QStringLiteral("release"), true}}, serial);
+}
+
+bool EmulatedDevice::waitHeld(int timeoutMs, const QString &serial)
+{
+    if (QTest::qWaitFor([&] { return isHeld(serial); }, timeoutMs))
+        return true;
+    m_error = QStringLiteral("nothing was held on the device");
+    return false;
+}
+
+bool EmulatedDevice::isHeld(const QString &serial)
+{
+    return faults(serial).value(QStringLiteral("held")).toInt() > 0;
+}
+
+void EmulatedDevice::whenHeld(std::function<void()> action, const QString &serial)
+{
+    auto *poll = new QTimer;
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, poll, [this, serial, action, poll] {
+        if (!isHeld(serial))
+            return;
+        poll->stop();
+        poll->deleteLater();
+        action();
+    });
+    poll->start();
 }
 
 bool EmulatedDevice::clearFaults()

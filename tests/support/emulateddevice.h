@@ -28,6 +28,7 @@
 // about 250 ms later, and until then commands fail with "error: device offline".
 
 #include <QHash>
+#include <functional>
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
@@ -74,6 +75,31 @@ public:
     bool setShellDelay(int ms);                 // before each shell command; 0: none
     bool setSyncRate(qint64 bytesPerSecond);    // push and pull throughput; 0: no limit
     bool setHandshakeDelay(int ms);             // before the device answers a connection
+    // The next shell command whose text holds `match` is cut as by a connection
+    // that went in the middle of it: adb prints nothing more and exits 0 (no exit
+    // status arrived), on either shell kind. With atFile (a device file), the
+    // command is stopped in its open() of that file, so what it did before stays
+    // and nothing after; a matching command that never opens it runs whole and
+    // leaves the cut for the next. Without atFile it runs whole and its answer is
+    // lost. dropConnection also drops the connection (back ~250 ms later);
+    // otherwise the device stays connected, as when it is back before the next
+    // command. An empty match undoes it.
+    bool cutShell(const QString &match, const QString &atFile = QString(), bool dropConnection = false,
+                  const QString &serial = QString());
+    // The next shell command whose text holds `match` (service "shell"), or the next
+    // push or pull of a path holding it ("sync"), waits on the device until
+    // release(); waitHeld() returns once it waits. An empty match undoes it.
+    bool hold(const QString &match, const QString &service = QStringLiteral("shell"),
+              const QString &serial = QString());
+    bool release(const QString &serial = QString());
+    // Waits (processing events) until a command or transfer is held; false after
+    // timeoutMs, a safety net only.
+    bool waitHeld(int timeoutMs = 60000, const QString &serial = QString());
+    bool isHeld(const QString &serial = QString());
+    // Runs `action` once from the event loop as soon as something is held (for a
+    // test whose action waits inside the program's own runner). The device must
+    // outlive the poll.
+    void whenHeld(std::function<void()> action, const QString &serial = QString());
     bool clearFaults();
     // Any faults at once (the keys of the Faults class of tests/device/emulator.py),
     // on this device or, by its serial, on one of addDevice().
