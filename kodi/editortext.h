@@ -74,9 +74,8 @@ public:
     // Replaces the whole content with `text`.
     void load(const QString &text);
     // The loaded text with the user's edits: every break in its own form,
-    // typed ones as typedBreak().
+    // typed ones as editorLineEnd() of the loaded text.
     QString text() const;
-    QString typedBreak() const { return m_typedBreak; }
     QString loaded() const { return m_loaded; }
 
 protected:
