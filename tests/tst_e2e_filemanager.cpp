@@ -3,7 +3,6 @@
 // with double clicks, changed by every operation, and at the end the device's
 // folders and the PC's pull folder compared byte for byte with what the steps
 // should leave. The steps run in order on one device and one window.
-#include "core/platform.h"
 #include "e2efixture.h"
 #include "filemanager/customlistwidget.h"
 #include "filemanager/usbfiledialog.h"

@@ -3,7 +3,6 @@
 // restore it onto the volume, move it back, measure it, and the settings files.
 // The steps run in order on one device and one window.
 #include "core/config.h"
-#include "core/platform.h"
 #include "mainwindow/devicetable.h"
 #include "mainwindow/mainwindow.h"
 

@@ -4,7 +4,6 @@
 // summary, "bytes" and all, after a refused push too: each action must show its
 // failure box, never its success text, and leave the device's files as they were.
 #include "e2efixture.h"
-#include "core/platform.h"
 #include "tests/kodidevicefiles.h"
 
 #include <QImage>
