@@ -187,6 +187,14 @@ QString runProcess(const QString &cmd, bool *ok)
     return decodeOutput(result.output);
 }
 
+QByteArray runProcessBytes(const QString &cmd, bool *ok)
+{
+    const RunResult result = run(cmd);
+    if (ok)
+        *ok = result.started && result.exitCode == 0;
+    return result.output;
+}
+
 bool runProcessOk(const QString &cmd)
 {
     const RunResult result = run(cmd);

@@ -44,6 +44,10 @@ QString runProcess(const QString &cmd);
 // for transfers whose output alone does not tell a finished one from a cut one.
 QString runProcess(const QString &cmd, bool *ok);
 
+// The same, with the output as it came, zero bytes and all: for a caller that
+// shows the whole of it.
+QByteArray runProcessBytes(const QString &cmd, bool *ok = nullptr);
+
 // Runs one command line; true when it started and exited with code 0.
 bool runProcessOk(const QString &cmd);
 

@@ -4,6 +4,7 @@
 #include "core/logfile.h"
 #include "core/process.h"
 #include "core/quoting.h"
+#include "kodi/editcopy.h"
 #include "mainwindow/devicetable.h"
 
 #include <QDir>
@@ -89,4 +90,5 @@ void MainWindow::onApplicationQuit()
         QFile::setPermissions(path, QFile::permissions(path) | QFile::ReadOwner | QFile::WriteOwner);
         QFile::remove(path);
     }
+    removeEditCopies(scriptsDir);
 }

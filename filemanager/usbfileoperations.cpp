@@ -9,6 +9,7 @@
 #include "core/process.h"
 #include "core/quoting.h"
 #include "filemanager/fmshared.h"
+#include "kodi/editcopy.h"
 #include "kodi/editordialog.h"
 
 #include <QDir>
@@ -535,8 +536,16 @@ void usbfileDialog::editRemoteFile(const QString &path, const QString &folder)
         QMessageBox::critical(this, QString(), refused, QMessageBox::Ok);
         return;
     }
-    const QString localCopy = fmScriptsDir + QLatin1Char('/') + base;
-    const QString localBackup = localCopy + QStringLiteral(".bak");
+    EditCopy copy;
+    if (!copy.make(fmScriptsDir, base)) {
+        const QString why = QStringLiteral("Cannot create a folder for the edit in ") + fmScriptsDir;
+        logfile(QStringLiteral("edit failed"));
+        logfile(why);
+        QMessageBox::critical(this, QString(), QStringLiteral("Exit failed ") + why, QMessageBox::Ok);
+        return;
+    }
+    const QString localCopy = copy.path();
+    const QString localBackup = copy.backup();
     bool ok = false;
     const QString pulled =
         runProcess(adbCommand + QStringLiteral(" pull ") + quoteArg(path) + QLatin1Char(' ') + quoteArg(localCopy), &ok);
@@ -544,12 +553,15 @@ void usbfileDialog::editRemoteFile(const QString &path, const QString &folder)
         logfile(QStringLiteral("edit failed"));
         logfile(pulled);
         QMessageBox::critical(this, QString(), QStringLiteral("Exit failed ") + pulled, QMessageBox::Ok);
+        copy.remove();
         return;
     }
 
     editorDialog editor;
-    if (!editor.readFile(localCopy))
+    if (!editor.readFile(localCopy)) {
+        copy.remove();
         return;
+    }
     editor.setFileName(base);
     if (editor.exec() != QDialog::Accepted) {
         reloadPanes();
@@ -558,7 +570,6 @@ void usbfileDialog::editRemoteFile(const QString &path, const QString &folder)
     if (!askSave(this, path))
         return;
 
-    QFile::remove(localBackup);
     QFile::copy(localCopy, localBackup);
     if (!editor.writeFile(localCopy)) {
         // Pushing now would put back a partial file or the old text.
@@ -592,7 +603,7 @@ void usbfileDialog::editRemoteFile(const QString &path, const QString &folder)
                                   + localBackup + QStringLiteral(" until vantrel quits. See log."),
                               QMessageBox::Ok);
     } else {
-        QFile::remove(localBackup);
+        copy.remove();
     }
     reloadPanes();
 }
@@ -613,8 +624,6 @@ void usbfileDialog::newTextFile()
     if (deviceHas(devicePath)
         && askOverwrite(name, devicePath, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
-    const QString localCopy = fmScriptsDir + name;
-
     editorDialog editor;
     editor.setText(QString());
     editor.setFileName(name);
@@ -624,10 +633,14 @@ void usbfileDialog::newTextFile()
     }
     if (!askSave(this, name))
         return;
-    if (!editor.writeFile(localCopy)) {
+    EditCopy copy;
+    const bool made = copy.make(fmScriptsDir, name);
+    const QString localCopy = made ? copy.path() : fmScriptsDir + name;
+    if (!made || !editor.writeFile(localCopy)) {
         const QString problem = QStringLiteral("Problem writing ") + localCopy + QStringLiteral(". Nothing was pushed.");
         logfile(problem);
         QMessageBox::critical(this, QString(), problem, QMessageBox::Ok);
+        copy.remove();
         return;
     }
     const QString output =
@@ -637,8 +650,7 @@ void usbfileDialog::newTextFile()
         reloadPanes();
         return;
     }
-    if (QFile::exists(localCopy))
-        QFile::remove(localCopy);
+    copy.remove();
     reloadPanes();
 }
 

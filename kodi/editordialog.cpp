@@ -1,5 +1,4 @@
 #include "kodi/editordialog.h"
-#include "core/process.h"
 #include "kodi/editortext.h"
 #include "kodi/searchDialog.h"
 #include "ui_editorDialog.h"
@@ -43,8 +42,9 @@ bool editorDialog::readFile(const QString &path)
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return false;
-    // The widget holds no zero character: the text ends before the first zero byte.
-    setText(decodeOutput(bytes));
+    m_fileForm = editorFileFromBytes(bytes);
+    setText(m_fileForm.text);
+    m_fileForm.text.clear();
     m_fileBytes = bytes;
     m_fileText = ui->editorBrowser->loaded();
     return true;
@@ -53,8 +53,9 @@ bool editorDialog::readFile(const QString &path)
 bool editorDialog::writeFile(const QString &path) const
 {
     const QString text = getText();
-    // Bytes that are not UTF-8 survive an untouched text only as they were read.
-    const QByteArray bytes = !m_fileBytes.isNull() && text == m_fileText ? m_fileBytes : text.toUtf8();
+    EditorFile form = m_fileForm;
+    form.text = text;
+    const QByteArray bytes = !m_fileBytes.isNull() && text == m_fileText ? m_fileBytes : editorFileBytes(form);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
@@ -67,7 +68,20 @@ QString editorDialog::replaceAll(QString text, const QString &find, const QStrin
 {
     if (find.isEmpty() && replace.isEmpty())
         return text;
-    return text.replace(find, replace, Qt::CaseSensitive);
+    if (!find.isEmpty())
+        return text.replace(find, replace, Qt::CaseSensitive);
+    // Never between the two halves of a line end or of a character.
+    QString result;
+    result.reserve(text.size() * (replace.size() + 1) + replace.size());
+    for (int i = 0; i < text.size(); ++i) {
+        result += replace;
+        result += text.at(i);
+        if (i + 1 < text.size()
+            && ((text.at(i) == QLatin1Char('\r') && text.at(i + 1) == QLatin1Char('\n'))
+                || (text.at(i).isHighSurrogate() && text.at(i + 1).isLowSurrogate())))
+            result += text.at(++i);
+    }
+    return result + replace;
 }
 
 void editorDialog::on_copyButton_clicked()

@@ -1,6 +1,8 @@
 #pragma once
 // A plain-text editor for files pulled to the PC; accepted means Save.
 
+#include "kodi/editortext.h"
+
 #include <QByteArray>
 #include <QDialog>
 #include <QString>
@@ -17,18 +19,21 @@ public:
 
     void setText(const QString &text);
     void setFileName(const QString &name);
-    // What Save writes: exactly the text given while nothing in it was changed,
-    // else the text shown with the platform's line ends.
+    // What Save writes: the text given with the user's edits, every break in
+    // its own form and a typed one in the form of the text's first line end.
     QString getText() const;
 
     // The local copy of an edited file in and out of the editor. Reading shows
-    // its UTF-8 text; writing puts back the very bytes read while the text is
-    // untouched, else getText() in UTF-8. False when the file cannot be read,
-    // or when not every byte reached it.
+    // all of it (editorFileFromBytes); writing puts back the very bytes read
+    // while the text is untouched, else getText() with every byte the user did
+    // not change as it was read. False when the file cannot be read, or when
+    // not every byte reached it.
     bool readFile(const QString &path);
     bool writeFile(const QString &path) const;
 
-    // Every occurrence of `find`, literal and case-sensitive.
+    // Every occurrence of `find`, literal and case-sensitive. An empty `find`
+    // puts `replace` before every character and after the last, where a CR LF
+    // and a surrogate pair count as one.
     static QString replaceAll(QString text, const QString &find, const QString &replace);
 
 private slots:
@@ -39,4 +44,5 @@ private:
     Ui::editorDialog *ui;
     QByteArray m_fileBytes;
     QString m_fileText;
+    EditorFile m_fileForm;  // its mark and stand-ins
 };

@@ -52,18 +52,17 @@ int pieceEnd(const QStringRef &line)
 // Marks text copied or dragged from this text area.
 const QString draggedFormat = QStringLiteral("application/x-vantrel-editor-text");
 
-enum class Form { File, Edited, Copied };
+enum class Form { File, Copied };
 
-QString breakText(char form, Form as)
+QString breakText(char form, Form as, const QString &typedBreak)
 {
     if (as == Form::Copied)
         return form == editorbreak::piece ? QString() : QStringLiteral("\n");
-    const bool edited = as == Form::Edited;
     switch (form) {
     case editorbreak::lineFeed:
-        return edited ? vantrel::lineEnd() : QStringLiteral("\n");
+        return QStringLiteral("\n");
     case editorbreak::carriageReturnLineFeed:
-        return edited ? vantrel::lineEnd() : QStringLiteral("\r\n");
+        return QStringLiteral("\r\n");
     case editorbreak::carriageReturn:
         return QStringLiteral("\r");
     case editorbreak::paragraphSeparator:
@@ -75,7 +74,7 @@ QString breakText(char form, Form as)
     case editorbreak::piece:
         return QString();
     default:
-        return vantrel::lineEnd();
+        return typedBreak;
     }
 }
 
@@ -105,8 +104,17 @@ ShownText editorShownText(const QString &text)
     return shown;
 }
 
+QString editorLineEnd(const QString &text)
+{
+    const int lineFeed = text.indexOf(QLatin1Char('\n'));
+    const int carriageReturn = text.indexOf(QLatin1Char('\r'));
+    if (carriageReturn >= 0 && (lineFeed < 0 || carriageReturn < lineFeed))
+        return carriageReturn + 1 == lineFeed ? QStringLiteral("\r\n") : QStringLiteral("\r");
+    return lineFeed >= 0 ? QStringLiteral("\n") : vantrel::lineEnd();
+}
+
 namespace {
-QString textOf(const QString &shown, const QByteArray &breaks, Form as)
+QString textOf(const QString &shown, const QByteArray &breaks, Form as, const QString &typedBreak = QString())
 {
     QString text;
     text.reserve(shown.size() + breaks.size());
@@ -116,7 +124,7 @@ QString textOf(const QString &shown, const QByteArray &breaks, Form as)
         if (shown.at(i) != QChar::ParagraphSeparator)
             continue;
         text += shown.midRef(from, i - from);
-        text += breakText(index < breaks.size() ? breaks.at(index) : editorbreak::typed, as);
+        text += breakText(index < breaks.size() ? breaks.at(index) : editorbreak::typed, as, typedBreak);
         ++index;
         from = i + 1;
     }
@@ -126,9 +134,123 @@ QString textOf(const QString &shown, const QByteArray &breaks, Form as)
 
 } // namespace
 
-QString editorFileText(const QString &shown, const QByteArray &breaks, bool edited)
+QString editorFileText(const QString &shown, const QByteArray &breaks, const QString &typedBreak)
 {
-    return textOf(shown, breaks, edited ? Form::Edited : Form::File);
+    return textOf(shown, breaks, Form::File, typedBreak);
+}
+
+namespace {
+constexpr ushort nullSymbol = 0x2400;
+constexpr ushort escapeBase = 0xdc00;
+const QByteArray byteOrderMark("\xef\xbb\xbf");
+
+// The length of the UTF-8 sequence at p[0] and its code point; 0 when the
+// bytes there are not one (overlong forms and surrogates included).
+int utf8Sequence(const uchar *p, int left, uint *codePoint)
+{
+    const uchar b = p[0];
+    int length = 0;
+    uchar low = 0x80, high = 0xbf;
+    uint value = 0;
+    if (b >= 0xc2 && b <= 0xdf) {
+        length = 2;
+        value = b & 0x1f;
+    } else if (b >= 0xe0 && b <= 0xef) {
+        length = 3;
+        value = b & 0x0f;
+        if (b == 0xe0)
+            low = 0xa0;
+        else if (b == 0xed)
+            high = 0x9f;
+    } else if (b >= 0xf0 && b <= 0xf4) {
+        length = 4;
+        value = b & 0x07;
+        if (b == 0xf0)
+            low = 0x90;
+        else if (b == 0xf4)
+            high = 0x8f;
+    }
+    if (length == 0 || length > left)
+        return 0;
+    for (int k = 1; k < length; ++k) {
+        const uchar c = p[k];
+        if (c < (k == 1 ? low : 0x80) || c > (k == 1 ? high : 0xbf))
+            return 0;
+        value = (value << 6) | (c & 0x3f);
+    }
+    *codePoint = value;
+    return length;
+}
+} // namespace
+
+EditorFile editorFileFromBytes(const QByteArray &bytes)
+{
+    EditorFile file;
+    file.byteOrderMark = bytes.startsWith(byteOrderMark);
+    const QByteArray body = QByteArray::fromRawData(bytes.constData() + (file.byteOrderMark ? 3 : 0),
+                                                    bytes.size() - (file.byteOrderMark ? 3 : 0));
+    const bool zeros = body.contains('\0');
+    if (!zeros) {
+        // Most files are plain UTF-8, which the fast decoder takes as it is
+        // (it would drop a second mark at the start and replace bad bytes).
+        QString text = QString::fromUtf8(body.constData(), body.size());
+        if (text.toUtf8() == body) {
+            file.text = text;
+            return file;
+        }
+    }
+    file.zeroAsSymbol = zeros && !body.contains("\xe2\x90\x80");
+    const auto *p = reinterpret_cast<const uchar *>(body.constData());
+    const int size = body.size();
+    file.text.reserve(size);
+    for (int i = 0; i < size;) {
+        const uchar b = p[i];
+        uint codePoint = 0;
+        if (b == 0) {
+            file.text += QChar(file.zeroAsSymbol ? nullSymbol : escapeBase);
+            ++i;
+        } else if (b < 0x80) {
+            file.text += QLatin1Char(char(b));
+            ++i;
+        } else if (const int length = utf8Sequence(p + i, size - i, &codePoint)) {
+            if (QChar::requiresSurrogates(codePoint)) {
+                file.text += QChar(QChar::highSurrogate(codePoint));
+                file.text += QChar(QChar::lowSurrogate(codePoint));
+            } else {
+                file.text += QChar(ushort(codePoint));
+            }
+            i += length;
+        } else {
+            file.text += QChar(ushort(escapeBase + b));
+            ++i;
+        }
+    }
+    return file;
+}
+
+QByteArray editorFileBytes(const EditorFile &file)
+{
+    const QString &text = file.text;
+    QByteArray bytes;
+    if (file.byteOrderMark)
+        bytes += byteOrderMark;
+    int from = 0;
+    for (int i = 0; i < text.size(); ++i) {
+        const ushort u = text.at(i).unicode();
+        if (QChar::isHighSurrogate(u) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        const bool escaped = u >= escapeBase && u <= escapeBase + 0xff;
+        const bool zero = file.zeroAsSymbol && u == nullSymbol;
+        if (!escaped && !zero)
+            continue;
+        bytes += text.midRef(from, i - from).toUtf8();
+        bytes += char(zero ? 0 : u - escapeBase);
+        from = i + 1;
+    }
+    bytes += text.midRef(from).toUtf8();
+    return bytes;
 }
 
 EditorTextArea::EditorTextArea(QWidget *parent)
@@ -145,6 +267,7 @@ void EditorTextArea::load(const QString &text)
     setPlainText(shown.text);
     m_loading = false;
     m_loaded = text;
+    m_typedBreak = editorLineEnd(text);
     m_breaks = shown.breaks;
     m_pasted.clear();
     m_commands.clear();
@@ -154,10 +277,7 @@ void EditorTextArea::load(const QString &text)
 
 QString EditorTextArea::text() const
 {
-    const QString shown = document()->toRawText();
-    if (textOf(shown, m_breaks, Form::File) == m_loaded)
-        return m_loaded;
-    return textOf(shown, m_breaks, Form::Edited);
+    return textOf(document()->toRawText(), m_breaks, Form::File, m_typedBreak);
 }
 
 QMimeData *EditorTextArea::createMimeDataFromSelection() const

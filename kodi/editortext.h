@@ -9,7 +9,8 @@
 // editorPieceLength characters, and the form of every break is kept, one
 // letter per break, in step with the user's edits, undo and redo: an untouched
 // text comes back exactly as it was given, and an edit changes only what the
-// user changed.
+// user changed. A break the user types takes the form of the text's first line
+// end, so that an edited file keeps its own line ends.
 
 #include <QByteArray>
 #include <QPlainTextEdit>
@@ -39,12 +40,29 @@ struct ShownText {
 // `text` as the editor shows it.
 ShownText editorShownText(const QString &text);
 
+// What a typed break becomes in `text`: its first line end (LF, CR LF or a lone
+// CR), or the platform's when it has none.
+QString editorLineEnd(const QString &text);
+
 // The text behind `shown` (the document's raw text: breaks as U+2029) with
-// these breaks. Untouched: every break in its own form, a piece break as
-// nothing. Edited: a line feed, either line end and a typed break as
-// vantrel::lineEnd(), as a text-mode file writes them; a lone CR, U+2029,
-// U+FDD0 and U+FDD1 stay as they were.
-QString editorFileText(const QString &shown, const QByteArray &breaks, bool edited);
+// these breaks: every break in its own form, a piece break as nothing, a typed
+// one as `typedBreak`.
+QString editorFileText(const QString &shown, const QByteArray &breaks, const QString &typedBreak);
+
+// A file's bytes as the editor's text, and back, so that every byte the user
+// did not change goes back as it came. A UTF-8 byte-order mark is kept apart
+// from the text; a zero byte is shown as U+2400, the symbol for null (as U+DC00
+// when the file holds that symbol itself); a byte that is not part of UTF-8
+// as the lone low surrogate U+DC00 + the byte, which no UTF-8 text decodes to
+// and which the editor shows as the replacement character.
+struct EditorFile {
+    QString text;
+    bool byteOrderMark = false;
+    bool zeroAsSymbol = false;  // U+2400 stands for a zero byte
+};
+EditorFile editorFileFromBytes(const QByteArray &bytes);
+// `file.text` in the file's own form (its mark and stand-ins as it was read).
+QByteArray editorFileBytes(const EditorFile &file);
 
 class EditorTextArea : public QPlainTextEdit
 {
@@ -55,8 +73,8 @@ public:
 
     // Replaces the whole content with `text`.
     void load(const QString &text);
-    // Exactly the loaded text while nothing in it differs (edits undone or
-    // typed back included), else the edited form of what is shown.
+    // The loaded text with the user's edits: every break in its own form,
+    // typed ones as editorLineEnd() of the loaded text.
     QString text() const;
     QString loaded() const { return m_loaded; }
 
@@ -80,6 +98,7 @@ private:
     void record(const Change &change, int undoSteps);
 
     QString m_loaded;
+    QString m_typedBreak;
     QByteArray m_breaks;
     // The forms of the breaks that the next change adds, when it is a paste.
     QByteArray m_pasted;

@@ -6,6 +6,7 @@
 #include "core/platform.h"
 #include "core/process.h"
 #include "core/quoting.h"
+#include "kodi/editcopy.h"
 #include "kodi/editordialog.h"
 #include "kodi/listfileDialog.h"
 #include "kodi/location.h"
@@ -15,12 +16,6 @@
 #include <QRegularExpression>
 
 namespace {
-
-void removeLocalCopies(const QString &localCopy, const QString &localBackup)
-{
-    QFile::remove(localCopy);
-    QFile::remove(localBackup);
-}
 
 // adb prints its summary, "bytes" and all, after a refused transfer too.
 bool transferred(const QString &output, bool exited)
@@ -76,8 +71,16 @@ void MainWindow::on_actionEdit_XML_triggered()
     }
 
     const QString name = deviceFile.mid(deviceFile.lastIndexOf(QLatin1Char('/')) + 1);
-    const QString localCopy = scriptsDir + name;
-    const QString localBackup = localCopy + QStringLiteral(".bak");
+    EditCopy copy;
+    if (!copy.make(scriptsDir, name)) {
+        const QString why = QStringLiteral("Cannot create a folder for the edit in ") + scriptsDir;
+        logfile(QStringLiteral("edit failed"));
+        logfile(why);
+        QMessageBox::critical(this, QString(), QStringLiteral("Edit failed ") + why, QMessageBox::Ok);
+        return;
+    }
+    const QString localCopy = copy.path();
+    const QString localBackup = copy.backup();
     bool exited = false;
     const QString pulled = runProcess(adb + QStringLiteral(" pull ") + vantrel::quoteArg(deviceFile) + QLatin1Char(' ')
                                           + vantrel::quoteArg(localCopy),
@@ -86,15 +89,18 @@ void MainWindow::on_actionEdit_XML_triggered()
         logfile(QStringLiteral("edit failed"));
         logfile(pulled);
         QMessageBox::critical(this, QString(), QStringLiteral("Edit failed ") + pulled, QMessageBox::Ok);
+        copy.remove();
         return;
     }
 
     editorDialog editor;
-    if (!editor.readFile(localCopy))
+    if (!editor.readFile(localCopy)) {
+        copy.remove();
         return;
+    }
     editor.setFileName(name);
     if (editor.exec() != QDialog::Accepted) {
-        removeLocalCopies(localCopy, localBackup);
+        copy.remove();
         return;
     }
     if (QMessageBox::question(this, QStringLiteral("Save"), QStringLiteral("Save ") + deviceFile + QStringLiteral("?"),
@@ -102,9 +108,6 @@ void MainWindow::on_actionEdit_XML_triggered()
         == QMessageBox::No)
         return;
 
-    // QFile::copy never overwrites: a backup left by an earlier failed edit
-    // would otherwise reach the device in place of the content just pulled.
-    QFile::remove(localBackup);
     QFile::copy(localCopy, localBackup);
     const QString replaceFailed = QStringLiteral("Problem replacing ") + name + QStringLiteral(". Edit abandoned.");
     if (!editor.writeFile(localCopy)) {
@@ -133,5 +136,5 @@ void MainWindow::on_actionEdit_XML_triggered()
         reportKept(this, replaceFailed, replaceFailed, localCopy);
         return;
     }
-    removeLocalCopies(localCopy, localBackup);
+    copy.remove();
 }

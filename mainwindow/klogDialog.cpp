@@ -8,6 +8,13 @@
 #include <QPushButton>
 #include <QTextBrowser>
 
+QString shownLogText(const QByteArray &output)
+{
+    QByteArray bytes = output;
+    bytes.replace(QByteArray(1, '\0'), QByteArray());
+    return QString::fromUtf8(bytes);
+}
+
 QString swappedLogText(const QString &output, bool exitedOk, const QString &path)
 {
     const QString answer = output.trimmed();
@@ -51,7 +58,7 @@ void klogDialog::showLog(const QString &adb, const QString &logFolder)
     folder = logFolder;
     klogfileName->setText(currentLogName);
     // Shown as it comes: a missing file shows the device's own message.
-    shownText = runProcess(catCommand(currentLogName));
+    shownText = shownLogText(runProcessBytes(catCommand(currentLogName)));
     klogBrowser->setPlainText(shownText);
 }
 
@@ -60,7 +67,7 @@ void klogDialog::on_kswapButton_clicked()
     showingCurrent = !showingCurrent;
     klogfileName->setText(showingCurrent ? currentLogName : formerLogName);
     bool exitedOk = false;
-    const QString output = runProcess(catCommand(klogfileName->text()), &exitedOk);
+    const QString output = shownLogText(runProcessBytes(catCommand(klogfileName->text()), &exitedOk));
     shownText = swappedLogText(output, exitedOk, folder + klogfileName->text());
     klogBrowser->setPlainText(shownText);
 }

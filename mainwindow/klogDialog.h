@@ -1,12 +1,17 @@
 #pragma once
 // The viewer of Kodi's log on a device, read with the device shell's cat.
 
+#include <QByteArray>
 #include <QDialog>
 #include <QString>
 
 class QLabel;
 class QPushButton;
 class QTextBrowser;
+
+// cat's whole answer as the viewer shows it: UTF-8, without the zero bytes a
+// crash leaves in a log (the text goes on after them).
+QString shownLogText(const QByteArray &output);
 
 // What Swap shows of cat's answer for `path`: nothing when cat failed (adb's
 // exit code, or cat's own missing-file line as the whole answer, which a device

@@ -3,7 +3,6 @@
 // with double clicks, changed by every operation, and at the end the device's
 // folders and the PC's pull folder compared byte for byte with what the steps
 // should leave. The steps run in order on one device and one window.
-#include "core/platform.h"
 #include "e2efixture.h"
 #include "filemanager/customlistwidget.h"
 #include "filemanager/usbfiledialog.h"
@@ -287,10 +286,8 @@ void TstE2eFileManager::editText()
     QCOMPARE(shownName, editedName);
     QCOMPARE(answers.shown().size(), 2);
     QCOMPARE(answers.shown().at(1).text, QStringLiteral("Save ") + corpus + editedName + '?');
-    // The saved text in UTF-8 with the build's line ends, and the old text kept beside it.
-    QString saved = editedText;
-    saved.replace(QLatin1Char('\n'), vantrel::lineEnd());
-    expect(QStringLiteral("corpus/") + editedName, saved.toUtf8());
+    // The saved text in UTF-8 with the file's own line ends, and the old text kept beside it.
+    expect(QStringLiteral("corpus/") + editedName, editedText.toUtf8());
     expect(QStringLiteral("corpus/") + editedName + QStringLiteral(".bak"), editedBefore);
 }
 

@@ -191,7 +191,25 @@ private:
     // The device folder as the steps should leave it: relative path -> bytes.
     void expectDevice(const QString &folder, const QMap<QString, QByteArray> &files);
     QString scriptsDir() const { return env->settingsDir() + QStringLiteral("scripts"); }
-    QString localCopy(const QString &name) const { return scriptsDir() + QStringLiteral("/") + name; }
+    // The file of that name that an edit kept in its own folder of the scripts folder.
+    QString localCopy(const QString &name) const
+    {
+        for (const QFileInfo &folder : QDir(scriptsDir()).entryInfoList({QStringLiteral("edit-*")}, QDir::Dirs)) {
+            if (QFileInfo::exists(folder.filePath() + QLatin1Char('/') + name))
+                return folder.filePath() + QLatin1Char('/') + name;
+        }
+        return QStringLiteral("<no kept ") + name + QLatin1Char('>');
+    }
+    // The files the edits kept in the scripts folder, by name.
+    QMap<QString, QByteArray> keptCopies() const
+    {
+        QMap<QString, QByteArray> kept;
+        const QMap<QString, QByteArray> files = filesBelow(scriptsDir());
+        for (auto it = files.cbegin(); it != files.cend(); ++it)
+            kept.insert(it.key().startsWith(QLatin1String("edit-")) ? it.key().section(QLatin1Char('/'), 1) : it.key(),
+                        it.value());
+        return kept;
+    }
 
     std::unique_ptr<TestEnv> env;
     std::unique_ptr<EmulatedDevice> device;
@@ -244,6 +262,8 @@ void TstE2eFileManagerFaults::init()
     QDir scripts(scriptsDir());
     for (const QString &name : scripts.entryList(QDir::Files | QDir::Hidden))
         QVERIFY(scripts.remove(name));
+    for (const QString &name : scripts.entryList({QStringLiteral("edit-*")}, QDir::Dirs))
+        QVERIFY(QDir(scripts.filePath(name)).removeRecursively());
 }
 
 void TstE2eFileManagerFaults::cleanup()
@@ -338,7 +358,7 @@ void TstE2eFileManagerFaults::pushesRefused()
         answers.expect(ModalAnswerer::press(QMessageBox::Yes));
         answers.expect(ModalAnswerer::press(QMessageBox::Ok));
         QVERIFY(QMetaObject::invokeMethod(window->fileManager, "on_editButton_clicked", Qt::DirectConnection));
-        const QString copy = localCopy(QStringLiteral("/notes.txt"));
+        const QString copy = localCopy(QStringLiteral("notes.txt"));
         QCOMPARE(QStringList(withoutTimes(seenDialogs(answers)).mid(1)),
                  (QStringList{saveQuestion(folder + QStringLiteral("notes.txt")),
                               critical(QStringLiteral("Saving ") + folder + QStringLiteral("notes.txt failed. Your edited "
@@ -370,11 +390,11 @@ void TstE2eFileManagerFaults::pushesRefused()
     // file it was to replace. The PC keeps every text the user had.
     expectDevice(folder, readOnly ? QMap<QString, QByteArray>{{QStringLiteral("notes.txt"), oldNotes}}
                                   : QMap<QString, QByteArray>{});
+    // The edit keeps the file's line ends; a new text has none of its own.
     const QByteArray end = vantrel::lineEnd().toUtf8();
-    QCOMPARE(filesBelow(scriptsDir()),
-             (QMap<QString, QByteArray>{{QStringLiteral("notes.txt"), "new notes \xc3\xa9" + end},
-                                        {QStringLiteral("notes.txt.bak"), oldNotes},
-                                        {QStringLiteral("new.txt"), "a new text" + end}}));
+    QCOMPARE(keptCopies(), (QMap<QString, QByteArray>{{QStringLiteral("notes.txt"), "new notes \xc3\xa9\n"},
+                                                      {QStringLiteral("notes.txt.bak"), oldNotes},
+                                                      {QStringLiteral("new.txt"), "a new text" + end}}));
     QCOMPARE(filesBelow(env->home() + QStringLiteral("/desk")),
              (QMap<QString, QByteArray>{{QStringLiteral("dropped.txt"), "from the pc\n"}}));
 }
@@ -759,7 +779,7 @@ void TstE2eFileManagerFaults::editBackupNotWritten()
     answers.expect(ModalAnswerer::press(QMessageBox::Yes));
     answers.expect(ModalAnswerer::press(QMessageBox::Ok));
     QVERIFY(QMetaObject::invokeMethod(window->fileManager, "on_editButton_clicked", Qt::DirectConnection));
-    const QString backup = localCopy(QStringLiteral("/notes.txt.bak"));
+    const QString backup = localCopy(QStringLiteral("notes.txt.bak"));
     QCOMPARE(QStringList(seenDialogs(answers).mid(1)),
              (QStringList{saveQuestion(folder + QStringLiteral("notes.txt")),
                           critical(QStringLiteral("notes.txt saved; its backup notes.txt.bak was not written. The text "
@@ -767,9 +787,9 @@ void TstE2eFileManagerFaults::editBackupNotWritten()
                                    + backup + QStringLiteral(" until vantrel quits. See log."))}));
     QVERIFY(env->logText().contains(QStringLiteral("adb: error: failed to copy '") + backup + QStringLiteral("' to '")
                                     + folder + QStringLiteral("notes.txt.bak': remote write failed: No space left on device")));
-    const QByteArray end = vantrel::lineEnd().toUtf8();
-    expectDevice(folder, {{QStringLiteral("notes.txt"), "short" + end}});
-    QCOMPARE(filesBelow(scriptsDir()), (QMap<QString, QByteArray>{{QStringLiteral("notes.txt.bak"), old}}));
+    // The typed break takes the form of the old bytes' first line end, a lone CR.
+    expectDevice(folder, {{QStringLiteral("notes.txt"), "short\r"}});
+    QCOMPARE(keptCopies(), (QMap<QString, QByteArray>{{QStringLiteral("notes.txt.bak"), old}}));
 }
 
 void TstE2eFileManagerFaults::shiftEnterIsALineFeed_data()
@@ -795,8 +815,7 @@ void TstE2eFileManagerFaults::shiftEnterIsALineFeed()
     answers.expect(ModalAnswerer::press(QMessageBox::Yes));
     QVERIFY(QMetaObject::invokeMethod(window->fileManager, "on_editButton_clicked", Qt::DirectConnection));
     QCOMPARE(QStringList(seenDialogs(answers).mid(1)), QStringList{saveQuestion(folder + QStringLiteral("poem.txt"))});
-    const QByteArray end = vantrel::lineEnd().toUtf8();
-    expectDevice(folder, {{QStringLiteral("poem.txt"), "first" + end + " second" + end},
+    expectDevice(folder, {{QStringLiteral("poem.txt"), "first\n second\n"},
                           {QStringLiteral("poem.txt.bak"), "first second\n"}});
 }
 

@@ -3,7 +3,6 @@
 // restore it onto the volume, move it back, measure it, and the settings files.
 // The steps run in order on one device and one window.
 #include "core/config.h"
-#include "core/platform.h"
 #include "mainwindow/devicetable.h"
 #include "mainwindow/mainwindow.h"
 
@@ -312,9 +311,8 @@ void TstE2eKodi::editXmlSettings()
     QCOMPARE(seenDialogs(answers).value(2),
              QStringLiteral("question: Save | Save ") + userdata + QStringLiteral("sources.xml? [Yes,No]"));
     QCOMPARE(shownText, QString::fromUtf8(original));
-    // Edited, the text is saved with the build's line ends.
-    const QString saved = QString(QString::fromUtf8(original) + added).replace(QLatin1Char('\n'), vantrel::lineEnd());
-    QCOMPARE(readAll(host(userdata + QStringLiteral("sources.xml"))), saved.toUtf8());
+    // Edited, the text keeps the file's own line ends.
+    QCOMPARE(readAll(host(userdata + QStringLiteral("sources.xml"))), original + added.toUtf8());
     QCOMPARE(readAll(host(userdata + QStringLiteral("sources.xml.bak"))), original);
 }
 

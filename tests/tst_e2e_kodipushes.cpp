@@ -4,7 +4,6 @@
 // summary, "bytes" and all, after a refused push too: each action must show its
 // failure box, never its success text, and leave the device's files as they were.
 #include "e2efixture.h"
-#include "core/platform.h"
 #include "tests/kodidevicefiles.h"
 
 #include <QImage>
@@ -129,16 +128,19 @@ void TstE2eKodiPushes::refusedPushes()
         answers.expect(ModalAnswerer::press(QMessageBox::Yes));
         answers.expect(ModalAnswerer::press(QMessageBox::Ok));
         rig.run("on_actionEdit_XML_triggered");
-        const QString localCopy = rig.env->settingsDir() + QStringLiteral("scripts/sources.xml");
+        // The edit's own folder in the scripts folder.
+        const QStringList folders = QDir(rig.env->settingsDir() + QStringLiteral("scripts"))
+                                        .entryList({QStringLiteral("edit-*")}, QDir::Dirs, QDir::Time);
+        const QString localCopy = rig.env->settingsDir() + QStringLiteral("scripts/") + folders.value(0)
+                                  + QStringLiteral("/sources.xml");
         const QString failure = readOnly ? QStringLiteral("Backup of sources.xmlfailed. Edit abandoned.")
                                          : QStringLiteral("Problem replacing sources.xml. Edit abandoned.");
         QCOMPARE(seenBoxes(answers).value(1), QStringLiteral("critical:  | ") + failure
                                                   + QStringLiteral("\nYour edit is kept in ")
                                                   + QDir::toNativeSeparators(localCopy)
                                                   + QStringLiteral(" until vantrel quits.") + ok);
-        // The edit waits on the PC, with this build's line ends; the device keeps its file.
-        QCOMPARE(QString::fromUtf8(readAll(localCopy)),
-                 QString(QString::fromUtf8(original) + added).replace(QLatin1Char('\n'), vantrel::lineEnd()));
+        // The edit waits on the PC, with the file's own line ends; the device keeps its file.
+        QCOMPARE(readAll(localCopy), original + added.toUtf8());
         QCOMPARE(readAll(rig.host(sources)), original);
         QCOMPARE(rig.present(sources + QStringLiteral(".bak")), !readOnly);
     }

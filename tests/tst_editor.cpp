@@ -1,8 +1,9 @@
 // The text editor's text: what it shows of a file and what Save writes back.
-// An untouched text comes back byte for byte whatever its line ends, lines of
-// any length are shown in pieces the layout can take, and an edit changes
-// nothing but what the user changed: typed line ends take the build's form,
-// every other break keeps its own through edits, undo and redo.
+// An untouched text comes back byte for byte whatever its line ends and bytes,
+// lines of any length are shown in pieces the layout can take, and an edit
+// changes nothing but what the user changed: typed line ends take the form of
+// the file's first one, every other break and byte keeps its own through
+// edits, undo and redo.
 #include "core/platform.h"
 #include "kodi/editordialog.h"
 #include "kodi/editortext.h"
@@ -43,11 +44,6 @@ QByteArray mixedFile()
         .toUtf8();
 }
 
-QString savedForm(QString text)
-{
-    return text.replace(QLatin1Char('\n'), vantrel::lineEnd());
-}
-
 QPlainTextEdit *textArea(QWidget *editor)
 {
     return editor->findChild<QPlainTextEdit *>(QStringLiteral("editorBrowser"));
@@ -72,6 +68,13 @@ QByteArray bytesOf(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// A literal with its zero bytes.
+template <int size>
+QByteArray withZeros(const char (&literal)[size])
+{
+    return QByteArray(literal, size - 1);
 }
 
 bool writeBytes(const QString &path, const QByteArray &bytes)
@@ -140,6 +143,8 @@ private slots:
     void untouchedRoundTrip();
     void untouchedThroughXmlEditAndFileManager_data();
     void untouchedThroughXmlEditAndFileManager();
+    void editedFileKeepsItsBytesAndLineEnds_data();
+    void editedFileKeepsItsBytesAndLineEnds();
     void longLinesShownInPieces();
     void editsChangeOnlyWhatWasEdited_data();
     void editsChangeOnlyWhatWasEdited();
@@ -152,25 +157,42 @@ void TstEditor::untouchedRoundTrip_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<int>("shownLines");
+    QTest::addColumn<QString>("text");  // what the editor holds
 
-    QTest::newRow("every line end, UTF-8, a long line") << mixedFile() << 12;
-    QTest::newRow("lone CRs only") << QByteArray("old\rmac\rfile\r") << 4;
-    QTest::newRow("CR LF only") << QByteArray("<a>\r\n<b/>\r\n</a>\r\n") << 4;
-    QTest::newRow("LF only, no last line end") << QByteArray("<a>\n<b/>\n</a>") << 3;
-    QTest::newRow("separators") << QString(QStringLiteral("a\u2028b\u2029c\ufdd0d\ufdd1e")).toUtf8() << 4;
-    QTest::newRow("one line of a megabyte") << longLine(1 << 20, QLatin1Char('<')).toUtf8() << 259;
-    QTest::newRow("a pair of surrogates across a piece's end")
-        << (QString(editorPieceLength - 1, QLatin1Char('a')) + QStringLiteral("\U0001F600\U0001F600")).toUtf8() << 2;
-    QTest::newRow("not UTF-8") << QByteArray("caf\xe9 cr\xe8me\n") << 2;
-    // Shown up to the zero byte, as the widget cannot hold one.
-    QTest::newRow("zero byte") << QByteArray("before\0after\n", 13) << 1;
-    QTest::newRow("empty") << QByteArray() << 1;
+    const auto row = [](const char *name, const QByteArray &bytes, int lines, const QString &text = QString()) {
+        QTest::newRow(name) << bytes << lines << (text.isNull() ? QString::fromUtf8(bytes) : text);
+    };
+    const auto escaped = [](uchar byte) { return QString(QChar(ushort(0xdc00 + byte))); };
+    row("every line end, UTF-8, a long line", mixedFile(), 12);
+    row("lone CRs only", "old\rmac\rfile\r", 4);
+    row("CR LF only", "<a>\r\n<b/>\r\n</a>\r\n", 4);
+    row("LF only, no last line end", "<a>\n<b/>\n</a>", 3);
+    row("separators", QString(QStringLiteral("a\u2028b\u2029c\ufdd0d\ufdd1e")).toUtf8(), 4);
+    row("one line of a megabyte", longLine(1 << 20, QLatin1Char('<')).toUtf8(), 259);
+    row("a pair of surrogates across a piece's end",
+        (QString(editorPieceLength - 1, QLatin1Char('a')) + QStringLiteral("\U0001F600\U0001F600")).toUtf8(), 2);
+    row("empty", QByteArray(), 1);
+    // Bytes that are not UTF-8 each stand for themselves, shown as the replacement character.
+    row("not UTF-8", "caf\xe9 cr\xe8me\n", 2,
+        QStringLiteral("caf") + escaped(0xe9) + QStringLiteral(" cr") + escaped(0xe8) + QStringLiteral("me\n"));
+    row("surrogates in UTF-8, an overlong form, a sequence cut at the end", "a\xed\xa0\x80" "b\xc0\xaf" "c\xe2\x82", 1,
+        QStringLiteral("a") + escaped(0xed) + escaped(0xa0) + escaped(0x80) + QStringLiteral("b") + escaped(0xc0)
+            + escaped(0xaf) + QStringLiteral("c") + escaped(0xe2) + escaped(0x82));
+    // A zero byte is shown as the symbol for null, and everything after it.
+    row("zero bytes", withZeros("shopping list\nbread\n\0milk\neggs\0\n"), 5,
+        QStringLiteral("shopping list\nbread\n\u2400milk\neggs\u2400\n"));
+    row("zero bytes and the symbol for null itself", withZeros("a\0b\xe2\x90\x80"), 1,
+        QStringLiteral("a") + escaped(0) + QStringLiteral("b\u2400"));
+    // The byte-order mark is kept apart from the text; a second one is text.
+    row("a byte-order mark", "\xef\xbb\xbf<a>\r\n</a>", 2, QStringLiteral("<a>\r\n</a>"));
+    row("two byte-order marks", "\xef\xbb\xbf\xef\xbb\xbfx", 1, QStringLiteral("\ufeffx"));
 }
 
 void TstEditor::untouchedRoundTrip()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(int, shownLines);
+    QFETCH(QString, text);
 
     TestEnv env;
     const QString in = env.home() + QStringLiteral("/in.txt");
@@ -185,9 +207,11 @@ void TstEditor::untouchedRoundTrip()
     area->verticalScrollBar()->setValue(0);
 
     QCOMPARE(area->blockCount(), shownLines);
-    QCOMPARE(editor.getText(), QString::fromUtf8(bytes));
+    QCOMPARE(editor.getText(), text);
     QVERIFY(editor.writeFile(out));
     QCOMPARE(bytesOf(out), bytes);
+    // What an edit writes of the same text.
+    QCOMPARE(editorFileBytes(editorFileFromBytes(bytes)), bytes);
 }
 
 void TstEditor::untouchedThroughXmlEditAndFileManager_data()
@@ -252,6 +276,61 @@ void TstEditor::untouchedThroughXmlEditAndFileManager()
     QCOMPARE(bytesOf(pushed + QStringLiteral("/sources.xml.bak")), mixedFile());
 }
 
+void TstEditor::editedFileKeepsItsBytesAndLineEnds_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<Edit>("edit");
+    QTest::addColumn<QByteArray>("saved");
+
+    // A line typed at the end, with the keys.
+    const Edit typeLine([](QPlainTextEdit *area) {
+        area->moveCursor(QTextCursor::End);
+        QTest::keyClicks(area, QStringLiteral("ls"));
+        QTest::keyClick(area, Qt::Key_Return);
+    });
+    const QByteArray le = vantrel::lineEnd().toUtf8();
+    QTest::newRow("LF") << QByteArray("cd /sdcard/Download\necho here\n") << typeLine
+                        << QByteArray("cd /sdcard/Download\necho here\nls\n");
+    QTest::newRow("CR LF") << QByteArray("a\r\nb\r\n") << typeLine << QByteArray("a\r\nb\r\nls\r\n");
+    QTest::newRow("lone CR") << QByteArray("a\rb\r") << typeLine << QByteArray("a\rb\rls\r");
+    QTest::newRow("mixed: the first line end's form") << QByteArray("a\r\nb\nc") << typeLine
+                                                      << QByteArray("a\r\nb\ncls\r\n");
+    QTest::newRow("no line end: the platform's") << QByteArray("abc") << typeLine << "abcls" + le;
+    QTest::newRow("zero byte") << withZeros("shopping list\nbread\n\0milk\neggs\n") << typeLine
+                               << withZeros("shopping list\nbread\n\0milk\neggs\nls\n");
+    QTest::newRow("not UTF-8, also in the line typed in")
+        << QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<name>M\xfasica</name>\n<path>M\xfasica</path>")
+        << typeLine
+        << QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<name>M\xfasica</name>\n<path>M\xfasica</path>ls\n");
+    QTest::newRow("a byte-order mark") << QByteArray("\xef\xbb\xbf<a>\n</a>\n") << typeLine
+                                       << QByteArray("\xef\xbb\xbf<a>\n</a>\nls\n");
+    QTest::newRow("a byte-order mark, all text typed over")
+        << QByteArray("\xef\xbb\xbf<a>\n</a>\n") << Edit([](QPlainTextEdit *area) {
+               area->selectAll();
+               QTest::keyClick(area, Qt::Key_X);
+           })
+        << QByteArray("\xef\xbb\xbfx");
+}
+
+// Read from the local copy, edited with the keys, written back.
+void TstEditor::editedFileKeepsItsBytesAndLineEnds()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(Edit, edit);
+    QFETCH(QByteArray, saved);
+
+    TestEnv env;
+    const QString path = env.home() + QStringLiteral("/copy.txt");
+    QVERIFY(writeBytes(path, bytes));
+    editorDialog editor;
+    QVERIFY(editor.readFile(path));
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    edit(textArea(&editor));
+    QVERIFY(editor.writeFile(path));
+    QCOMPARE(bytesOf(path), saved);
+}
+
 void TstEditor::longLinesShownInPieces()
 {
     // A tag every 300 characters, a blank nowhere: pieces end after a tag.
@@ -288,24 +367,24 @@ void TstEditor::editsChangeOnlyWhatWasEdited_data()
     const QString mixed = QStringLiteral("a\rb\u2029c\r\nd\u2028e\nf");
     const QString lineOf = longLine(10000);
 
-    QTest::newRow("a letter typed: lone CR, U+2029 and U+2028 stay, line feeds take the build's form")
+    QTest::newRow("a letter typed: every break keeps its form")
         << mixed << Edit([](QPlainTextEdit *area) {
                area->moveCursor(QTextCursor::End);
                QTest::keyClick(area, Qt::Key_X);
            })
-        << QStringLiteral("a\rb\u2029c") + le + QStringLiteral("d\u2028e") + le + QStringLiteral("fx");
-    QTest::newRow("Enter in a long line: one line end there, no other")
+        << mixed + QStringLiteral("x");
+    QTest::newRow("Enter in a long line without line ends: the platform's, no other")
         << lineOf << Edit([](QPlainTextEdit *area) {
                placeCursor(area, 3000);
                QTest::keyClick(area, Qt::Key_Return);
            })
         << lineOf.left(3000) + le + lineOf.mid(3000);
-    QTest::newRow("Shift+Enter is a line end")
+    QTest::newRow("Shift+Enter is a line end, in the form of the first")
         << mixed << Edit([](QPlainTextEdit *area) {
                placeCursor(area, 0);
                QTest::keyClick(area, Qt::Key_Return, Qt::ShiftModifier);
            })
-        << le + QStringLiteral("a\rb\u2029c") + le + QStringLiteral("d\u2028e") + le + QStringLiteral("f");
+        << QStringLiteral("\r") + mixed;
     QTest::newRow("the break between two pieces removed: the same text")
         << lineOf << Edit([](QPlainTextEdit *area) {
                placeCursor(area, blockStart(area, 1));
@@ -355,8 +434,8 @@ void TstEditor::editsChangeOnlyWhatWasEdited_data()
            })
         << lineOf.left(500) + lineOf.mid(5999, 10) + lineOf.mid(500, 5499) + lineOf.mid(6009) + QStringLiteral("\rtail");
     QTest::newRow("the whole text replaced")
-        << mixed << Edit([](QPlainTextEdit *area) { area->setPlainText(QStringLiteral("new\ntext\n")); })
-        << savedForm(QStringLiteral("new\ntext\n"));
+        << QStringLiteral("a\r\nb") << Edit([](QPlainTextEdit *area) { area->setPlainText(QStringLiteral("new\ntext\n")); })
+        << QStringLiteral("new\r\ntext\r\n");
 }
 
 void TstEditor::editsChangeOnlyWhatWasEdited()
@@ -519,8 +598,7 @@ void TstEditor::breaksFollowEditsUndoAndRedo()
         QVERIFY2(shown == model.shown, qPrintable(QStringLiteral("step %1, %2: the model went wrong").arg(step).arg(done)));
         QString raw = model.shown;
         raw.replace(QLatin1Char('\n'), QChar::ParagraphSeparator);
-        const QString exact = editorFileText(raw, model.breaks, false);
-        const QString expected = exact == text ? text : editorFileText(raw, model.breaks, true);
+        const QString expected = editorFileText(raw, model.breaks, QStringLiteral("\r\n"));
         QVERIFY2(editor.getText() == expected, qPrintable(QStringLiteral("step %1, %2").arg(step).arg(done)));
     }
 }

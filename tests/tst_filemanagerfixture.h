@@ -143,6 +143,20 @@ inline QList<QStringList> runsWith(const TestEnv &env, const QString &piece)
 
 // Lets the adb stand-in keep a copy of every file given to push, so a test
 // can read what reached the device after the program removed its local files.
+// The local copy of the file manager's last edit, as its pull or push named it.
+inline QString editCopy(const TestEnv &env)
+{
+    const QList<QStringList> runs = env.adbRuns();
+    for (int i = runs.size() - 1; i >= 0; --i) {
+        const QStringList &args = runs.at(i);
+        if (args.value(2) == QLatin1String("pull") && args.value(4).contains(QLatin1String("/scripts/")))
+            return args.value(4);
+        if (args.value(2) == QLatin1String("push") && args.value(3).contains(QLatin1String("/scripts/")))
+            return args.value(3).endsWith(QLatin1String(".bak")) ? args.value(3).chopped(4) : args.value(3);
+    }
+    return QString();
+}
+
 inline QString capturePushes(const TestEnv &env)
 {
     const QString capture = env.home() + QStringLiteral("/pushed");
@@ -151,13 +165,13 @@ inline QString capturePushes(const TestEnv &env)
     return capture;
 }
 
-// adb pull of `devicePath` that leaves `content` in `localPath`.
-inline void pullWrites(TestEnv &env, const QString &devicePath, const QString &localPath, const QString &content)
+// adb pull of `devicePath` that leaves `content` in the local path it names.
+inline void pullWrites(TestEnv &env, const QString &devicePath, const QString &content)
 {
     FakeAdbRule pull;
     pull.match = lit(QStringLiteral("pull ") + devicePath);
     pull.output = QStringLiteral("1 file pulled. (12 bytes in 0.001s)\n");
-    pull.writeFilePath = localPath;
+    pull.writeFileArg = 4;  // -s, the device, pull, the device path, the local path
     pull.writeFileContent = content;
     env.addRule(pull);
 }

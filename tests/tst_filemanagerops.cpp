@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
 
@@ -40,8 +41,7 @@ QStringList pullAnswered(TestEnv &env, Manager &m, const QStringList &entries)
 // after the save is answered with Ok. The test's own rules answer the pushes.
 void editAndSave(TestEnv &env, ModalAnswerer &answers)
 {
-    pullWrites(env, QStringLiteral("/sdcard/Download/a.txt"), env.settingsDir() + QStringLiteral("scripts//a.txt"),
-               QStringLiteral("old\n"));
+    pullWrites(env, QStringLiteral("/sdcard/Download/a.txt"), QStringLiteral("old\n"));
     setDevice(env);
     Manager m(env, dl, music);
     m.selectIn(1, {QStringLiteral("/sdcard/Download/a.txt")});
@@ -492,8 +492,7 @@ void TstFileManagerOps::editSavedKeepsBackupAndText()
 {
     TestEnv env;
     const QString pushed = capturePushes(env);
-    const QString localCopy = env.settingsDir() + QStringLiteral("scripts//a.txt");
-    pullWrites(env, QStringLiteral("/sdcard/Download/a.txt"), localCopy, QStringLiteral("café old\r\nline\r\n"));
+    pullWrites(env, QStringLiteral("/sdcard/Download/a.txt"), QStringLiteral("café old\r\nline\r\n"));
     env.addRule(lit(QStringLiteral(" push ")), QStringLiteral("1 file pushed. (20 bytes in 0.001s)\n"));
     setDevice(env);
     Manager m(env, dl, music);
@@ -513,6 +512,10 @@ void TstFileManagerOps::editSavedKeepsBackupAndText()
     answers.expect(ModalAnswerer::press(QMessageBox::Yes));
     invoke(m.dialog, "on_editButton_clicked");
 
+    // The edit's own folder in the scripts folder, the file under its own name.
+    const QString localCopy = editCopy(env);
+    QCOMPARE(QFileInfo(localCopy).fileName(), QStringLiteral("a.txt"));
+    QCOMPARE(QFileInfo(QFileInfo(localCopy).path()).path(), env.settingsDir() + QStringLiteral("scripts"));
     QCOMPARE(shownText, QStringLiteral("café old\nline\n"));
     QCOMPARE(shownName, QStringLiteral("a.txt"));
     QCOMPARE(answers.shown().at(1).title, QStringLiteral("Save"));
@@ -523,8 +526,7 @@ void TstFileManagerOps::editSavedKeepsBackupAndText()
     QCOMPARE(pushes.at(1).mid(2), (QStringList{"push", localCopy + ".bak", dl}));
     QCOMPARE(env.readFile(pushed + QStringLiteral("/a.txt")), QStringLiteral("café new\r\nline 2\r\n"));
     QCOMPARE(env.readFile(pushed + QStringLiteral("/a.txt.bak")), QStringLiteral("café old\r\nline\r\n"));
-    QVERIFY(!QFile::exists(localCopy));
-    QVERIFY(!QFile::exists(localCopy + ".bak"));
+    QVERIFY(!QFileInfo::exists(QFileInfo(localCopy).path()));
     // Both panes after the save, then the pane of the edit once more.
     QCOMPARE(runsWith(env, QStringLiteral("-type d -maxdepth 1")).size(), 3);
 }
@@ -532,8 +534,7 @@ void TstFileManagerOps::editSavedKeepsBackupAndText()
 void TstFileManagerOps::editInPane2ReloadsOnlyPane2()
 {
     TestEnv env;
-    pullWrites(env, QStringLiteral("/sdcard/Music/song.mp3"), env.settingsDir() + QStringLiteral("scripts//song.mp3"),
-               QStringLiteral("abc"));
+    pullWrites(env, QStringLiteral("/sdcard/Music/song.mp3"), QStringLiteral("abc"));
     setDevice(env);
     Manager m(env, dl, music);
     m.selectIn(2, {QStringLiteral("/sdcard/Music/song.mp3")});
@@ -554,10 +555,10 @@ void TstFileManagerOps::editInPane2ReloadsOnlyPane2()
 void TstFileManagerOps::editPushFailureKeepsTheEdit()
 {
     TestEnv env;
-    const QString localCopy = env.settingsDir() + QStringLiteral("scripts//a.txt");
     env.addRule(lit(QStringLiteral(" push ")), QStringLiteral("adb: error: failed to copy: Read-only file system\n"), 1);
     ModalAnswerer answers;
     editAndSave(env, answers);
+    const QString localCopy = editCopy(env);
 
     QCOMPARE(answers.shown().size(), 3);
     QCOMPARE(answers.shown().at(2).icon, QMessageBox::Critical);
@@ -568,21 +569,20 @@ void TstFileManagerOps::editPushFailureKeepsTheEdit()
                                              + QStringLiteral(".bak.\nadb: error: failed to copy: "
                                                               "Read-only file system\n"));
     QCOMPARE(runsWith(env, QStringLiteral(" push ")).size(), 1); // the old content is not pushed over anything
-    QCOMPARE(env.readFile(localCopy), QStringLiteral("my edit\r\n")); // written as a Windows text file
+    QCOMPARE(env.readFile(localCopy), QStringLiteral("my edit\n")); // with the file's own line ends
 }
 
 void TstFileManagerOps::editBackupPushFailureKeepsTheOldText()
 {
     TestEnv env;
-    const QString localCopy = env.settingsDir() + QStringLiteral("scripts//a.txt");
-    const QString refused = QStringLiteral("adb: error: failed to copy '") + localCopy
-                            + QStringLiteral(".bak' to '/sdcard/Download/a.txt.bak': remote couldn't create file: "
-                                             "Read-only file system\n")
-                            + localCopy + QStringLiteral(".bak: 0 files pushed, 0 skipped. 0.0 MB/s (4 bytes in 0.002s)\n");
-    env.addRule(lit(QStringLiteral(" push ") + localCopy + QStringLiteral(".bak ")), refused, 1);
+    const QString refused = QStringLiteral("adb: error: failed to copy 'a.txt.bak' to '/sdcard/Download/a.txt.bak': "
+                                           "remote couldn't create file: Read-only file system\n"
+                                           "a.txt.bak: 0 files pushed, 0 skipped. 0.0 MB/s (4 bytes in 0.002s)\n");
+    env.addRule(QStringLiteral(" push \\S*/a\\.txt\\.bak "), refused, 1);
     env.addRule(lit(QStringLiteral(" push ")), QStringLiteral("1 file pushed. (9 bytes in 0.001s)\n"));
     ModalAnswerer answers;
     editAndSave(env, answers);
+    const QString localCopy = editCopy(env);
 
     QCOMPARE(seenBoxes(answers).mid(1),
              QStringList{QStringLiteral("critical:  | a.txt saved; its backup a.txt.bak was not written. The text from "
@@ -633,10 +633,13 @@ void TstFileManagerOps::newTextFile()
     m.dialog.newTextFile();
     QCOMPARE(answers.shown().at(0).text, QStringLiteral("Filename"));
     QCOMPARE(answers.shown().at(2).text, QStringLiteral("Save notes.txt?"));
-    const QString local = env.settingsDir() + QStringLiteral("scripts/notes.txt");
+    const QString local = editCopy(env);
+    QCOMPARE(QFileInfo(local).fileName(), QStringLiteral("notes.txt"));
+    QCOMPARE(QFileInfo(QFileInfo(local).path()).path(), env.settingsDir() + QStringLiteral("scripts"));
     QCOMPARE(runsWith(env, QStringLiteral(" push ")).value(0).mid(2), (QStringList{"push", local, dl}));
+    // A new text has no line end of its own: the platform's.
     QCOMPARE(env.readFile(pushed + QStringLiteral("/notes.txt")), QStringLiteral("één\r\n"));
-    QVERIFY(!QFile::exists(local));
+    QVERIFY(!QFileInfo::exists(QFileInfo(local).path()));
 
     // Cancelling the name does nothing.
     env.clearAdbRuns();

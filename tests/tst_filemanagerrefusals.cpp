@@ -84,10 +84,6 @@ QMap<QString, QByteArray> filesBelow(const QString &root)
     return files;
 }
 
-QString localEdit(const TestEnv &env)
-{
-    return env.settingsDir() + QStringLiteral("scripts//a.txt");
-}
 } // namespace
 
 class TstFileManagerRefusals : public QObject
@@ -153,14 +149,14 @@ void TstFileManagerRefusals::pushJudgedByAdb()
     push.exitCode = exitCode;
     env.addRule(push);
     const bool edit = operation == QLatin1String("edit");
-    const QString localCopy = edit ? localEdit(env) : env.settingsDir() + QStringLiteral("scripts/a.txt");
     if (edit)
-        pullWrites(env, dl + QStringLiteral("a.txt"), localCopy, QStringLiteral("old\n"));
+        pullWrites(env, dl + QStringLiteral("a.txt"), QStringLiteral("old\n"));
     Manager m(env, dl, music);
     env.clearAdbRuns();
 
     ModalAnswerer answers;
     QStringList expected;
+    QString localCopy;
     if (operation == QLatin1String("drop")) {
         const QString local = env.home() + QStringLiteral("/pc/a.txt");
         env.writeFile(local, "dropped");
@@ -182,6 +178,7 @@ void TstFileManagerRefusals::pushJudgedByAdb()
             invoke(m.dialog, "on_editButton_clicked");
         else
             m.dialog.newTextFile();
+        localCopy = editCopy(env);
         expected << saveQuestion(edit ? dl + QStringLiteral("a.txt") : QStringLiteral("a.txt"));
         if (failed) {
             // A device that fails a push may have removed the file already: the old text stays too.
@@ -201,7 +198,7 @@ void TstFileManagerRefusals::pushJudgedByAdb()
         // A failed push keeps the user's text; a good one leaves nothing behind.
         QCOMPARE(QFile::exists(localCopy), failed);
         if (failed)
-            QCOMPARE(env.readFile(localCopy), QStringLiteral("my text") + vantrel::lineEnd());
+            QCOMPARE(env.readFile(localCopy), edit ? QStringLiteral("my text\n") : QStringLiteral("my text") + vantrel::lineEnd());
         if (edit)
             QCOMPARE(env.readFile(localCopy + QStringLiteral(".bak")), failed ? QStringLiteral("old\n") : QString());
     }
@@ -597,8 +594,7 @@ void TstFileManagerRefusals::editStopsWhenLocalCopyIsNotWrittenWhole()
 {
     QFETCH(bool, openFails);
     TestEnv env;
-    const QString localCopy = localEdit(env);
-    pullWrites(env, dl + QStringLiteral("a.txt"), localCopy, QStringLiteral("old\n"));
+    pullWrites(env, dl + QStringLiteral("a.txt"), QStringLiteral("old\n"));
     env.addRule(lit(QStringLiteral(" push ")), pushedOk);
     setDevice(env);
     Manager m(env, dl, music);
@@ -614,6 +610,7 @@ void TstFileManagerRefusals::editStopsWhenLocalCopyIsNotWrittenWhole()
     answers.expect(ModalAnswerer::run([&](QWidget *editor) {
         auto *text = editor->findChild<QPlainTextEdit *>(QStringLiteral("editorBrowser"));
         if (openFails) {
+            const QString localCopy = editCopy(env);
             QFile::remove(localCopy);
             QDir().mkpath(localCopy);
             text->setPlainText(QStringLiteral("my edit\n"));

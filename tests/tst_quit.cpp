@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 #include <QTimer>
 
@@ -44,6 +45,9 @@ void TstQuit::quitStopsAdbAndEmptiesScripts()
     env.writeFile(scripts + QStringLiteral("shell.bat"), "@echo off\r\n");
     env.writeFile(scripts + QStringLiteral(".hidden"), "x");
     env.writeFile(scripts + QStringLiteral("kept/inside.txt"), "stays");
+    // An edit's own folder, as one kept after a failed push leaves it.
+    env.writeFile(scripts + QStringLiteral("edit-Ab12Cd/sources.xml"), "<sources/>");
+    env.writeFile(scripts + QStringLiteral("edit-Ab12Cd/sources.xml.bak"), "<sources/>");
     const QString readOnly = scripts + QStringLiteral("scrcpy.txt");
     env.writeFile(readOnly, "--max-size 1024");
     QVERIFY(QFile::setPermissions(readOnly, QFile::ReadOwner));
@@ -62,6 +66,7 @@ void TstQuit::quitStopsAdbAndEmptiesScripts()
     QCOMPARE(env.logLines().count(QStringLiteral("server stopped")), 1);
     QCOMPARE(QDir(scripts).entryList(QDir::Files | QDir::Hidden), QStringList());
     QCOMPARE(env.readFile(scripts + QStringLiteral("kept/inside.txt")), QStringLiteral("stays"));
+    QVERIFY(!QFileInfo::exists(scripts + QStringLiteral("edit-Ab12Cd")));
 }
 
 void TstQuit::nothingStartsOnceEndedAtQuit_data()

@@ -23,11 +23,6 @@ const QString sources = userdata + QStringLiteral("sources.xml");
 // Markup, a non-ASCII letter and a non-breaking space, all of which must come back unchanged.
 const QString original = QStringLiteral("<html><b>cache</b> Cache \u00e9\u00a0x</html>\n<video>cache</video>\n");
 const QString added = QStringLiteral("<!-- caf\u00e9 -->\n");
-// What Save writes once the text was edited: every line feed as the build's line end.
-QString savedForm(QString text)
-{
-    return text.replace(QLatin1Char('\n'), vantrel::lineEnd());
-}
 const QString pulled = QStringLiteral("%1: 1 file pulled, 0 skipped. (62 bytes in 0.002s)\n").arg(sources);
 const QString pushedOk = QStringLiteral("1 file pushed, 0 skipped. (62 bytes in 0.003s)\n");
 // adb's summary follows a refused push too, "bytes" and all.
@@ -46,11 +41,15 @@ void clickLater(QWidget *dialog, const char *name)
     QMetaObject::invokeMethod(button(dialog, name), "click", Qt::QueuedConnection);
 }
 
-// The fake adb answers but writes nothing; this wrapper keeps a copy of every
-// file pushed, so that a test can compare the bytes that reached the device.
-void keepPushedFiles(const TestEnv &env)
+// The fake adb answers but writes nothing; this wrapper pulls the device file
+// (when there is one) to the local path the pull names, and keeps a copy of
+// every file pushed, so that a test can compare the bytes that reached the device.
+void pullAndKeepPushedFiles(const TestEnv &env)
 {
-    env.wrapFakeAdb("if [ \"$3\" = push ] && [ -f \"$4\" ]; then\n"
+    env.wrapFakeAdb("if [ \"$3\" = pull ] && [ -f \"$FAKEADB_DIR/device-file\" ]; then\n"
+                    "  cp \"$FAKEADB_DIR/device-file\" \"$5\"\n"
+                    "fi\n"
+                    "if [ \"$3\" = push ] && [ -f \"$4\" ]; then\n"
                     "  mkdir -p \"$FAKEADB_DIR/pushed\" && cp \"$4\" \"$FAKEADB_DIR/pushed/\"\n"
                     "fi");
 }
@@ -113,28 +112,26 @@ void appendText(QWidget *, QPlainTextEdit *browser)
 }
 
 struct Fixture : WindowFixture {
-    QString localCopy;
-    QString localBackup;
     explicit Fixture(const QString &pullOutput = pulled)
         : WindowFixture([](TestEnv &env) {
               env.addRule(lit("busybox find"), userdata + "sources.xml\r\n" + userdata + "guisettings.xml\r\n");
           })
     {
-        localCopy = env.settingsDir() + "scripts/sources.xml";
-        localBackup = localCopy + ".bak";
         FakeAdbRule pull;
         pull.match = lit(" pull ");
         pull.output = pullOutput;
         pull.exitCode = pullOutput == pulled ? 0 : 1;
-        if (pull.exitCode == 0) {
-            pull.writeFilePath = localCopy;
-            pull.writeFileContent = original;
-        }
+        if (pull.exitCode == 0)
+            env.writeFile(env.fakeAdbDir() + "/device-file", original.toUtf8());
         env.addRule(pull);
-        keepPushedFiles(env);
+        pullAndKeepPushedFiles(env);
     }
     void run() { WindowFixture::run("on_actionEdit_XML_triggered"); }
     QList<QStringList> runsWith(const QString &word) const { return kodifixture::runsWith(env, word); }
+    // The local copy the edit pulled to, and its backup.
+    QString localCopy() const { return runsWith("pull").value(0).value(4); }
+    QString localBackup() const { return localCopy() + ".bak"; }
+    QString scripts() const { return env.settingsDir() + "scripts"; }
 };
 
 } // namespace
@@ -204,6 +201,7 @@ void TstXmlEdit::searchReplaces_data()
     QTest::newRow("empty find puts the text around every character") << "ab" << "" << "-" << "-a-b-";
     QTest::newRow("both empty") << "ab" << "" << "" << "ab";
     QTest::newRow("markup replaced as text") << "<b>bold</b>" << "<b>" << "<i>" << "<i>bold</b>";
+    QTest::newRow("empty find keeps each CR LF whole") << "ab\r\ncd\r\n" << "" << "-" << "-a-b-\r\n-c-d-\r\n-";
 }
 
 void TstXmlEdit::searchReplaces()
@@ -286,7 +284,7 @@ void TstXmlEdit::shiftEnterIsALineFeed()
     QTest::keyClick(browser, Qt::Key_Return, Qt::ShiftModifier);
     // Not the line separator the document would keep there, which Save would write as it is.
     QVERIFY(!browser->document()->toRawText().contains(QChar::LineSeparator));
-    QCOMPARE(editor.getText(), savedForm(QStringLiteral("a\nb\ncd")));
+    QCOMPARE(editor.getText(), QStringLiteral("a\nb\ncd"));
 }
 
 void TstXmlEdit::listDoubleClickChooses()
@@ -309,8 +307,9 @@ void TstXmlEdit::editFromListingToBothPushes()
 {
     Fixture f;
     f.env.addRule(lit(" push "), pushedOk);
-    // A backup left by an earlier failed edit must not reach the device.
-    f.env.writeFile(f.localBackup, "stale");
+    // Files of an earlier edit in the scripts folder never reach the device.
+    f.env.writeFile(f.scripts() + "/sources.xml.bak", "stale");
+    f.env.writeFile(f.scripts() + "/sources.xml", "stale");
 
     ModalAnswerer answers;
     ListSeen list;
@@ -337,13 +336,17 @@ void TstXmlEdit::editFromListingToBothPushes()
 
     QCOMPARE(deviceWords(f.env, "busybox find"),
              (QStringList{"/data/local/tmp/vantrel/busybox", "find", userdata, "-maxdepth", "1", "-name", "*.xml"}));
-    QCOMPARE(f.runsWith("pull"), QList<QStringList>{adbArgs({"pull", sources, f.localCopy})});
-    QCOMPARE(f.runsWith("push"), (QList<QStringList>{adbArgs({"push", f.localBackup, userdata}),
-                                                      adbArgs({"push", f.localCopy, userdata})}));
+    // The edit's own folder in the scripts folder, the file under its own name.
+    const QFileInfo copy(f.localCopy());
+    QCOMPARE(copy.fileName(), QStringLiteral("sources.xml"));
+    QCOMPARE(copy.dir().absolutePath(), QDir(f.scripts()).absoluteFilePath(copy.dir().dirName()));
+    QCOMPARE(f.runsWith("pull"), QList<QStringList>{adbArgs({"pull", sources, f.localCopy()})});
+    QCOMPARE(f.runsWith("push"), (QList<QStringList>{adbArgs({"push", f.localBackup(), userdata}),
+                                                      adbArgs({"push", f.localCopy(), userdata})}));
     QCOMPARE(pushedBytes(f.env, "sources.xml.bak"), original.toUtf8());
-    QCOMPARE(pushedBytes(f.env, "sources.xml"), savedForm(original + added).toUtf8());
-    QVERIFY(!QFile::exists(f.localCopy));
-    QVERIFY(!QFile::exists(f.localBackup));
+    QCOMPARE(pushedBytes(f.env, "sources.xml"), (original + added).toUtf8());
+    QVERIFY(!QFileInfo::exists(copy.path()));
+    QCOMPARE(f.env.readFile(f.scripts() + "/sources.xml.bak"), QStringLiteral("stale"));
 }
 
 void TstXmlEdit::backingOut_data()
@@ -369,7 +372,6 @@ void TstXmlEdit::backingOut()
         answers.expect(answerList(0, "cancelButton", list));
     } else {
         answers.expect(answerList(0, "selectButton", list));
-        f.env.writeFile(f.localBackup, "earlier");
         answers.expect(answerEditor(editor, stage == QLatin1String("editor") ? "editquitButton" : "saveButton", appendText));
         if (stage == QLatin1String("save"))
             answers.expect(ModalAnswerer::press(QMessageBox::No));
@@ -382,9 +384,10 @@ void TstXmlEdit::backingOut()
     QCOMPARE(f.runsWith("pull").size(), stage == QLatin1String("list") ? 0 : 1);
     if (stage != QLatin1String("list")) {
         QCOMPARE(editor.label, QStringLiteral("sources.xml"));
-        QCOMPARE(QFile::exists(f.localCopy), copyStays);
-        // The editor's Cancel clears both local files; after No they wait for the scripts folder to be emptied.
-        QCOMPARE(QFile::exists(f.localBackup), copyStays);
+        // The editor's Cancel clears the edit's folder; after No the copy waits for the quit.
+        QCOMPARE(QFile::exists(f.localCopy()), copyStays);
+        QCOMPARE(QFileInfo::exists(QFileInfo(f.localCopy()).path()), copyStays);
+        QVERIFY(!QFile::exists(f.localBackup()));
     }
 }
 
@@ -475,8 +478,6 @@ void TstXmlEdit::failures()
 
     const bool pullFails = stage == QLatin1String("pull");
     Fixture f(pullFails ? box.mid(QStringLiteral("Edit failed ").size()) : pulled);
-    box.replace(QStringLiteral("%1"), QDir::toNativeSeparators(f.localCopy));
-    log.replaceInStrings(QStringLiteral("%1"), QDir::toNativeSeparators(f.localCopy));
     if (stage == QLatin1String("replace, gone"))
         f.env.addRule(lit("shell ls '" + sources + "'"), "ls: " + sources + ": No such file or directory\n", 1);
     if (stage.startsWith(QLatin1String("replace"))) {
@@ -499,6 +500,8 @@ void TstXmlEdit::failures()
     answers.expect(ModalAnswerer::press(QMessageBox::Ok));
     f.run();
 
+    box.replace(QStringLiteral("%1"), QDir::toNativeSeparators(f.localCopy()));
+    log.replaceInStrings(QStringLiteral("%1"), QDir::toNativeSeparators(f.localCopy()));
     QCOMPARE(answers.pending(), 0);
     const ShownDialog last = answers.shown().last();
     QCOMPARE(last.text, box);
@@ -510,10 +513,11 @@ void TstXmlEdit::failures()
     QCOMPARE(f.deviceCommands().contains(cmd("shell cp '" + sources + ".bak' '" + sources + "'")),
              stage == QLatin1String("replace, gone"));
     // After a failed push both local files stay for the user to look at.
-    QCOMPARE(QFile::exists(f.localCopy), !pullFails);
-    QCOMPARE(QFile::exists(f.localBackup), !pullFails);
+    QCOMPARE(QFile::exists(f.localCopy()), !pullFails);
+    QCOMPARE(QFile::exists(f.localBackup()), !pullFails);
+    QCOMPARE(QFileInfo::exists(QFileInfo(f.localCopy()).path()), !pullFails);
     if (!pullFails)
-        QCOMPARE(f.env.readFile(f.localCopy), savedForm(original + added));
+        QCOMPARE(f.env.readFile(f.localCopy()), original + added);
 }
 
 void TstXmlEdit::localCopyNotWritable()
@@ -527,8 +531,8 @@ void TstXmlEdit::localCopyNotWritable()
     // The local copy turns into a folder while the editor is open.
     answers.expect(answerEditor(editor, "saveButton", [&f](QWidget *, QPlainTextEdit *browser) {
         appendText(nullptr, browser);
-        QFile::remove(f.localCopy);
-        QDir().mkpath(f.localCopy);
+        QFile::remove(f.localCopy());
+        QDir().mkpath(f.localCopy());
     }));
     answers.expect(ModalAnswerer::press(QMessageBox::Yes));
     answers.expect(ModalAnswerer::press(QMessageBox::Ok));

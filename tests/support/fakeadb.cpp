@@ -6,7 +6,8 @@
 //    "output": stdout text, "stderr": text, "exit": code, "delay_ms": wait first,
 //    "hang": sleep until killed (after writing the output), "times": applies to its
 //    first N matching runs only, "stdout_file": path whose bytes follow "output",
-//    "write_file": {"path": ..., "content": ...} created before answering,
+//    "write_file": {"path": ..., "content": ...} created before answering ("arg": N
+//    in place of "path": the file that argument N names),
 //    "hold": NAME: creates $FAKEADB_DIR/held/NAME once the run has started, then
 //    waits until $FAKEADB_DIR/release/NAME exists before it answers}
 // No matching rule: no output, exit 0. Standard input is never read.
@@ -116,7 +117,7 @@ bool hold(const QString &dir, const QString &name)
     return true;
 }
 
-int answer(const QString &dir, const QJsonObject &rule)
+int answer(const QString &dir, const QJsonObject &rule, const QStringList &args)
 {
     const QString holdName = rule.value("hold").toString();
     if (!holdName.isEmpty() && !hold(dir, holdName)) {
@@ -130,7 +131,7 @@ int answer(const QString &dir, const QJsonObject &rule)
 
     const QJsonObject writeFile = rule.value("write_file").toObject();
     if (!writeFile.isEmpty()) {
-        QFile f(writeFile.value("path").toString());
+        QFile f(writeFile.contains("arg") ? args.value(writeFile.value("arg").toInt()) : writeFile.value("path").toString());
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)
             || f.write(writeFile.value("content").toString().toUtf8()) < 0) {
             fail("cannot write " + QFile::encodeName(f.fileName()));
@@ -206,7 +207,7 @@ int main(int argc, char **argv)
         const int times = rule.value("times").toInt(-1);
         if (times >= 0 && !takeUse(dir, i, times))
             continue;
-        return answer(dir, rule);
+        return answer(dir, rule, args);
     }
     return 0;
 }

@@ -80,6 +80,8 @@ QJsonObject toJson(const FakeAdbRule &r)
         o["hold"] = r.hold;
     if (!r.writeFilePath.isEmpty())
         o["write_file"] = QJsonObject{{"path", r.writeFilePath}, {"content", r.writeFileContent}};
+    if (r.writeFileArg >= 0)
+        o["write_file"] = QJsonObject{{"arg", r.writeFileArg}, {"content", r.writeFileContent}};
     return o;
 }
 

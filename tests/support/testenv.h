@@ -27,6 +27,7 @@ struct FakeAdbRule
     QString stdoutFile;     // bytes of this file follow `output` on stdout
     QString writeFilePath;  // when set, this file is created with writeFileContent
     QString writeFileContent;
+    int writeFileArg = -1;  // >= 0: the file is the one that argument names (a pull's local path)
     // When set, the run is held after it started (isHeld(hold) turns true) and
     // answers only once the test calls release(hold). Several runs may share a name.
     QString hold;

@@ -306,10 +306,19 @@ void TstSupport::fakeAdbWritesFilesAndFileOutput()
     cat.match = "exec-out cat";
     cat.stdoutFile = env.home() + "/source.bin";
     env.addRule(cat);
+    // The file a pull's local path names, wherever that is.
+    FakeAdbRule named;
+    named.match = "^-s d pull ";
+    named.writeFileArg = 4;
+    named.writeFileContent = "named\n";
+    env.addRule(named);
 
     QCOMPARE(runAdb(env, {"pull", "/sdcard/kodi.log", env.home()}).out,
              QByteArray("1 file pulled\n"));
     QCOMPARE(env.readFile("kodi.log"), QString("log line\n"));
+    QDir().mkpath(env.home() + "/edit");
+    QCOMPARE(runAdb(env, {"-s", "d", "pull", "/sdcard/a.txt", env.home() + "/edit/a.txt"}).exitCode, 0);
+    QCOMPARE(env.readFile("edit/a.txt"), QString("named\n"));
     QCOMPARE(runAdb(env, {"exec-out", "cat", "/x"}).out, binary);
 }
 

@@ -1,0 +1,291 @@
+// Edits end to end on the Fire TV profile, through the real adb client and the
+// real dialogs driven by key presses: Edit XML and the file manager's Edit text
+// save only what the user changed (zero bytes, bytes that are not UTF-8, a
+// byte-order mark and the file's own line ends stay), two edits at the same
+// time each work on a local copy of their own, on one device and on two, and
+// the Kodi log viewer shows the whole log.
+#include "e2efixture.h"
+#include "filemanager/usbfiledialog.h"
+#include "tests/e2efilemanager.h"
+#include "tests/kodidevicefiles.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTextBrowser>
+
+using namespace kodidevice;
+using namespace e2efm;
+
+namespace {
+
+const QString dataDir = QStringLiteral("/sdcard/Android/data/org.xbmc.kodi/files/.kodi");
+const QString userdata = dataDir + QStringLiteral("/userdata/");
+const QString download = QStringLiteral("/sdcard/Download/");
+
+template <int size>
+QByteArray withZeros(const char (&literal)[size])
+{
+    return QByteArray(literal, size - 1);
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// What the editor shows, noted; then `typed` and Enter at the end of the text, and Save.
+ModalAnswerer::Action typeAtEnd(const QString &typed, QString *shown)
+{
+    return ModalAnswerer::run([typed, shown](QWidget *editor) {
+        auto *area = editor->findChild<QPlainTextEdit *>(QStringLiteral("editorBrowser"));
+        *shown = area->toPlainText();
+        area->moveCursor(QTextCursor::End);
+        QTest::keyClicks(area, typed);
+        QTest::keyClick(area, Qt::Key_Return);
+        clickLater(editor, QStringLiteral("saveButton"));
+    });
+}
+
+ModalAnswerer::Action noteAndCancel(QString *shown)
+{
+    return ModalAnswerer::run([shown](QWidget *editor) {
+        *shown = editor->findChild<QPlainTextEdit *>(QStringLiteral("editorBrowser"))->toPlainText();
+        clickLater(editor, QStringLiteral("editquitButton"));
+    });
+}
+
+QString escaped(uchar byte)
+{
+    return QString(QChar(ushort(0xdc00 + byte)));
+}
+
+} // namespace
+
+class TstE2eEdits : public QObject, private E2eRig
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void editKeepsWhatWasNotChanged_data();
+    void editKeepsWhatWasNotChanged();
+    void twoEditsOfOneFile();
+    void kodiLogShownWhole();
+    void editsOnTwoDevices();
+
+private:
+    // A new file manager on the row's device with pane 1 in `folder`.
+    usbfileDialog *openFileManager(const QString &description, const QString &folder)
+    {
+        selectRow(*window, description);
+        QMetaObject::invokeMethod(window.get(), "fmButton_clicked", Qt::DirectConnection);
+        usbfileDialog *dialog = window->fileManager;
+        if (dialog)
+            dialog->setPath1(folder);
+        return dialog;
+    }
+    // The edit folders left in the scripts folder.
+    QStringList editFolders() const
+    {
+        return QDir(env->settingsDir() + QStringLiteral("scripts")).entryList({QStringLiteral("edit-*")}, QDir::Dirs);
+    }
+};
+
+void TstE2eEdits::initTestCase()
+{
+    QVERIFY2(start(QStringLiteral("firetv"), {}, WithBusybox), qPrintable(failure));
+    QVERIFY2(connectRecord(QStringLiteral("Living room")), qPrintable(failure));
+    QVERIFY2(busyboxInstalled(), qPrintable(failure));
+}
+
+void TstE2eEdits::cleanupTestCase()
+{
+    stop();
+}
+
+void TstE2eEdits::editKeepsWhatWasNotChanged_data()
+{
+    QTest::addColumn<QString>("deviceFile");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");  // what the editor showed
+    QTest::addColumn<QByteArray>("saved");
+    QTest::addColumn<QString>("runs");   // what the saved script prints when run
+
+    const QByteArray notes = withZeros("shopping list\nbread\n\0milk\neggs\n");
+    const QString notesShown = QStringLiteral("shopping list\nbread\n\u2400milk\neggs\n");
+    QTest::newRow("Edit text, a zero byte") << download + QStringLiteral("notes.txt") << notes << "butter" << notesShown
+                                            << notes + "butter\n" << QString();
+    QTest::newRow("Edit XML, a zero byte") << userdata + QStringLiteral("notes.xml") << notes << "butter" << notesShown
+                                           << notes + "butter\n" << QString();
+    // Each byte that is not UTF-8 is shown as the replacement character and stays as it was.
+    const QByteArray latin1 = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<sources>\n  <music>\n"
+                              "    <source>\n      <name>M\xfasica</name>\n      <path>/sdcard/M\xfasica/</path>\n"
+                              "    </source>\n  </music>\n</sources>\n";
+    QString latin1Shown = QString::fromLatin1(latin1);
+    latin1Shown.replace(QChar(0xfa), escaped(0xfa));
+    QTest::newRow("Edit XML, ISO-8859-1") << userdata + QStringLiteral("sources.xml") << latin1 << "<!-- added -->"
+                                          << latin1Shown << latin1 + "<!-- added -->\n" << QString();
+    const QByteArray marked = "\xef\xbb\xbfone\r\ntwo\r\n";
+    QTest::newRow("Edit text, a byte-order mark and CR LF") << download + QStringLiteral("list.txt") << marked << "three"
+                                                            << "one\ntwo\n" << marked + "three\r\n" << QString();
+    const QByteArray script = "cd /sdcard/Download\necho in $PWD\n";
+    QTest::newRow("Edit text, a shell script") << download + QStringLiteral("run.sh") << script << "echo added"
+                                               << QString::fromUtf8(script) << script + "echo added\n"
+                                               << "in /sdcard/Download\nadded\n";
+}
+
+void TstE2eEdits::editKeepsWhatWasNotChanged()
+{
+    QFETCH(QString, deviceFile);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(QByteArray, saved);
+    QFETCH(QString, runs);
+
+    QVERIFY(writeDeviceFile(host(deviceFile), bytes));
+    const bool xmlEdit = deviceFile.startsWith(userdata);
+    QString editorShowed;
+    ModalAnswerer answers;
+    if (xmlEdit)
+        answers.expect(pickEntry(QStringLiteral("flistWidget"), deviceFile, {QStringLiteral("selectButton")}));
+    answers.expect(typeAtEnd(typed, &editorShowed));
+    answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+    if (xmlEdit) {
+        selectRow(*window, QStringLiteral("Living room"));
+        run("on_actionEdit_XML_triggered");
+    } else {
+        usbfileDialog *manager = openFileManager(QStringLiteral("Living room"), download);
+        QVERIFY(manager);
+        selectIn(manager, 1, {deviceFile});
+        QVERIFY(QMetaObject::invokeMethod(manager, "on_editButton_clicked", Qt::DirectConnection));
+        manager->close();
+    }
+
+    QCOMPARE(answers.pending(), 0);
+    QCOMPARE(seenBoxes(answers), QStringList{QStringLiteral("question: Save | Save ") + deviceFile + QStringLiteral("? [Yes,No]")});
+    QCOMPARE(editorShowed, shown);
+    QCOMPARE(readAll(host(deviceFile)), saved);
+    QCOMPARE(readAll(host(deviceFile + QStringLiteral(".bak"))), bytes);
+    if (!runs.isEmpty())
+        QCOMPARE(device->adb({QStringLiteral("-s"), device->serial(), QStringLiteral("shell"), QStringLiteral("sh"), deviceFile}),
+                 runs);
+    QCOMPARE(editFolders(), QStringList());
+}
+
+void TstE2eEdits::twoEditsOfOneFile()
+{
+    // The first edit's push waits on a slow connection; meanwhile the same file
+    // is edited and saved again.
+    const QString sources = userdata + QStringLiteral("sources.xml");
+    const QByteArray original = "<sources>\n  <video/>\n</sources>\n";
+    QVERIFY(writeDeviceFile(host(sources), original));
+    QVERIFY2(device->hold(QStringLiteral("sources.xml.bak,"), QStringLiteral("sync")), qPrintable(device->error()));
+    selectRow(*window, QStringLiteral("Living room"));
+
+    QString firstShown;
+    QString secondShown;
+    QByteArray whileFirstWaits;
+    ModalAnswerer answers;
+    for (const auto &[typed, shown] : {std::pair<QString, QString *>{QStringLiteral("<!-- first -->"), &firstShown},
+                                       std::pair<QString, QString *>{QStringLiteral("<!-- second -->"), &secondShown}}) {
+        answers.expect(pickEntry(QStringLiteral("flistWidget"), sources, {QStringLiteral("selectButton")}));
+        answers.expect(typeAtEnd(typed, shown));
+        answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+    }
+    device->whenHeld([&] {
+        run("on_actionEdit_XML_triggered");
+        whileFirstWaits = readAll(host(sources));
+        device->release();
+    });
+    run("on_actionEdit_XML_triggered");
+
+    // No failure to report, each edit landed where it was made, and the last
+    // save is what the device holds.
+    QCOMPARE(answers.pending(), 0);
+    const QString save = QStringLiteral("question: Save | Save ") + sources + QStringLiteral("? [Yes,No]");
+    QCOMPARE(seenBoxes(answers), (QStringList{save, save}));
+    QCOMPARE(firstShown, QString::fromUtf8(original));
+    QCOMPARE(secondShown, QString::fromUtf8(original));
+    QCOMPARE(whileFirstWaits, original + "<!-- second -->\n");
+    QCOMPARE(readAll(host(sources)), original + "<!-- first -->\n");
+    QCOMPARE(readAll(host(sources + QStringLiteral(".bak"))), original);
+    QCOMPARE(editFolders(), QStringList());
+}
+
+void TstE2eEdits::kodiLogShownWhole()
+{
+    // Zero bytes after the first line, as a crash leaves them, and the crash lines after them.
+    const QByteArray before = "2024-05-01 20:14:03.120 T:4711 info <general>: Starting Kodi (21.0)\n";
+    const QByteArray after = "2024-05-01 20:16:41.002 T:4802 error <general>: Thread crashed\n"
+                             "2024-05-01 20:16:41.003 T:4802 error <general>: stack follows\n";
+    QVERIFY(writeDeviceFile(host(dataDir + QStringLiteral("/temp/kodi.log")), before + QByteArray(16, '\0') + after));
+    selectRow(*window, QStringLiteral("Living room"));
+    QApplication::clipboard()->setText(QStringLiteral("earlier"));
+    QString shown;
+    ModalAnswerer answers;
+    answers.expect(ModalAnswerer::run([&shown](QWidget *viewer) {
+        shown = viewer->findChild<QTextBrowser *>(QStringLiteral("klogBrowser"))->toPlainText();
+        clickLater(viewer, QStringLiteral("kcopyButton"));
+    }));
+    run("on_actionView_Kodi_Log_triggered");
+
+    QCOMPARE(answers.pending(), 0);
+    QCOMPARE(answers.shown().size(), 1);
+    QCOMPARE(answers.shown().first().className, QStringLiteral("klogDialog"));
+    QCOMPARE(shown, QString::fromUtf8(before + after));
+    QCOMPARE(QApplication::clipboard()->text(), shown);
+}
+
+void TstE2eEdits::editsOnTwoDevices()
+{
+    // Each device has notes.txt of its own; the first one's pull is slow.
+    const EmulatedDevice::Extra other = device->addDevice(QStringLiteral("firetv"));
+    QVERIFY2(other.port > 0, qPrintable(device->error()));
+    QVERIFY2(connectRecord(QStringLiteral("Bedroom"), QString(), other.port), qPrintable(failure));
+    QVERIFY2(busyboxInstalled(), qPrintable(failure));
+    const QString notes = download + QStringLiteral("notes.txt");
+    const QByteArray livingRoom = "living room: batteries\n";
+    const QByteArray bedroom = "bedroom: lamp\n";
+    QVERIFY(writeDeviceFile(host(notes), livingRoom));
+    QVERIFY(writeDeviceFile(onHost(other.deviceRoot, notes), bedroom));
+    usbfileDialog *first = openFileManager(QStringLiteral("Living room"), download);
+    usbfileDialog *second = openFileManager(QStringLiteral("Bedroom"), download);
+    QVERIFY(first && second && first != second);
+    QVERIFY2(device->hold(QStringLiteral("notes.txt"), QStringLiteral("sync")), qPrintable(device->error()));
+
+    QString secondShown;
+    QString firstShown;
+    ModalAnswerer answers;
+    answers.expect(noteAndCancel(&secondShown));
+    answers.expect(typeAtEnd(QStringLiteral("living room: bulbs"), &firstShown));
+    answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+    // While the first pull waits, the other device's notes.txt is opened and cancelled.
+    device->whenHeld([&] {
+        selectIn(second, 1, {notes});
+        QMetaObject::invokeMethod(second, "on_editButton_clicked", Qt::DirectConnection);
+        device->release();
+    });
+    selectIn(first, 1, {notes});
+    QVERIFY(QMetaObject::invokeMethod(first, "on_editButton_clicked", Qt::DirectConnection));
+
+    QCOMPARE(answers.pending(), 0);
+    QCOMPARE(seenBoxes(answers), QStringList{QStringLiteral("question: Save | Save ") + notes + QStringLiteral("? [Yes,No]")});
+    QCOMPARE(secondShown, QString::fromUtf8(bedroom));
+    QCOMPARE(firstShown, QString::fromUtf8(livingRoom));
+    // Each device keeps its own text; the edit went to the device it was made on.
+    QCOMPARE(readAll(host(notes)), livingRoom + "living room: bulbs\n");
+    QCOMPARE(readAll(host(notes + QStringLiteral(".bak"))), livingRoom);
+    QCOMPARE(readAll(onHost(other.deviceRoot, notes)), bedroom);
+    QVERIFY(!QFileInfo::exists(onHost(other.deviceRoot, notes + QStringLiteral(".bak"))));
+    first->close();
+    second->close();
+}
+
+QTEST_MAIN(TstE2eEdits)
+#include "tst_e2e_edits.moc"
