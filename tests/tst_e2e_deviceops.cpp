@@ -115,7 +115,9 @@ void TstE2eDeviceOps::deviceOperations()
     }
     QString marked = text;
     marked.replace(QLatin1Char(' '), QStringLiteral("%s"));
-    QCOMPARE(inputEvents(device), (QList<QStringList>{{QStringLiteral("input"), QStringLiteral("text"), marked}}));
+    // The text goes out after any key press still on its way, without holding the window.
+    QTRY_COMPARE_WITH_TIMEOUT(inputEvents(device),
+                              (QList<QStringList>{{QStringLiteral("input"), QStringLiteral("text"), marked}}), 30000);
 
     // Keypad: Right and Home, then Exit.
     {
@@ -130,9 +132,10 @@ void TstE2eDeviceOps::deviceOperations()
         QVERIFY(QMetaObject::invokeMethod(&window, "keypadButton_clicked", Qt::DirectConnection));
         QCOMPARE(answers.shown().first().title, QStringLiteral("Wifi/USB Remote"));
     }
-    QCOMPARE(inputEvents(device).mid(1),
-             (QList<QStringList>{{QStringLiteral("input"), QStringLiteral("keyevent"), QStringLiteral("22")},
-                                 {QStringLiteral("input"), QStringLiteral("keyevent"), QStringLiteral("3")}}));
+    QTRY_COMPARE_WITH_TIMEOUT(inputEvents(device).mid(1),
+                              (QList<QStringList>{{QStringLiteral("input"), QStringLiteral("keyevent"), QStringLiteral("22")},
+                                                  {QStringLiteral("input"), QStringLiteral("keyevent"), QStringLiteral("3")}}),
+                              30000);
 
     // Screenshot into the record's pull folder, removed from the device.
     {

@@ -87,10 +87,13 @@ void TstE2eQuest::applyValues()
 
     QCOMPARE(title, QStringLiteral("Quest Headset"));
     QCOMPARE(battery, QStringLiteral("Batteries: Headset:84%  Controllers: L 55% R 70%"));
+    // The two fields that sent nothing are named.
     QCOMPARE(shownBoxes(answers),
-             QStringList{boxLine(QMessageBox::Information, QString(),
-                                 QStringLiteral("Values adjusted.\n\nThese changes are not persistent. Reboot headset "
-                                                "to return values to default."))});
+             QStringList{boxLine(QMessageBox::Warning, QString(),
+                                 QStringLiteral("Not adjusted as chosen:\nCapture Bitrate: not sent, \"abc\" is not a "
+                                                "whole number.\nTexture Width: not sent without a Texture Height to go "
+                                                "with it.\n\nThe others were adjusted. These changes are not "
+                                                "persistent. Reboot headset to return values to default."))});
 
     const QStringList expected{
         QStringLiteral("dumpsys CompanionService | grep Battery"),
