@@ -6,6 +6,7 @@
 #include "modalanswerer.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QLabel>
@@ -90,6 +91,8 @@ private slots:
     void questCommandJudged();
     void okSaveAndCancelDecideWhatIsKept_data();
     void okSaveAndCancelDecideWhatIsKept();
+    void damagedFileKeptBeforeSave_data();
+    void damagedFileKeptBeforeSave();
     void notAQuest_data();
     void notAQuest();
     void dialogForm();
@@ -559,6 +562,60 @@ void TstQuest::okSaveAndCancelDecideWhatIsKept()
                                              prefix + " shell dumpsys OVRRemoteService | grep Battery"}));
     QCOMPARE(env.logLines(), logBefore);
     QCOMPARE(env.readFile(env.settingsDir() + QStringLiteral("quest.json")).toUtf8(), saved);
+}
+
+void TstQuest::damagedFileKeptBeforeSave_data()
+{
+    QTest::addColumn<QByteArray>("earlierBad"); // quest.json.bad before; null: none
+    QTest::addColumn<QString>("keptAs");
+
+    QTest::newRow("no earlier copy") << QByteArray() << QStringLiteral("quest.json.bad");
+    QTest::newRow("an earlier copy of other text") << QByteArray("{\"older\": ") << QStringLiteral("quest.json.bad2");
+}
+
+// A hand-edited file with one stray comma: kept aside and said once, shown as
+// the defaults, then written anew by Save.
+void TstQuest::damagedFileKeptBeforeSave()
+{
+    QFETCH(QByteArray, earlierBad);
+    QFETCH(QString, keptAs);
+
+    TestEnv env;
+    MainWindow window;
+    connectDevice(window, headset);
+    answerAsQuest(env);
+    const QString path = env.settingsDir() + QStringLiteral("quest.json");
+    const QByteArray damaged = "{\n    \"power\": 2,,\n    \"cpu\": 3\n}\n";
+    env.writeFile(path, damaged);
+    if (!earlierBad.isNull())
+        env.writeFile(path + QStringLiteral(".bad"), earlierBad);
+    const QString kept = env.settingsDir() + keptAs;
+
+    SeenQuest first, second;
+    ModalAnswerer answers;
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    answers.expect(fillAndPress(first, QStringLiteral("cancelButton")));
+    answers.expect(fillAndPress(second, QStringLiteral("saveButton"), {{"cpulevelBox", 2}}));
+    QMetaObject::invokeMethod(&window, "on_actionOculus_VR_triggered", Qt::DirectConnection);
+    QMetaObject::invokeMethod(&window, "on_actionOculus_VR_triggered", Qt::DirectConnection);
+
+    QCOMPARE(shownBoxes(answers),
+             QStringList{boxLine(QMessageBox::Warning, QString(),
+                                 QStringLiteral("The Quest settings file quest.json is damaged: the dialog shows the "
+                                                "defaults, and the next save writes the file anew.\nIts old text is kept in ")
+                                     + QDir::toNativeSeparators(kept) + QLatin1Char('.'))});
+    QCOMPARE(answers.shown().size(), 3);
+    QCOMPARE(first.power, 0);
+    QCOMPARE(second.power, 0);
+    QCOMPARE(env.logLines().filter(QStringLiteral("quest.json")),
+             QStringList{QStringLiteral("Invalid JSON format in quest.json, its text is kept in ") + kept});
+    QCOMPARE(env.readFile(kept).toUtf8(), damaged);
+    if (!earlierBad.isNull())
+        QCOMPARE(env.readFile(path + QStringLiteral(".bad")).toUtf8(), earlierBad);
+    const QJsonObject saved = env.readJson(path);
+    QCOMPARE(saved.size(), 22);
+    QCOMPARE(saved.value("cpu"), QJsonValue(2));
+    QCOMPARE(saved.value("power"), QJsonValue(0));
 }
 
 void TstQuest::notAQuest_data()
