@@ -14,14 +14,30 @@
 #include <QRegularExpression>
 
 namespace {
+// pm answers "Success" on a line of its own; its exceptions name the package,
+// and adb's lines the APK's path, either of which may hold the word.
+bool pmAnsweredSuccess(const QString &output)
+{
+    for (const QString &line : output.split(QLatin1Char('\n'))) {
+        if (line.trimmed() == QLatin1String("Success"))
+            return true;
+    }
+    return false;
+}
+
 bool uninstallSucceeded(const QString &output, bool exitedOk)
 {
     if (!exitedOk || output.contains(QLatin1String("error:")))
         return false;
-    // pm answers "Success" on a line of its own; its exceptions name the
-    // package, which may hold the word.
+    return pmAnsweredSuccess(output);
+}
+
+// pm's own refusals begin "Error:" ("Error: Could not access the Package
+// Manager"); a device without exit codes gives 0 for them.
+bool pmAnsweredError(const QString &output)
+{
     for (const QString &line : output.split(QLatin1Char('\n'))) {
-        if (line.trimmed() == QLatin1String("Success"))
+        if (line.trimmed().startsWith(QLatin1String("Error:")))
             return true;
     }
     return false;
@@ -36,9 +52,9 @@ bool MainWindow::installAPK(QString filename)
     const QString output = RunLongProcess(cmd, QStringLiteral("installing apk(s)"), &exitedOk);
     logfile(cmd);
     logfile(output);
-    // A push install that failed on the way echoes the local path, which may
-    // hold "Success"; and adb exits 0 even when the device answers "Failure [...]".
-    if (adbTransferOk(output, exitedOk) && output.contains(QLatin1String("uccess"))
+    // A push install echoes the local path, which may hold "Success"; and adb
+    // exits 0 even when the device answers "Failure [...]".
+    if (adbTransferOk(output, exitedOk) && !pmAnsweredError(output) && pmAnsweredSuccess(output)
         && !output.contains(QLatin1String("Failure")))
         return true;
     QMessageBox::critical(this, QString(), filename + QStringLiteral(" install failed.\nSee log."), QMessageBox::Ok);

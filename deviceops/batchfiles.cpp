@@ -56,8 +56,12 @@ QString batchArg(const QString &text)
 QString batchPathLine(const QStringList &folders)
 {
     QString line = QStringLiteral("set PATH=%PATH%;");
-    for (const QString &folder : folders)
-        line += batchEscape(folder) + QLatin1Char(';');
+    for (const QString &folder : folders) {
+        // PATH entries are split at ";" except between double quotes; a
+        // Windows name cannot hold a double quote.
+        const bool split = folder.contains(QLatin1Char(';'));
+        line += batchEscape(split ? QLatin1Char('"') + folder + QLatin1Char('"') : folder) + QLatin1Char(';');
+    }
     return line;
 }
 
@@ -72,10 +76,13 @@ QStringList consoleBatchLines(const QString &adbFilesDir, bool withPath)
 QStringList shellBatchLines(const QString &adbFilesDir, bool withPath, const QString &deviceId)
 {
     // The device shell gets the tool folder on its PATH so that the busybox
-    // applet links are found by name.
+    // applet links are found by name. Neither the interpreter nor adb removes
+    // a backslash, so the device's shell reads the text as written: $PATH is
+    // expanded there, while the escaped prompt stays literal until the
+    // interactive shell shows it.
     return consoleBatchLines(adbFilesDir, withPath)
            << QStringLiteral("adb.exe -s ") + batchEscape(batchArg(deviceId))
-                  + QStringLiteral(" shell -t \"export PATH=\\$PATH:/data/local/tmp/vantrel; "
+                  + QStringLiteral(" shell -t \"export PATH=$PATH:/data/local/tmp/vantrel; "
                                    "export PS1=\\$HOSTNAME:\\$PWD\\$\\ ; sh -i\"");
 }
 

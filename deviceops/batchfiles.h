@@ -20,7 +20,8 @@ QString batchEscape(const QString &text);
 // keeps the interpreter from acting on it.
 QString batchArg(const QString &text);
 
-// "set PATH=%PATH%;" and the folders, each followed by ";".
+// "set PATH=%PATH%;" and the folders, each followed by ";"; a folder holding
+// ";" stands in double quotes, so that it stays one entry.
 QString batchPathLine(const QStringList &folders);
 
 // The plain console: "echo off", then the PATH line unless a local adb is used.

@@ -16,16 +16,19 @@ const QString makeToolFolder = QStringLiteral(" shell mkdir -p /data/local/tmp/v
 const QString makeExecutable = QStringLiteral(" shell chmod 755 /data/local/tmp/vantrel/busybox");
 
 // A file that is there is not yet a busybox that runs (a cut copy, a lost mode,
-// one for another processor). It prints nothing for "true"; a shell without
-// exit codes prints why it could not run it.
+// one for another processor). A shell without exit codes gives 0 and nothing
+// printed for a copy that crashes at once, so busybox must answer with a word
+// of its own.
+const QString runsWord = QStringLiteral("vantrel.busybox.runs");
+
 bool busyboxRuns(MainWindow *window, QString *answer = nullptr)
 {
     bool exited = false;
-    const QString output =
-        runProcess(window->getadb() + QStringLiteral(" shell /data/local/tmp/vantrel/busybox true"), &exited);
+    const QString output = runProcess(
+        window->getadb() + QStringLiteral(" shell /data/local/tmp/vantrel/busybox echo ") + runsWord, &exited);
     if (answer)
         *answer = output;
-    return exited && output.trimmed().isEmpty();
+    return exited && output.trimmed() == runsWord;
 }
 
 void reportInstallFailed(const QString &output)

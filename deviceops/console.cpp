@@ -13,6 +13,7 @@
 #include <QJsonObject>
 #include <QMessageBox>
 #include <QTextStream>
+#include <QVariant>
 
 namespace {
 
@@ -90,6 +91,12 @@ void MainWindow::scpyButton_clicked()
     const QString id = deviceId(record);
     const bool ask = askForScrcpyArguments(settingsDir);
 
+    // "scrcpy.txt" holds the arguments of the last mirroring, which may have
+    // been of another record: they are offered again only to the record they
+    // were used for (its own arguments, when it has some, come first anyway).
+    // Kept with the window: "scrcpy.txt" lasts one run of the program.
+    const char *lastMirroredRecord = "vantrel.scrcpyRecord";
+    const QVariant thisRecord = record.Id;
     QString arguments;
     QFile saved(scriptsDir + QStringLiteral("scrcpy.txt"));
     if (saved.exists()) {
@@ -101,6 +108,8 @@ void MainWindow::scpyButton_clicked()
             while (!in.atEnd())
                 arguments = in.readLine();
             saved.close();
+            if (property(lastMirroredRecord) != thisRecord)
+                arguments.clear();
         }
     }
 
@@ -116,11 +125,13 @@ void MainWindow::scpyButton_clicked()
         arguments = dialog.getArgs();
     }
 
+    setProperty(lastMirroredRecord, QVariant());
     if (!vantrel::writeTextLines(scriptFile(scriptsDir, QStringLiteral("scrcpy.txt")), {arguments})) {
         logfile(QStringLiteral("error creating scrcpy.txt!"));
         QMessageBox::critical(this, QString(), QStringLiteral("Error saving arguments!"), QMessageBox::Ok);
         return;
     }
+    setProperty(lastMirroredRecord, thisRecord);
     launchBatch(this, scriptFile(scriptsDir, QStringLiteral("scrcpy.bat")),
                 vantrel::scrcpyBatchLines(adbFilesDir, scrcpyDir, id, arguments), QStringLiteral("scrcpy.bat"));
 }

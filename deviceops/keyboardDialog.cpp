@@ -1,17 +1,22 @@
 #include "deviceops/keyboardDialog.h"
 
 #include "core/process.h"
+#include "deviceops/inputqueue.h"
 
 #include "ui_keyboardDialog.h"
 
 namespace {
 // Kept after the keypad closes, until it opens again.
 QString keypadCommandPrefix;
+// The adb prefix of the device: its presses and typed text share one queue.
+QString keypadDevice;
+
+const QString keyeventSuffix = QStringLiteral(" shell input keyevent ");
 
 void sendKey(int code)
 {
     // The keypad never judges the answer: a lost key is simply pressed again.
-    runProcess(keypadCommandPrefix + QString::number(code));
+    vantrel::queueDeviceInput(keypadDevice, keypadCommandPrefix + QString::number(code));
 }
 } // namespace
 
@@ -31,6 +36,9 @@ keyboardDialog::~keyboardDialog()
 void keyboardDialog::setCommand(const QString &suffix)
 {
     keypadCommandPrefix = adbPath() + QStringLiteral(" -s ") + suffix;
+    keypadDevice = keypadCommandPrefix;
+    if (keypadDevice.endsWith(keyeventSuffix))
+        keypadDevice.chop(keyeventSuffix.size());
 }
 
 void keyboardDialog::on_upButton_clicked() { sendKey(19); }

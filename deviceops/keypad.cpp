@@ -6,16 +6,19 @@
 #include "core/process.h"
 #include "core/quitguard.h"
 #include "core/quoting.h"
+#include "deviceops/inputqueue.h"
 #include "deviceops/keyboardDialog.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/actiondevice.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QProcess>
+#include <QSet>
 #include <QTimer>
 
 namespace {
@@ -33,6 +36,31 @@ QString inputTextWord(const QString &text)
 QString screenshotName(const QDateTime &when)
 {
     return when.toString(QStringLiteral("yyyyMMdd_HHmmss")) + QStringLiteral(".png");
+}
+
+QString freeScreenshotName(const QString &name, const std::function<bool(const QString &)> &isFree)
+{
+    if (isFree(name))
+        return name;
+    const QString stem = name.left(name.size() - 4);
+    for (int n = 2;; ++n) {
+        const QString candidate = stem + QLatin1Char('_') + QString::number(n) + QStringLiteral(".png");
+        if (isFree(candidate))
+            return candidate;
+    }
+}
+
+QString screenshotFolderProblem(const QString &folder)
+{
+    if (folder.isEmpty())
+        return QStringLiteral("Screenshot failed: no folder is set to copy it to. Set a pull folder in the device "
+                              "record or a download folder in the preferences.");
+    const QFileInfo info(folder);
+    if (info.isDir())
+        return {};
+    if (info.exists())
+        return QStringLiteral("Screenshot failed: ") + folder + QStringLiteral(" is a file, not a folder.");
+    return QStringLiteral("Screenshot failed: the folder ") + folder + QStringLiteral(" does not exist.");
 }
 
 void MainWindow::keypadButton_clicked()
@@ -63,10 +91,13 @@ void MainWindow::on_actionSend_text_triggered()
     if (!ok || text.isEmpty())
         return;
 
-    const QString cmd = getadb() + QStringLiteral(" shell input text ") + inputTextWord(text);
-    const QString output = runProcess(cmd);
-    logfile(cmd);
-    logfile(output);
+    // After the key presses still on their way, without holding the window.
+    const QString adb = getadb();
+    const QString cmd = adb + QStringLiteral(" shell input text ") + inputTextWord(text);
+    vantrel::queueDeviceInput(adb, cmd, [cmd](const QString &output, bool) {
+        logfile(cmd);
+        logfile(output);
+    });
 }
 
 void MainWindow::screenCap()
@@ -77,9 +108,33 @@ void MainWindow::screenCap()
         return;
     const QString download = configString(settingsDir, QStringLiteral("download"));
     const DeviceRecord record = loadDeviceRecord(description);
+    const QString folder = record.pulldir.isEmpty() ? download : record.pulldir;
+
+    const auto refuse = [this](const QString &text) {
+        logfile(text);
+        QMessageBox::critical(this, QString(), text, QMessageBox::Ok);
+    };
+    // adb pulls into a folder when one stands there and writes a file of that
+    // name otherwise: only an existing folder is a place to pull to.
+    QString problem = screenshotFolderProblem(folder);
+    if (!problem.isEmpty()) {
+        refuse(problem);
+        return;
+    }
 
     const QString name = screenshotName(QDateTime::currentDateTime());
-    const QString devicePath = deviceTmp + name;
+    // A second screenshot may start while this one waits for adb, in the same
+    // second: each keeps its own device file.
+    static QSet<QString> deviceNamesInUse;
+    const QString deviceName = freeScreenshotName(name, [](const QString &candidate) {
+        return !deviceNamesInUse.contains(candidate);
+    });
+    deviceNamesInUse.insert(deviceName);
+    const QString devicePath = deviceTmp + deviceName;
+    struct NameHold {
+        QString name;
+        ~NameHold() { deviceNamesInUse.remove(name); }
+    } deviceNameHold{deviceName};
 
     const QString capture = getadb() + QStringLiteral(" shell screencap -p ") + vantrel::shellWord(devicePath);
     logfile(capture);
@@ -91,24 +146,49 @@ void MainWindow::screenCap()
         return;
     }
 
-    const QString folder = record.pulldir.isEmpty() ? download : record.pulldir;
+    // The folder may have gone while the device worked.
+    problem = screenshotFolderProblem(folder);
+    if (!problem.isEmpty()) {
+        refuse(problem);
+        return;
+    }
+    // Never over another file: not one the user has, not one another
+    // screenshot is pulling to right now.
+    static QSet<QString> targetsInUse;
+    const QString fileName = freeScreenshotName(name, [&folder](const QString &candidate) {
+        const QString path = folder + QLatin1Char('/') + candidate;
+        const QFileInfo info(path);
+        return !info.exists() && !info.isSymLink() && !targetsInUse.contains(path);
+    });
+    const QString localPath = folder + QLatin1Char('/') + fileName;
+    targetsInUse.insert(localPath);
+    struct TargetHold {
+        QString path;
+        ~TargetHold() { targetsInUse.remove(path); }
+    } targetHold{localPath};
+
     const QString pull = getadb() + QStringLiteral(" pull ") + vantrel::quoteArg(devicePath) + QLatin1Char(' ')
-        + vantrel::quoteArg(folder);
-    const QString pullOutput = runProcess(pull);
+        + vantrel::quoteArg(localPath);
+    bool pullExited = false;
+    const QString pullOutput = runProcess(pull, &pullExited);
     logfile(pull);
     logfile(pullOutput);
 
-    // The pull's own words are not trusted; only the file on the PC counts.
-    const QString localPath = folder + QLatin1Char('/') + name;
-    if (QFileInfo::exists(localPath)) {
+    // adb's summary follows a failed pull too: its exit code and error lines
+    // count, and the file on the PC.
+    const QFileInfo pulled(localPath);
+    if (adbTransferOk(pullOutput, pullExited) && pulled.isFile() && pulled.size() > 0) {
         const QString remove = getadb() + QStringLiteral(" shell rm ") + vantrel::shellWord(devicePath);
         const QString removeOutput = runProcess(remove);
         logfile(remove);
         logfile(removeOutput);
-        QMessageBox::information(this, QString(), QStringLiteral("Screenshot ") + name + QStringLiteral(" copied to ") + folder,
+        QMessageBox::information(this, QString(), QStringLiteral("Screenshot ") + fileName + QStringLiteral(" copied to ") + folder,
                                  QMessageBox::Ok);
         return;
     }
+    // The name was free before the pull: what stands there now is adb's part.
+    if (pulled.exists() || pulled.isSymLink())
+        QFile::remove(localPath);
     logfile(QStringLiteral("Error: Pulled file does not exist at ") + localPath);
     QMessageBox::critical(this, QString(), QStringLiteral("Failed to pull screenshot: File not found at ") + localPath,
                           QMessageBox::Ok);
@@ -166,7 +246,8 @@ void MainWindow::rebootDevice(QString reboot)
 void MainWindow::displayOff()
 {
     const ActionDevice device(this);
-    runProcess(getadb() + QStringLiteral(" shell input keyevent 26 "));
+    const QString adb = getadb();
+    vantrel::queueDeviceInput(adb, adb + QStringLiteral(" shell input keyevent 26 "));
 }
 
 void MainWindow::on_infoArchitecture_triggered()

@@ -3,6 +3,7 @@
 
 #include "core/config.h"
 #include "core/logfile.h"
+#include "core/platform.h"
 #include "core/process.h"
 #include "core/quoting.h"
 #include "deviceops/oculusDialog.h"
@@ -255,6 +256,76 @@ QStringList questCommands(const QJsonObject &settings)
     return suffixes;
 }
 
+namespace {
+
+QString quoted(const QString &text)
+{
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+// Why a typed field that is not empty sends nothing.
+QString fieldNotSent(const QString &text)
+{
+    bool number = false;
+    text.trimmed().toInt(&number);
+    if (number)
+        return QStringLiteral("not sent, ") + quoted(text) + QStringLiteral(" reads as no value (0 is sent as \"0\")");
+    return QStringLiteral("not sent, ") + quoted(text) + QStringLiteral(" is not a whole number");
+}
+
+void sizeNotes(const QJsonObject &settings, const QString &widthKey, const QString &heightKey, const QString &boxKey,
+               int presets, QStringList *notes)
+{
+    const QString width = settings.value(widthKey).toString();
+    const QString height = settings.value(heightKey).toString();
+    if (integerValue(width) != 0 && integerValue(height) != 0) {
+        const int index = settings.value(boxKey).toInt();
+        if (index >= 1 && index <= presets)
+            *notes << valueLabel(boxKey) + QStringLiteral(": not sent, ") + valueLabel(widthKey) + QStringLiteral(" and ")
+                          + valueLabel(heightKey) + QStringLiteral(" take its place.");
+        return;
+    }
+    const QVector<QPair<QString, QString>> halves{{widthKey, heightKey}, {heightKey, widthKey}};
+    for (const auto &half : halves) {
+        const QString text = settings.value(half.first).toString();
+        if (text.trimmed().isEmpty())
+            continue;
+        bool number = false;
+        const int value = text.trimmed().toInt(&number);
+        QString why;
+        if (!number)
+            why = QStringLiteral("not sent, ") + quoted(text) + QStringLiteral(" is not a whole number");
+        else if (value == 0)
+            why = QStringLiteral("not sent, 0 is no size");
+        else
+            why = QStringLiteral("not sent without a ") + valueLabel(half.second) + QStringLiteral(" to go with it");
+        *notes << valueLabel(half.first) + QStringLiteral(": ") + why + QLatin1Char('.');
+    }
+}
+
+} // namespace
+
+QStringList questNotAsChosen(const QJsonObject &settings)
+{
+    QStringList notes;
+    for (const QString &key : {QStringLiteral("fovin"), QStringLiteral("fovout"), QStringLiteral("fovup"),
+                               QStringLiteral("fovdown"), QStringLiteral("custombitrate")}) {
+        const QString text = settings.value(key).toString();
+        if (!text.trimmed().isEmpty() && !questFieldInUse(text))
+            notes << valueLabel(key) + QStringLiteral(": ") + fieldNotSent(text) + QLatin1Char('.');
+    }
+    sizeNotes(settings, QStringLiteral("customTextureWidth"), QStringLiteral("customTextureHeight"),
+              QStringLiteral("texture"), 2, &notes);
+    sizeNotes(settings, QStringLiteral("customCaptureWidth"), QStringLiteral("customCaptureHeight"),
+              QStringLiteral("recording"), 4, &notes);
+    // A fixed foveation level turns dynamic foveation off after it was turned on.
+    const int level = settings.value(QStringLiteral("dynamicfov")).toInt();
+    if (settings.value(QStringLiteral("fovlevel")).toInt() == 1 && level >= 1 && level <= 5)
+        notes << valueLabel(QStringLiteral("fovlevel")) + QStringLiteral(": replaced by ")
+                     + valueLabel(QStringLiteral("dynamicfov")) + QStringLiteral(", which turns it off.");
+    return notes;
+}
+
 bool questCommandDone(const QString &suffix, const QString &output, bool exitedOk)
 {
     if (!exitedOk || output.contains(QLatin1String("error:")))
@@ -287,12 +358,22 @@ QString questBatteryText(const QString &headsetReport, const QString &controller
         + QStringLiteral("%") + QStringLiteral(" R ") + right + QStringLiteral("%");
 }
 
+namespace {
+// What each headset is being set to now, by its adb prefix.
+QHash<QString, QJsonObject> &applyingNow()
+{
+    static QHash<QString, QJsonObject> applying;
+    return applying;
+}
+} // namespace
+
 void MainWindow::on_actionOculus_VR_triggered()
 {
     const ActionDevice device(this);
     QString description;
     if (!validateDeviceSelection(description))
         return;
+    const QString headset = getadb();
 
     oculusDialog dialog(this);
     dialog.setWindowModality(Qt::WindowModal);
@@ -308,7 +389,44 @@ void MainWindow::on_actionOculus_VR_triggered()
     const QString path = questFilePath(settingsDir);
     if (!QFileInfo::exists(path))
         writeQuestFile(path, questDefaults());
-    const QJsonObject stored = questSettings(readConfigObject(path));
+    // A file the user edited by hand and left broken is kept before a save
+    // writes the choices over it; one that cannot be kept is not written over.
+    QJsonObject storedObject;
+    QString keptAs;
+    bool mayWrite = true;
+    switch (readConfigForUpdate(path, &storedObject, &keptAs)) {
+    case ConfigUpdate::Ready:
+        break;
+    case ConfigUpdate::KeptUnparsable:
+        logfile(QStringLiteral("Invalid JSON format in quest.json, its text is kept in ") + keptAs);
+        QMessageBox::warning(this, QString(),
+                             QStringLiteral("The Quest settings file quest.json is damaged: the dialog shows the "
+                                            "defaults, and the next save writes the file anew.\nIts old text is kept in ")
+                                 + vantrel::toNativeSeparators(keptAs) + QLatin1Char('.'),
+                             QMessageBox::Ok);
+        break;
+    case ConfigUpdate::Unreadable:
+        logfile(QStringLiteral("Failed to read quest.json"));
+        mayWrite = false;
+        QMessageBox::warning(this, QString(),
+                             QStringLiteral("The Quest settings file quest.json cannot be read: the dialog shows the "
+                                            "defaults, and your choices are not saved over it."),
+                             QMessageBox::Ok);
+        break;
+    case ConfigUpdate::CannotKeep:
+        logfile(QStringLiteral("Invalid JSON format in quest.json"));
+        logfile(QStringLiteral("Failed to write ") + keptAs);
+        mayWrite = false;
+        QMessageBox::warning(this, QString(),
+                             QStringLiteral("The Quest settings file quest.json is damaged, and its text cannot be "
+                                            "kept: the dialog shows the defaults, and your choices are not saved "
+                                            "over it."),
+                             QMessageBox::Ok);
+        break;
+    }
+    // While the headset is still being set, the dialog shows what it is set to.
+    const QJsonObject stored = applyingNow().contains(headset) ? applyingNow().value(headset)
+                                                               : questSettings(storedObject);
     for (const BoxControl &box : boxControls)
         (dialog.*box.set)(stored.value(box.key).toInt());
     for (const FieldControl &field : fieldControls)
@@ -332,36 +450,66 @@ void MainWindow::on_actionOculus_VR_triggered()
     for (const FieldControl &field : fieldControls)
         chosen.insert(field.key, (dialog.*field.get)());
 
-    if (dialog.buttonChoice == 0) {
-        const QVector<QuestCommand> commands = questSteps(chosen);
-        QStringList values;
-        QStringList notAdjusted;
-        for (const QuestCommand &command : commands) {
-            if (!values.contains(command.value))
-                values << command.value;
-            const QString cmd = getadb() + command.suffix;
-            bool exitedOk = false;
-            const QString output = runProcess(cmd, &exitedOk);
-            logfile(cmd);
-            logfile(output);
-            if (!questCommandDone(command.suffix, output, exitedOk) && !notAdjusted.contains(command.value))
-                notAdjusted << command.value;
-        }
-        const QString notPersistent =
-            QStringLiteral("These changes are not persistent. Reboot headset to return values to default.");
-        if (!notAdjusted.isEmpty()) {
-            const QString failed = QStringLiteral("Values not adjusted: ") + notAdjusted.join(QStringLiteral(", "))
-                                   + QStringLiteral(". See log.");
-            logfile(failed);
-            const QString others = values.size() > notAdjusted.size()
-                                       ? QStringLiteral("\n\nThe others were adjusted. ") + notPersistent
-                                       : QString();
-            QMessageBox::critical(this, QString(), failed + others, QMessageBox::Ok);
-        } else if (!commands.isEmpty()) {
-            QMessageBox::information(this, QString(), QStringLiteral("Values adjusted.\n\n") + notPersistent,
-                                     QMessageBox::Ok);
-        }
+    if (dialog.buttonChoice == 0 && applyingNow().contains(headset)) {
+        // The earlier apply resumes only after this action returns, and would
+        // then set the rest of its values over these.
+        const QString refused = QStringLiteral("Values not adjusted: the headset is still being set to the values "
+                                               "chosen before.\nNothing was applied or saved now; press OK again once "
+                                               "that has finished.");
+        logfile(refused);
+        QMessageBox::critical(this, QString(), refused, QMessageBox::Ok);
+        return;
     }
-    if (dialog.buttonChoice == 0 || dialog.buttonChoice == 1)
+    // Saved as chosen, before the headset is set: a later choice, on this
+    // headset or another, is then the one that stays.
+    if ((dialog.buttonChoice == 0 || dialog.buttonChoice == 1) && mayWrite)
         writeQuestFile(path, chosen);
+    if (dialog.buttonChoice != 0)
+        return;
+
+    applyingNow().insert(headset, chosen);
+    struct ApplyEnd {
+        QString headset;
+        ~ApplyEnd() { applyingNow().remove(headset); }
+    } applyEnd{headset};
+
+    const QVector<QuestCommand> commands = questSteps(chosen);
+    QStringList values;
+    QStringList notAdjusted;
+    for (const QuestCommand &command : commands) {
+        if (!values.contains(command.value))
+            values << command.value;
+        const QString cmd = getadb() + command.suffix;
+        bool exitedOk = false;
+        const QString output = runProcess(cmd, &exitedOk);
+        logfile(cmd);
+        logfile(output);
+        if (!questCommandDone(command.suffix, output, exitedOk) && !notAdjusted.contains(command.value))
+            notAdjusted << command.value;
+    }
+    const QString notPersistent =
+        QStringLiteral("These changes are not persistent. Reboot headset to return values to default.");
+    const QStringList notAsChosen = questNotAsChosen(chosen);
+    const QString notAsChosenText = QStringLiteral("Not adjusted as chosen:\n") + notAsChosen.join(QLatin1Char('\n'));
+    if (!notAsChosen.isEmpty())
+        logfile(QStringLiteral("Values not adjusted as chosen: ") + notAsChosen.join(QLatin1Char(' ')));
+    if (!notAdjusted.isEmpty()) {
+        const QString failed = QStringLiteral("Values not adjusted: ") + notAdjusted.join(QStringLiteral(", "))
+                               + QStringLiteral(". See log.");
+        logfile(failed);
+        const QString others = values.size() > notAdjusted.size()
+                                   ? QStringLiteral("\n\nThe others were adjusted. ") + notPersistent
+                                   : QString();
+        QMessageBox::critical(this, QString(),
+                              failed + (notAsChosen.isEmpty() ? QString() : QStringLiteral("\n\n") + notAsChosenText)
+                                  + others,
+                              QMessageBox::Ok);
+    } else if (!notAsChosen.isEmpty()) {
+        const QString others =
+            commands.isEmpty() ? QString() : QStringLiteral("\n\nThe others were adjusted. ") + notPersistent;
+        QMessageBox::warning(this, QString(), notAsChosenText + others, QMessageBox::Ok);
+    } else if (!commands.isEmpty()) {
+        QMessageBox::information(this, QString(), QStringLiteral("Values adjusted.\n\n") + notPersistent,
+                                 QMessageBox::Ok);
+    }
 }

@@ -28,6 +28,12 @@ QVector<QuestCommand> questSteps(const QJsonObject &settings);
 // Their suffixes alone.
 QStringList questCommands(const QJsonObject &settings);
 
+// The chosen values that `settings` does not send as chosen, in the order of
+// the commands, each as "Label: why." (a text that is no number, a size
+// without its other half, a box a custom size takes the place of, a value a
+// later command sets back).
+QStringList questNotAsChosen(const QJsonObject &settings);
+
 // Whether the headset did what the command asked: adb ran it and exited with 0
 // (a shell without exit codes gives 0 for everything), printed no "error:",
 // and the command answered as it does when it is done: setprop and svc with

@@ -68,6 +68,34 @@ bool isTimerValue(const QString &text)
     return number.match(text).hasMatch();
 }
 
+AndroidRelease readAndroidRelease(const QString &output, bool exitedOk, const QString &device)
+{
+    AndroidRelease release;
+    const QString text = output.trimmed();
+    const QString cannotRead = QStringLiteral("Cannot read the Android version of ") + device;
+    if (!exitedOk || output.contains(QLatin1String("error:"))) {
+        release.problem = cannotRead + (text.isEmpty() ? QStringLiteral(".") : QStringLiteral(":\n") + text);
+        return release;
+    }
+    // A cut connection ends with exit code 0 and nothing printed.
+    if (text.isEmpty()) {
+        release.problem = cannotRead + QStringLiteral(": the device gave no answer.");
+        return release;
+    }
+    static const QRegularExpression leadingNumber(QStringLiteral("^([0-9]+)"));
+    const QRegularExpressionMatch match = leadingNumber.match(text);
+    bool ok = false;
+    const int version = match.hasMatch() ? match.captured(1).toInt(&ok) : 0;
+    if (!ok) {
+        release.problem = QStringLiteral("The Android version of ") + device + QStringLiteral(" is not a number: \"")
+                          + text + QStringLiteral("\".");
+        return release;
+    }
+    release.known = true;
+    release.version = version;
+    return release;
+}
+
 QString sleepPreset(int androidVersion, bool sleepOn)
 {
     if (androidVersion < 11)
@@ -87,7 +115,17 @@ void MainWindow::pushTimers_clicked()
     if (!validateDeviceSelection(description))
         return;
     const DeviceRecord record = loadDeviceRecord(description);
-    const int version = getandroid();
+    // Which setting stands for "sleep" depends on the version: a guess would
+    // write the wrong one.
+    bool exitedOk = false;
+    const QString releaseOutput = runProcess(getadb() + QStringLiteral(" shell getprop ro.build.version.release"), &exitedOk);
+    const AndroidRelease release = readAndroidRelease(releaseOutput, exitedOk, record.description);
+    if (!release.known) {
+        logfile(release.problem);
+        QMessageBox::critical(this, QString(), release.problem, QMessageBox::Ok);
+        return;
+    }
+    const int version = release.version;
 
     sleepDialog dialog(this);
     dialog.setWindowModality(Qt::WindowModal);

@@ -28,3 +28,15 @@ bool isTimerValue(const QString &text);
 // The values the radio buttons put into the fields.
 QString sleepPreset(int androidVersion, bool sleepOn);
 QString screenPreset(bool screensaverOn);
+
+// What the device said its Android release is. `version` is the number the
+// release text begins with ("12L" and "14 beta" are 12 and 14, "8.1.0" is 8);
+// `known` is false when the query failed (adb's exit code, an error line, no
+// answer) or the text holds no such number, and `problem` then says which
+// (naming `device`) for the box.
+struct AndroidRelease {
+    bool known = false;
+    int version = 0;
+    QString problem;
+};
+AndroidRelease readAndroidRelease(const QString &output, bool exitedOk, const QString &device);

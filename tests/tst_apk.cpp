@@ -97,31 +97,43 @@ void TstApk::installSeveral_data()
 {
     QTest::addColumn<QStringList>("outputs");  // one per chosen file
     QTest::addColumn<QList<int>>("exitCodes");  // adb's, one per file
+    QTest::addColumn<QList<bool>>("installed"); // as judged, one per file
 
     QTest::newRow("second of three fails")
-        << QStringList{"Success", "Failure [INSTALL_FAILED_OLDER_SDK]", "Performing Streamed Install Success"}
-        << QList<int>{0, 0, 0};
+        << QStringList{"Success", "Failure [INSTALL_FAILED_OLDER_SDK]", "Performing Streamed Install\nSuccess"}
+        << QList<int>{0, 0, 0} << QList<bool>{true, false, true};
     QTest::newRow("last of three fails") << QStringList{"Success", "Success", "adb: failed to install c.apk"}
-                                         << QList<int>{0, 0, 1};
+                                         << QList<int>{0, 0, 1} << QList<bool>{true, true, false};
     QTest::newRow("Success and Failure") << QStringList{"Failure [INSTALL_FAILED_ALREADY_EXISTS] Success"}
-                                         << QList<int>{0};
-    QTest::newRow("one file installed") << QStringList{"Performing Push Install pkg: /data/local/tmp/a.apk Success"}
-                                        << QList<int>{0};
+                                         << QList<int>{0} << QList<bool>{false};
+    QTest::newRow("one file installed")
+        << QStringList{"Performing Push Install\n/h/a.apk: 1 file pushed, 0 skipped. 0.1 MB/s (300 bytes in 0.002s)\n"
+                       "\tpkg: /data/local/tmp/a.apk\nSuccess"}
+        << QList<int>{0} << QList<bool>{true};
     // The push echoes the local path, which holds the word.
     QTest::newRow("push failed, path holds Success")
         << QStringList{"Performing Push Install\nadb: error: failed to copy '/h/Success/a.apk' to "
                        "'/data/local/tmp/a.apk': remote write failed: No space left on device\n"
                        "/h/Success/a.apk: 0 files pushed, 0 skipped. 0.1 MB/s (300 bytes in 0.002s)"}
-        << QList<int>{1};
-    QTest::newRow("Success, exit code 1") << QStringList{"Success"} << QList<int>{1};
+        << QList<int>{1} << QList<bool>{false};
+    // An old device exits 0 whatever pm answered; the word is only in the path.
+    QTest::newRow("pm refuses, path holds Success, exit code 0")
+        << QStringList{"Performing Push Install\n/h/SuccessFactors.apk: 1 file pushed, 0 skipped. 0.0 MB/s (23 bytes "
+                       "in 0.001s)\nError: Could not access the Package Manager.  Is the system running?"}
+        << QList<int>{0} << QList<bool>{false};
+    QTest::newRow("pm's Error line before a Success line")
+        << QStringList{"Error: Unable to open file: /data/local/tmp/a.apk\nSuccess"} << QList<int>{0}
+        << QList<bool>{false};
+    QTest::newRow("Success, exit code 1") << QStringList{"Success"} << QList<int>{1} << QList<bool>{false};
     QTest::newRow("Success and an error line, exit code 0")
-        << QStringList{"adb: error: connect failed: closed\nSuccess"} << QList<int>{0};
+        << QStringList{"adb: error: connect failed: closed\nSuccess"} << QList<int>{0} << QList<bool>{false};
 }
 
 void TstApk::installSeveral()
 {
     QFETCH(QStringList, outputs);
     QFETCH(QList<int>, exitCodes);
+    QFETCH(QList<bool>, installed);
 
     TestEnv env;
     const QStringList all{env.home() + QStringLiteral("/my apks/a.apk"), env.home() + QStringLiteral("/b.apk"),
@@ -158,8 +170,7 @@ void TstApk::installSeveral()
         log << QStringLiteral("Installing ") + files[i]
             << env.adbPath() + QStringLiteral(" -s 10.0.0.5:5555 install -r \"") + files[i] + QLatin1Char('"')
             << outputs[i].split(QLatin1Char('\n'));
-        lastOk = exitCodes[i] == 0 && !outputs[i].contains(QLatin1String("error:"))
-                 && outputs[i].contains(QLatin1String("uccess")) && !outputs[i].contains(QLatin1String("Failure"));
+        lastOk = installed[i];
         if (!lastOk)
             expectedBoxes << boxLine(QMessageBox::Critical, QString(), files[i] + QStringLiteral(" install failed.\nSee log."));
     }

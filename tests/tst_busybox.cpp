@@ -19,7 +19,7 @@ const QString refused = QStringLiteral("adb: error: failed to copy 'busybox' to 
 // A busybox that is there but does not run, as a shell without exit codes tells it.
 const QString notRunning =
     QStringLiteral("/system/bin/sh: /data/local/tmp/vantrel/busybox: not executable: 64-bit ELF file");
-const QString runsCheck = QStringLiteral("shell /data/local/tmp/vantrel/busybox true");
+const QString runsCheck = QStringLiteral("shell /data/local/tmp/vantrel/busybox echo vantrel.busybox.runs");
 
 QString cmd(const QString &tail)
 {
@@ -29,6 +29,12 @@ QString cmd(const QString &tail)
 QString pushCommand(const TestEnv &env)
 {
     return cmd(QStringLiteral("push ") + env.appDir() + QStringLiteral("/adbfiles/busybox /data/local/tmp/vantrel/"));
+}
+
+// A busybox that runs answers the check with the word it was asked for.
+void addRunsRule(TestEnv &env)
+{
+    env.addRule(runsCheck + QLatin1Char('$'), QStringLiteral("vantrel.busybox.runs\r\n"));
 }
 
 // Answers for the copy and the two steps after it.
@@ -68,17 +74,21 @@ void TstBusybox::isBusyboxInstallsWhenMissing_data()
     QTest::addColumn<bool>("busyboxPresent");
     QTest::addColumn<QString>("pushOutput");
     QTest::addColumn<int>("runFailures");  // how many checks that it runs fail
+    QTest::addColumn<QString>("failedRun"); // what such a check prints (exit code 0)
     QTest::addColumn<bool>("expected");
 
-    QTest::newRow("present") << true << true << pushed << 0 << true;
-    QTest::newRow("present but does not run: copied again") << true << true << pushed << 1 << true;
-    QTest::newRow("folder present, busybox missing") << true << false << pushed << 0 << true;
-    QTest::newRow("folder missing") << false << false << pushed << 0 << true;
+    QTest::newRow("present") << true << true << pushed << 0 << notRunning << true;
+    QTest::newRow("present but does not run: copied again") << true << true << pushed << 1 << notRunning << true;
+    // A copy that crashes at once, on a shell that loses its exit code.
+    QTest::newRow("present but prints nothing: copied again") << true << true << pushed << 1 << QString() << true;
+    QTest::newRow("folder present, busybox missing") << true << false << pushed << 0 << notRunning << true;
+    QTest::newRow("folder missing") << false << false << pushed << 0 << notRunning << true;
     QTest::newRow("copy fails") << true << false
                                 << QStringLiteral("adb: error: cannot stat 'busybox': No such file or directory") << 0
-                                << false;
-    QTest::newRow("copy refused after its summary") << true << false << refused << 0 << false;
-    QTest::newRow("copied but does not run") << true << false << pushed << 1 << false;
+                                << notRunning << false;
+    QTest::newRow("copy refused after its summary") << true << false << refused << 0 << notRunning << false;
+    QTest::newRow("copied but does not run") << true << false << pushed << 1 << notRunning << false;
+    QTest::newRow("copied but prints nothing") << true << false << pushed << 1 << QString() << false;
 }
 
 void TstBusybox::isBusyboxInstallsWhenMissing()
@@ -87,6 +97,7 @@ void TstBusybox::isBusyboxInstallsWhenMissing()
     QFETCH(bool, busyboxPresent);
     QFETCH(QString, pushOutput);
     QFETCH(int, runFailures);
+    QFETCH(QString, failedRun);
     QFETCH(bool, expected);
 
     ConnectedWindow f;
@@ -94,9 +105,10 @@ void TstBusybox::isBusyboxInstallsWhenMissing()
     TestEnv &env = f.env;
     FakeAdbRule broken;
     broken.match = runsCheck + QLatin1Char('$');
-    broken.output = notRunning;
+    broken.output = failedRun;
     broken.times = runFailures;
     env.addRule(broken);
+    addRunsRule(env);
     env.addRule(QStringLiteral("shell ls /data/local/tmp/vantrel$"), folderPresent ? QStringLiteral("busybox") : missing);
     env.addRule(QStringLiteral("shell ls /data/local/tmp/vantrel/busybox$"),
                 busyboxPresent ? QStringLiteral("/data/local/tmp/vantrel/busybox") : missing);
@@ -126,7 +138,7 @@ void TstBusybox::isBusyboxInstallsWhenMissing()
             log << pushOutput << QStringLiteral("chmod done") << QStringLiteral("links done");
         }
         if (!expected)
-            log << QStringLiteral("busybox install failed ") << (pushOutput == pushed ? QStringList{notRunning} : pushOutput.split('\n'));
+            log << QStringLiteral("busybox install failed ") << (pushOutput == pushed ? QStringList{failedRun} : pushOutput.split('\n'));
     }
     QCOMPARE(deviceCommands(env), commands);
     QCOMPARE(f.newLogLines(), log);
@@ -182,6 +194,7 @@ void TstBusybox::reinstall()
     QVERIFY(f.ready);
     TestEnv &env = f.env;
     addCopyRules(env, pushOutput);
+    addRunsRule(env);
 
     bool hadParent = true;
     ModalAnswerer answers;

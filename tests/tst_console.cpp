@@ -178,7 +178,7 @@ QString pathLine(const TestEnv &env)
 QString shellLine(const QString &id)
 {
     return QStringLiteral("adb.exe -s ") + id
-           + QStringLiteral(" shell -t \"export PATH=\\$PATH:/data/local/tmp/vantrel; "
+           + QStringLiteral(" shell -t \"export PATH=$PATH:/data/local/tmp/vantrel; "
                             "export PS1=\\$HOSTNAME:\\$PWD\\$\\ ; sh -i\"\r\n");
 }
 
@@ -210,6 +210,8 @@ private slots:
     void scrcpy_data();
     void scrcpy();
     void scrcpyArgumentsCarriedToNextLaunch();
+    void scrcpyArgumentsOfItsOwnRecord_data();
+    void scrcpyArgumentsOfItsOwnRecord();
     void unwritableFileStartsNothing_data();
     void unwritableFileStartsNothing();
     void argumentsDialogForm();
@@ -265,7 +267,9 @@ void TstConsole::batchFileBytes_data()
     QTest::addColumn<QStringList>("lines");
     QTest::addColumn<QByteArray>("bytes");
 
-    const QByteArray tail = " shell -t \"export PATH=\\$PATH:/data/local/tmp/vantrel; "
+    // The device's shell expands $PATH; the prompt's escapes keep it literal
+    // until the interactive shell shows it.
+    const QByteArray tail = " shell -t \"export PATH=$PATH:/data/local/tmp/vantrel; "
                             "export PS1=\\$HOSTNAME:\\$PWD\\$\\ ; sh -i\"\r\n";
     QTest::newRow("console, plain folder")
         << vantrel::consoleBatchLines(QStringLiteral("C:/Users/bob/vantrel/adbfiles/"), true)
@@ -280,6 +284,20 @@ void TstConsole::batchFileBytes_data()
     QTest::newRow("shell, id with a blank and an ampersand")
         << vantrel::shellBatchLines(QStringLiteral("C:/vantrel/adbfiles/"), false, QStringLiteral("my tv&1"))
         << QByteArray("echo off\r\nadb.exe -s \"my tv&1\"") + tail;
+    // A ";" would split the entry in two: quoted, it stays one; inside the
+    // quotes "&" needs no caret, "%" is doubled all the same.
+    QTest::newRow("console, folder with a semicolon")
+        << vantrel::consoleBatchLines(QStringLiteral("C:/Tools;Old/vantrel/adbfiles/"), true)
+        << QByteArray("echo off\r\nset PATH=%PATH%;\"C:/Tools;Old/vantrel/adbfiles/\";\r\n");
+    QTest::newRow("shell, folder with a semicolon, an ampersand and a percent")
+        << vantrel::shellBatchLines(QStringLiteral("C:/R&D;50%/vantrel/adbfiles/"), true, QStringLiteral("10.0.0.7:5555"))
+        << QByteArray("echo off\r\nset PATH=%PATH%;\"C:/R&D;50%%/vantrel/adbfiles/\";\r\n"
+                      "adb.exe -s 10.0.0.7:5555") + tail;
+    QTest::newRow("scrcpy, folder with a semicolon")
+        << vantrel::scrcpyBatchLines(QStringLiteral("C:/a;b/adbfiles/"), QStringLiteral("C:/a;b/adbfiles/scrcpy/"),
+                                     QStringLiteral("10.0.0.7:5555"), QStringLiteral("-f"))
+        << QByteArray("set PATH=%PATH%;\"C:/a;b/adbfiles/\";\"C:/a;b/adbfiles/scrcpy/\";\r\n"
+                      "scrcpy.exe -s 10.0.0.7:5555 -f\r\n");
     QTest::newRow("scrcpy, non-ASCII arguments, id with a blank")
         << vantrel::scrcpyBatchLines(QStringLiteral("C:/vantrel/adbfiles/"), QStringLiteral("C:/vantrel/adbfiles/scrcpy/"),
                                      QStringLiteral("my tv"), QStringLiteral("--window-title Télé & x"))
@@ -410,9 +428,10 @@ void TstConsole::scrcpy_data()
     QTest::newRow("prompt off, device arguments")
         << false << none << QStringLiteral("--max-size 1024") << QString() << QString()
         << QStringLiteral("--max-size 1024") << QStringLiteral("--max-size 1024");
-    QTest::newRow("prompt off, last saved line")
+    // The saved line is no launch of this record's (tst_console::scrcpyArgumentsOfItsOwnRecord).
+    QTest::newRow("prompt off, a saved line of another launch")
         << false << QStringLiteral("--old\r\n--bit-rate 2M\r\n") << QString() << QString() << QString()
-        << QStringLiteral("--bit-rate 2M") << QStringLiteral("--bit-rate 2M");
+        << QStringLiteral("") << QStringLiteral("");
     QTest::newRow("prompt off, device arguments before saved ones")
         << false << QStringLiteral("--bit-rate 2M\r\n") << QStringLiteral("-f") << QString() << QString()
         << QStringLiteral("-f") << QStringLiteral("-f");
@@ -421,7 +440,7 @@ void TstConsole::scrcpy_data()
         << QStringLiteral("--turn-screen-off") << QStringLiteral("") << QStringLiteral("");
     QTest::newRow("prompt on, Cancel")
         << true << QStringLiteral("--bit-rate 2M\r\n") << QString() << QStringLiteral("cancel")
-        << QStringLiteral("--bit-rate 2M") << none << none;
+        << QStringLiteral("") << none << none;
     QTest::newRow("interpreter characters")
         << false << none << QStringLiteral("--window-title a&b|c<d>e^f%g% & calc") << QString() << QString()
         << QStringLiteral("--window-title a&b|c<d>e^f%g% & calc")
@@ -512,6 +531,53 @@ void TstConsole::scrcpyArgumentsCarriedToNextLaunch()
     QCOMPARE(answers.shown().size(), 2);
     QCOMPARE(secondPrefill, QStringLiteral("--fullscreen"));
     QCOMPARE(console.launchesBeforeProbe(), QList<QStringList>());
+}
+
+void TstConsole::scrcpyArgumentsOfItsOwnRecord_data()
+{
+    QTest::addColumn<bool>("ask");
+    QTest::newRow("prompt off") << false;
+    QTest::newRow("prompt on, accepted as shown") << true;
+}
+
+// Living mirrors with its own arguments, then Bedroom, which has none, and
+// then Living again.
+void TstConsole::scrcpyArgumentsOfItsOwnRecord()
+{
+    QFETCH(bool, ask);
+    TestEnv env;
+    ConsoleStandIn console;
+    MainWindow window;
+    const QString living = QStringLiteral("--record=C:/Videos/living.mp4 --turn-screen-off");
+    QVERIFY(addConnectedDevice(window, DeviceRow(QStringLiteral("Living"), QStringLiteral("10.0.0.7"), QString(),
+                                                 false, living)));
+    QVERIFY(addConnectedDevice(window, DeviceRow(QStringLiteral("Bedroom"), QStringLiteral("10.0.0.8"))));
+    setConfig(env, QStringLiteral("scrcpy"), ask);
+
+    QStringList prefills;
+    ModalAnswerer answers;
+    for (int i = 0; ask && i < 3; ++i) {
+        answers.expect(ModalAnswerer::run([&prefills](QWidget *dialog) {
+            prefills << dialog->findChild<QLineEdit *>(QStringLiteral("scpargs"))->text();
+            ModalAnswerer::pressText(QStringLiteral("OK"))(dialog);
+        }));
+    }
+    const QString bat = scriptPath(env, QStringLiteral("scrcpy.bat"));
+    QStringList lines;
+    for (const auto &record : {qMakePair(QStringLiteral("Living"), QStringLiteral("10.0.0.7")),
+                               qMakePair(QStringLiteral("Bedroom"), QStringLiteral("10.0.0.8")),
+                               qMakePair(QStringLiteral("Living"), QStringLiteral("10.0.0.7"))}) {
+        const int row = rowOf(window, record.first);
+        window.deviceTable->item(row, 2)->setText(QStringLiteral("Connected"));
+        window.deviceTable->setCurrentCell(row, 0);
+        QVERIFY(QMetaObject::invokeMethod(&window, "scpyButton_clicked", Qt::DirectConnection));
+        QCOMPARE(console.waitForLaunch(), launchOf(env, QStringLiteral("scrcpy.bat")));
+        lines << QString::fromUtf8(fileBytes(bat)).section(QStringLiteral("\r\n"), 1, 1);
+    }
+    const QString livingLine = QStringLiteral("scrcpy.exe -s 10.0.0.7:5555 ") + living;
+    QCOMPARE(lines, (QStringList{livingLine, QStringLiteral("scrcpy.exe -s 10.0.0.8:5555 "), livingLine}));
+    if (ask)
+        QCOMPARE(prefills, (QStringList{living, QString(), living}));
 }
 
 void TstConsole::unwritableFileStartsNothing_data()

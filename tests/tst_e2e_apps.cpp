@@ -75,6 +75,8 @@ private slots:
     void appRoad();
     void installOntoAFullTmp_data();
     void installOntoAFullTmp();
+    void installRefusedByPm_data();
+    void installRefusedByPm();
 };
 
 void TstE2eApps::initTestCase()
@@ -278,6 +280,45 @@ void TstE2eApps::installOntoAFullTmp()
         QVERIFY(installed(*rig.device, package));
         QCOMPARE(rig.window->readInstall(rig.window->settingsDir), QFileInfo(apk).path());
     }
+}
+
+void TstE2eApps::installRefusedByPm_data()
+{
+    QTest::addColumn<QString>("profile");
+    QTest::newRow("Fire TV") << QStringLiteral("firetv");
+    QTest::newRow("old device without exit codes") << QStringLiteral("old");
+}
+
+// pm cannot reach the package manager; the APK's name holds "Success", and adb
+// echoes it while it pushes the file.
+void TstE2eApps::installRefusedByPm()
+{
+    QFETCH(QString, profile);
+    E2eRig rig;
+    QVERIFY2(rig.start(profile), qPrintable(rig.failure));
+    QTemporaryDir work;
+    const QString apk = rig.env->home() + QStringLiteral("/apks/SuccessFactors.apk");
+    QVERIFY(buildApk(work.path(), package, apk));
+    QVERIFY2(rig.connectRecord(QStringLiteral("Living room")), qPrintable(rig.failure));
+    {
+        QFile result(deviceState(*rig.device, QStringLiteral("install_result")));
+        QVERIFY(result.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        result.write("Error: Could not access the Package Manager.  Is the system running?");
+    }
+    const QString folderBefore = rig.window->readInstall(rig.window->settingsDir);
+
+    setChooserHookForTesting([&](const ChooserRequest &) { return QStringList{apk}; });
+    ModalAnswerer answers;
+    answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    rig.run("sideload_Button_clicked");
+
+    QCOMPARE(shownBoxes(answers),
+             (QStringList{boxLine(QMessageBox::Question, QStringLiteral("Install"), QStringLiteral("Install APKs?")),
+                          boxLine(QMessageBox::Critical, QString(), apk + QStringLiteral(" install failed.\nSee log."))}));
+    QVERIFY(!installed(*rig.device, package));
+    QCOMPARE(rig.window->readInstall(rig.window->settingsDir), folderBefore);
+    QVERIFY(rig.env->logText().contains(QLatin1String("Error: Could not access the Package Manager.")));
 }
 
 QTEST_MAIN(TstE2eApps)

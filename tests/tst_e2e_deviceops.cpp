@@ -1,6 +1,10 @@
 // Device operations end to end on one connected Android 11 box: system
-// information, the timers, text and keys sent to the device, a screenshot
-// pulled to the PC, and a reboot followed by a new Connect.
+// information, the timers, text and keys sent to the device (in the order
+// given, also while one is held up), the adb shell console's command, a
+// screenshot pulled to the PC, and a reboot followed by a new Connect. Then
+// screenshots that must not write over anything, and the timers on a device
+// whose Android version cannot be read, on current and legacy shells.
+#include "deviceops/keypad.h"
 #include "e2efixture.h"
 
 #include <QApplication>
@@ -11,9 +15,11 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -36,6 +42,105 @@ QString deviceSetting(const EmulatedDevice &device, const QString &name)
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
+// The arguments a program started from a batch line receives: the command
+// interpreter drops the carets outside double quotes and halves "%%"; the C
+// runtime then splits at blanks outside double quotes, 2n backslashes before a
+// double quote giving n and the quote's meaning, 2n+1 giving n and a literal
+// quote, other backslashes staying as they are.
+QStringList batchLineArguments(const QString &line)
+{
+    QString handed;
+    bool quoted = false;
+    for (int i = 0; i < line.size(); ++i) {
+        const QChar c = line[i];
+        if (c == QLatin1Char('%') && line.mid(i + 1, 1) == QLatin1String("%")) {
+            handed += c;
+            ++i;
+            continue;
+        }
+        if (c == QLatin1Char('"'))
+            quoted = !quoted;
+        else if (!quoted && c == QLatin1Char('^') && i + 1 < line.size())
+            ++i;
+        handed += line[i];
+    }
+    QStringList args;
+    QString arg;
+    bool inArg = false;
+    quoted = false;
+    for (int i = 0; i < handed.size(); ++i) {
+        const QChar c = handed[i];
+        if (c == QLatin1Char('\\')) {
+            int n = 0;
+            while (i < handed.size() && handed[i] == QLatin1Char('\\')) {
+                ++n;
+                ++i;
+            }
+            if (i < handed.size() && handed[i] == QLatin1Char('"')) {
+                arg += QString(n / 2, QLatin1Char('\\'));
+                if (n % 2)
+                    arg += QLatin1Char('"');
+                else
+                    quoted = !quoted;
+            } else {
+                arg += QString(n, QLatin1Char('\\'));
+                --i;
+            }
+            inArg = true;
+        } else if (c == QLatin1Char('"')) {
+            quoted = !quoted;
+            inArg = true;
+        } else if (!quoted && (c == QLatin1Char(' ') || c == QLatin1Char('\t'))) {
+            if (inArg)
+                args << arg;
+            arg.clear();
+            inArg = false;
+        } else {
+            arg += c;
+            inArg = true;
+        }
+    }
+    if (inArg)
+        args << arg;
+    return args;
+}
+
+void setPullFolder(const QString &description, const QString &folder)
+{
+    QSqlQuery update;
+    update.prepare(QStringLiteral("UPDATE device SET pulldir = ? WHERE description = ?"));
+    update.addBindValue(folder);
+    update.addBindValue(description);
+    QVERIFY(update.exec());
+}
+
+// The screenshots the device still holds.
+QStringList deviceScreenshots(const QString &deviceRoot)
+{
+    return QDir(deviceRoot + QStringLiteral("/data/local/tmp")).entryList({QStringLiteral("*.png")}, QDir::Files);
+}
+
+// The shell commands a device received, from its record file.
+QStringList shellCommandsIn(const QString &recordFile)
+{
+    QStringList commands;
+    QFile file(recordFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return commands;
+    while (!file.atEnd()) {
+        const QJsonObject record = QJsonDocument::fromJson(file.readLine()).object();
+        if (record.value(QStringLiteral("service")).toString() == QLatin1String("shell"))
+            commands << record.value(QStringLiteral("command")).toString();
+    }
+    return commands;
+}
+
+QString fileText(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QStringLiteral("<none>");
+}
+
 } // namespace
 
 class TstE2eDeviceOps : public QObject
@@ -44,6 +149,8 @@ class TstE2eDeviceOps : public QObject
 
 private slots:
     void deviceOperations();
+    void screenshotsWriteOverNothing();
+    void timersNeedTheAndroidVersion();
 };
 
 void TstE2eDeviceOps::deviceOperations()
@@ -115,7 +222,9 @@ void TstE2eDeviceOps::deviceOperations()
     }
     QString marked = text;
     marked.replace(QLatin1Char(' '), QStringLiteral("%s"));
-    QCOMPARE(inputEvents(device), (QList<QStringList>{{QStringLiteral("input"), QStringLiteral("text"), marked}}));
+    // The text goes out after any key press still on its way, without holding the window.
+    QTRY_COMPARE_WITH_TIMEOUT(inputEvents(device),
+                              (QList<QStringList>{{QStringLiteral("input"), QStringLiteral("text"), marked}}), 30000);
 
     // Keypad: Right and Home, then Exit.
     {
@@ -130,9 +239,69 @@ void TstE2eDeviceOps::deviceOperations()
         QVERIFY(QMetaObject::invokeMethod(&window, "keypadButton_clicked", Qt::DirectConnection));
         QCOMPARE(answers.shown().first().title, QStringLiteral("Wifi/USB Remote"));
     }
-    QCOMPARE(inputEvents(device).mid(1),
-             (QList<QStringList>{{QStringLiteral("input"), QStringLiteral("keyevent"), QStringLiteral("22")},
-                                 {QStringLiteral("input"), QStringLiteral("keyevent"), QStringLiteral("3")}}));
+    QTRY_COMPARE_WITH_TIMEOUT(inputEvents(device).mid(1),
+                              (QList<QStringList>{{QStringLiteral("input"), QStringLiteral("keyevent"), QStringLiteral("22")},
+                                                  {QStringLiteral("input"), QStringLiteral("keyevent"), QStringLiteral("3")}}),
+                              30000);
+
+    // Keys pressed while the first is held up by the network, then text typed
+    // after the keypad closed: the device takes them in that order.
+    {
+        QVERIFY(device.hold(QStringLiteral("input keyevent")));
+        device.whenHeld([&] {
+            QVERIFY(QMetaObject::invokeMethod(&window, "on_actionSend_text_triggered", Qt::DirectConnection));
+            QVERIFY(device.release());
+        });
+        ModalAnswerer answers;
+        answers.expect(ModalAnswerer::run([](QWidget *dialog) {
+            QTimer::singleShot(0, dialog, [dialog] {
+                for (const char *name : {"downButton", "downButton", "selectButton", "closeButton"})
+                    dialog->findChild<QPushButton *>(QLatin1String(name))->click();
+            });
+        }));
+        answers.expect(ModalAnswerer::inputText(QStringLiteral("ok go")));
+        QVERIFY(QMetaObject::invokeMethod(&window, "keypadButton_clicked", Qt::DirectConnection));
+        const auto key = [](const char *code) {
+            return QStringList{QStringLiteral("input"), QStringLiteral("keyevent"), QLatin1String(code)};
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(inputEvents(device).mid(3),
+                                  (QList<QStringList>{key("20"), key("20"), key("23"),
+                                                      {QStringLiteral("input"), QStringLiteral("text"),
+                                                       QStringLiteral("ok%sgo")}}),
+                                  30000);
+        QCOMPARE(answers.shown().size(), 2);
+    }
+
+    // ADB Shell: its batch file's adb line, as the command interpreter hands it
+    // to adb, opens a shell whose PATH holds the system folders and the tool
+    // folder, with the prompt left for the interactive shell to expand.
+    {
+        ModalAnswerer answers;
+        QVERIFY(QMetaObject::invokeMethod(&window, "adbshellButton_clicked", Qt::DirectConnection));
+        QVERIFY(answers.shown().isEmpty());
+        const QStringList lines = fileText(env.settingsDir() + QStringLiteral("scripts/shell.bat")).split(QStringLiteral("\r\n"));
+        const QStringList adbLine = lines.filter(QRegularExpression(QStringLiteral("^adb\\.exe ")));
+        QCOMPARE(adbLine.size(), 1);
+        QStringList args = batchLineArguments(adbLine.first());
+        QCOMPARE(args.mid(0, 5), (QStringList{QStringLiteral("adb.exe"), QStringLiteral("-s"), device.serial(),
+                                              QStringLiteral("shell"), QStringLiteral("-t")}));
+        QCOMPARE(args.size(), 6);
+        QProcess shell;
+        shell.start(env.adbPath(), args.mid(1));
+        QVERIFY(shell.waitForStarted(30000));
+        shell.write("echo \"P=$PATH\"\necho \"S=$PS1\"\nexit\n");
+        shell.closeWriteChannel();
+        QVERIFY(shell.waitForFinished(60000));
+        // The interactive shell writes its prompt before each answer.
+        const QString out = QString::fromUtf8(shell.readAllStandardOutput());
+        const QRegularExpressionMatch path = QRegularExpression(QStringLiteral("P=([^\r\n]*)")).match(out);
+        QVERIFY2(path.hasMatch(), qPrintable(out));
+        const QStringList folders = path.captured(1).split(QLatin1Char(':'));
+        QVERIFY2(folders.contains(QStringLiteral("/system/bin")) && folders.last() == QLatin1String("/data/local/tmp/vantrel"),
+                 qPrintable(out));
+        QCOMPARE(QRegularExpression(QStringLiteral("S=([^\r\n]*)")).match(out).captured(1),
+                 QStringLiteral("$HOSTNAME:$PWD$ "));
+    }
 
     // Screenshot into the record's pull folder, removed from the device.
     {
@@ -173,6 +342,179 @@ void TstE2eDeviceOps::deviceOperations()
         QCOMPARE(shownBoxes(answers), QStringList());
     }
     QVERIFY(serviceRequests(device, QStringLiteral("connect")).size() > connects);
+}
+
+void TstE2eDeviceOps::screenshotsWriteOverNothing()
+{
+    E2eRig rig;
+    QVERIFY2(rig.start(QStringLiteral("androidtv11")), qPrintable(rig.failure));
+    const QString description = QStringLiteral("Box");
+    QVERIFY2(rig.connectRecord(description), qPrintable(rig.failure));
+    const QString home = rig.env->home();
+
+    // A pull folder that names a file, or no folder at all: nothing is taken,
+    // pulled or written, and the box names the folder.
+    const QString thesis = home + QStringLiteral("/thesis.txt");
+    rig.env->writeFile(thesis, "chapter one");
+    const QString missing = home + QStringLiteral("/Pictures/Screens");
+    const QList<QPair<QString, QString>> folders{
+        {thesis, QStringLiteral("Screenshot failed: ") + thesis + QStringLiteral(" is a file, not a folder.")},
+        {missing, QStringLiteral("Screenshot failed: the folder ") + missing + QStringLiteral(" does not exist.")},
+    };
+    for (const auto &folder : folders) {
+        setPullFolder(description, folder.first);
+        const int before = rig.device->shellCommands().size();
+        ModalAnswerer answers;
+        answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+        rig.run("screenCap");
+        QCOMPARE(shownBoxes(answers), QStringList{boxLine(QMessageBox::Critical, QString(), folder.second)});
+        QCOMPARE(shellCommandsSince(*rig.device, before), QStringList());
+    }
+    QCOMPARE(fileText(thesis), QStringLiteral("chapter one"));
+    QVERIFY(!QFileInfo::exists(missing));
+    QVERIFY(!QFileInfo::exists(home + QStringLiteral("/Pictures")));
+
+    // Every name a screenshot of the next seconds may take is the user's, and
+    // a second screenshot is taken while the first one's pull is held up: each
+    // goes beside the others under a name of its own.
+    const QString shots = home + QStringLiteral("/shots");
+    QVERIFY(QDir().mkpath(shots));
+    setPullFolder(description, shots);
+    const QDateTime now = QDateTime::currentDateTime();
+    QStringList mine;
+    for (int s = 0; s <= 60; ++s) {
+        mine << screenshotName(now.addSecs(s));
+        rig.env->writeFile(shots + QLatin1Char('/') + mine.last(), "mine");
+    }
+    QVERIFY(rig.device->hold(QStringLiteral("/data/local/tmp/"), QStringLiteral("sync")));
+    rig.device->whenHeld([&] {
+        rig.run("screenCap");
+        QVERIFY(rig.device->release());
+    });
+    ModalAnswerer answers;
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    rig.run("screenCap");
+
+    QStringList added = QDir(shots).entryList(QDir::Files);
+    for (const QString &file : mine)
+        added.removeOne(file);
+    QCOMPARE(added.size(), 2);
+    QStringList named;
+    for (const ShownDialog &box : answers.shown()) {
+        QCOMPARE(box.icon, QMessageBox::Information);
+        const QRegularExpressionMatch match =
+            QRegularExpression(QStringLiteral("^Screenshot (\\S+) copied to ") + QRegularExpression::escape(shots) + '$')
+                .match(box.text);
+        QVERIFY2(match.hasMatch(), qPrintable(box.text));
+        named << match.captured(1);
+    }
+    named.sort();
+    QCOMPARE(named, added);
+    for (const QString &file : added) {
+        QImage image;
+        QVERIFY2(image.load(shots + QLatin1Char('/') + file, "PNG"), qPrintable(file));
+    }
+    for (const QString &file : mine)
+        QCOMPARE(fileText(shots + QLatin1Char('/') + file), QStringLiteral("mine"));
+    QCOMPARE(deviceScreenshots(rig.device->deviceRoot()), QStringList());
+}
+
+// Which setting stands for "sleep" depends on the Android version: a version
+// that was not read stops the action before the dialog, on either shell.
+void TstE2eDeviceOps::timersNeedTheAndroidVersion()
+{
+    E2eRig rig;
+    QVERIFY2(rig.start(QStringLiteral("androidtv11")), qPrintable(rig.failure));
+    QVERIFY2(rig.connectRecord(QStringLiteral("Box")), qPrintable(rig.failure));
+    const EmulatedDevice::Extra old = rig.device->addDevice(QStringLiteral("old"));
+    QVERIFY2(old.port, qPrintable(rig.device->error()));
+    QVERIFY2(rig.connectRecord(QStringLiteral("Old box"), QString(), old.port), qPrintable(rig.failure));
+
+    struct Case {
+        const char *name;
+        QString record;
+        QString fault;    // "drop", "cut" or empty
+        QString release;  // written to the device's property; empty: as it is
+        QString box;      // empty: the dialog opens
+        QString setting;  // read for "sleep" when the dialog opens
+        QString version;  // the dialog's hidden version label
+    };
+    const QString sleep11 = QStringLiteral("settings get global stay_on_while_plugged_in");
+    const QString sleep10 = QStringLiteral("settings get secure sleep_timeout");
+    const QList<Case> cases{
+        {"dropped connection", QStringLiteral("Box"), QStringLiteral("drop"), QString(),
+         QStringLiteral("Cannot read the Android version of Box:\nerror: closed"), QString(), QString()},
+        {"dropped connection, legacy shell", QStringLiteral("Old box"), QStringLiteral("drop"), QString(),
+         QStringLiteral("Cannot read the Android version of Old box:\nerror: closed"), QString(), QString()},
+        {"answer lost, legacy shell", QStringLiteral("Old box"), QStringLiteral("cut"), QString(),
+         QStringLiteral("Cannot read the Android version of Old box: the device gave no answer."), QString(), QString()},
+        {"12L", QStringLiteral("Box"), QString(), QStringLiteral("12L"), QString(), sleep11, QStringLiteral("12")},
+        {"14 beta, legacy shell", QStringLiteral("Old box"), QString(), QStringLiteral("14 beta"), QString(), sleep11,
+         QStringLiteral("14")},
+        {"a name, no number", QStringLiteral("Box"), QString(), QStringLiteral("Tiramisu"),
+         QStringLiteral("The Android version of Box is not a number: \"Tiramisu\"."), QString(), QString()},
+        {"5.1.1, legacy shell", QStringLiteral("Old box"), QString(), QString(), QString(), sleep10, QStringLiteral("5")},
+    };
+    for (const Case &c : cases) {
+        const bool legacy = c.record == QLatin1String("Old box");
+        const QString serial = legacy ? old.serial : QString();
+        const QString root = legacy ? old.deviceRoot : rig.device->deviceRoot();
+        const QString property = root + QStringLiteral("/data/.emulator/prop/ro.build.version.release");
+        const QString release = fileText(property);
+        if (!c.release.isEmpty()) {
+            QFile file(property);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(c.release.toUtf8());
+        }
+        if (c.fault == QLatin1String("drop"))
+            QVERIFY(rig.device->setFaults({{QStringLiteral("drop_shell_after"), 0}}, serial));
+        if (c.fault == QLatin1String("cut"))
+            QVERIFY(rig.device->cutShell(QStringLiteral("getprop ro.build.version.release"), QString(), false, serial));
+        const int row = rowOf(*rig.window, c.record);
+        rig.window->deviceTable->setCurrentCell(row, 0);
+        const QString recordFile = legacy ? old.recordFile : rig.device->recordFile();
+        const int before = shellCommandsIn(recordFile).size();
+
+        QString version;
+        ModalAnswerer answers;
+        if (c.box.isEmpty()) {
+            answers.expect(ModalAnswerer::run([&version](QWidget *dialog) {
+                version = dialog->findChild<QLabel *>(QStringLiteral("androidLabel"))->text();
+                QMetaObject::invokeMethod(dialog->findChild<QPushButton *>(QStringLiteral("cancelButton")), "click",
+                                          Qt::QueuedConnection);
+            }));
+        } else {
+            answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+        }
+        rig.run("pushTimers_clicked");
+
+        const QStringList commands = shellCommandsIn(recordFile).mid(before);
+        if (c.box.isEmpty()) {
+            QVERIFY2(answers.shown().size() == 1 && answers.shown().first().title == QLatin1String("Set timers"),
+                     c.name);
+            QCOMPARE(version, c.version);
+            QVERIFY2(!commands.filter(c.setting).isEmpty(), qPrintable(commands.join(QLatin1Char('\n'))));
+        } else {
+            QCOMPARE(shownBoxes(answers), QStringList{boxLine(QMessageBox::Critical, QString(), c.box)});
+            QVERIFY2(commands.filter(QStringLiteral("settings")).isEmpty(), c.name);
+        }
+        QVERIFY(rig.device->clearFaults() && rig.device->setFaults({{QStringLiteral("clear"), true}}, serial));
+        {
+            QFile file(property);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(release.toUtf8());
+        }
+        // A dropped connection is back a moment later.
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                QProcess probe;
+                probe.start(rig.env->adbPath(), {QStringLiteral("-s"), legacy ? old.serial : rig.device->serial(),
+                                                 QStringLiteral("shell"), QStringLiteral("echo"), QStringLiteral("back")});
+                return probe.waitForFinished(30000) && probe.readAll().trimmed() == "back";
+            },
+            60000));
+    }
 }
 
 QTEST_MAIN(TstE2eDeviceOps)

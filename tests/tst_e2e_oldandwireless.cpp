@@ -1,7 +1,8 @@
 // The connection actions end to end on an old device without shell_v2, whose
 // shell exits 0 whatever happened: Wireless ADBD, Disconnect and Stop ADB,
 // each followed by a new Connect; and a judgement that must read the output
-// there. (The app road on this device runs in tst_e2e_apps.)
+// there, also for a busybox copy that crashes. (The app road on this device
+// runs in tst_e2e_apps.)
 #include "e2efixture.h"
 
 #include <QApplication>
@@ -20,6 +21,7 @@ class TstE2eOldAndWireless : public QObject
 private slots:
     void connectionActions();
     void permissionRefusedWithExitCodeZero();
+    void busyboxThatDoesNotRunIsCopiedAgain();
 };
 
 void TstE2eOldAndWireless::connectionActions()
@@ -97,6 +99,42 @@ void TstE2eOldAndWireless::permissionRefusedWithExitCodeZero()
     QCOMPARE(shownBoxes(answers),
              QStringList{boxLine(QMessageBox::Critical, QString(), QStringLiteral("Error setting app permissions"))});
     QVERIFY(device.shellCommands().contains(QStringLiteral("appops set --uid 'org.xbmc.kodi' MANAGE_EXTERNAL_STORAGE allow")));
+}
+
+// A cut copy crashes at once: the shell prints nothing and its exit code is
+// lost, so only a word busybox itself must print shows it does not run.
+void TstE2eOldAndWireless::busyboxThatDoesNotRunIsCopiedAgain()
+{
+    E2eRig rig;
+    QVERIFY2(rig.start(QStringLiteral("old"), {}, E2eRig::WithBusybox), qPrintable(rig.failure));
+    QVERIFY2(rig.connectRecord(QStringLiteral("Old stick")), qPrintable(rig.failure));
+    QVERIFY2(rig.busyboxInstalled(), qPrintable(rig.failure));
+
+    const QString onDevice = rig.host(QStringLiteral("/data/local/tmp/vantrel/busybox"));
+    QFile whole(QStringLiteral("/bin/busybox"));
+    QVERIFY(whole.open(QIODevice::ReadOnly));
+    const QByteArray bytes = whole.readAll();
+    {
+        QFile cut(onDevice);
+        QVERIFY(cut.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(cut.write(bytes.left(4096)), qint64(4096));
+    }
+    QCOMPARE(rig.device->adb({QStringLiteral("shell"), QStringLiteral("/data/local/tmp/vantrel/busybox"),
+                              QStringLiteral("true")}),
+             QString());
+    const int pushes = serviceRecords(*rig.device, QStringLiteral("sync")).size();
+
+    ModalAnswerer answers;
+    QVERIFY2(rig.busyboxInstalled(), qPrintable(rig.failure));
+    QCOMPARE(seenDialogs(answers), QStringList());
+    QVERIFY(serviceRecords(*rig.device, QStringLiteral("sync")).size() > pushes);
+    QFile copied(onDevice);
+    QVERIFY(copied.open(QIODevice::ReadOnly));
+    QVERIFY(copied.readAll() == bytes);
+    QCOMPARE(rig.device->adb({QStringLiteral("shell"), QStringLiteral("/data/local/tmp/vantrel/busybox"),
+                              QStringLiteral("echo"), QStringLiteral("runs")})
+                 .trimmed(),
+             QStringLiteral("runs"));
 }
 
 QTEST_MAIN(TstE2eOldAndWireless)

@@ -1,6 +1,8 @@
 // The Quest settings end to end: the battery levels read from the headset's
 // services, a set of values applied (the headset receives the commands in the
-// order of the value table), and the choices kept in quest.json.
+// order of the value table), and the choices kept in quest.json; an apply
+// still running when the dialog opens again; chosen values that are not sent
+// as chosen.
 #include "e2efixture.h"
 
 #include <QApplication>
@@ -49,6 +51,8 @@ private slots:
     void applyValues();
     void droppedConnection_data();
     void droppedConnection();
+    void oneApplyAtATime();
+    void valuesNotAsChosenNamed();
 };
 
 void TstE2eQuest::applyValues()
@@ -87,10 +91,13 @@ void TstE2eQuest::applyValues()
 
     QCOMPARE(title, QStringLiteral("Quest Headset"));
     QCOMPARE(battery, QStringLiteral("Batteries: Headset:84%  Controllers: L 55% R 70%"));
+    // The two fields that sent nothing are named.
     QCOMPARE(shownBoxes(answers),
-             QStringList{boxLine(QMessageBox::Information, QString(),
-                                 QStringLiteral("Values adjusted.\n\nThese changes are not persistent. Reboot headset "
-                                                "to return values to default."))});
+             QStringList{boxLine(QMessageBox::Warning, QString(),
+                                 QStringLiteral("Not adjusted as chosen:\nCapture Bitrate: not sent, \"abc\" is not a "
+                                                "whole number.\nTexture Width: not sent without a Texture Height to go "
+                                                "with it.\n\nThe others were adjusted. These changes are not "
+                                                "persistent. Reboot headset to return values to default."))});
 
     const QStringList expected{
         QStringLiteral("dumpsys CompanionService | grep Battery"),
@@ -189,6 +196,99 @@ void TstE2eQuest::droppedConnection()
                  + QStringLiteral(". See log.\n\nThe others were adjusted. These changes are not persistent. Reboot "
                                   "headset to return values to default."));
     QVERIFY(env.logText().contains(QStringLiteral("error: closed")));
+}
+
+namespace {
+
+// Notes what the dialog shows for the refresh rate, chooses `refresh` and
+// presses `button`.
+ModalAnswerer::Action chooseRefresh(int refresh, const char *button, int *shown = nullptr)
+{
+    return ModalAnswerer::run([=](QWidget *dialog) {
+        auto *box = dialog->findChild<QComboBox *>(QStringLiteral("refreshBox"));
+        if (shown)
+            *shown = box->currentIndex();
+        box->setCurrentIndex(refresh);
+        QMetaObject::invokeMethod(dialog->findChild<QPushButton *>(QLatin1String(button)), "click",
+                                  Qt::QueuedConnection);
+    });
+}
+
+} // namespace
+
+// OK with 72 on a headset that is slow to take it; meanwhile the dialog again:
+// it shows 72, OK with 120 is refused, Save with 120 is kept.
+void TstE2eQuest::oneApplyAtATime()
+{
+    E2eRig rig;
+    QVERIFY2(rig.start(QStringLiteral("quest")), qPrintable(rig.failure));
+    QVERIFY2(rig.connectRecord(QStringLiteral("Headset")), qPrintable(rig.failure));
+    const int before = rig.device->shellCommands().size();
+
+    int shownDuringApply = -1;
+    int shownForSave = -1;
+    QVERIFY(rig.device->hold(QStringLiteral("setprop debug.oculus.refreshrate")));
+    rig.device->whenHeld([&] {
+        rig.run("on_actionOculus_VR_triggered");
+        rig.run("on_actionOculus_VR_triggered");
+        QVERIFY(rig.device->release());
+    });
+    ModalAnswerer answers;
+    answers.expect(chooseRefresh(1, "okButton"));
+    answers.expect(chooseRefresh(3, "okButton", &shownDuringApply));
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    answers.expect(chooseRefresh(3, "saveButton", &shownForSave));
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    rig.run("on_actionOculus_VR_triggered");
+
+    QCOMPARE(shownDuringApply, 1);
+    QCOMPARE(shownForSave, 1);
+    QCOMPARE(seenBoxes(answers),
+             (QStringList{QStringLiteral("critical:  | Values not adjusted: the headset is still being set to the "
+                                         "values chosen before.\nNothing was applied or saved now; press OK again "
+                                         "once that has finished. [OK]"),
+                          QStringLiteral("information:  | Values adjusted.\n\nThese changes are not persistent. "
+                                         "Reboot headset to return values to default. [OK]")}));
+    QCOMPARE(shellCommandsSince(*rig.device, before).filter(QStringLiteral("setprop")),
+             QStringList{QStringLiteral("setprop debug.oculus.refreshrate 72")});
+    QCOMPARE(deviceProperty(*rig.device, QStringLiteral("debug.oculus.refreshrate")), QStringLiteral("72"));
+    // The last choice, saved while the first was being applied.
+    const QJsonObject quest = rig.env->readJson(rig.env->settingsDir() + QStringLiteral("quest.json"));
+    QCOMPARE(quest.value(QStringLiteral("refresh")).toInt(), 3);
+}
+
+// Dynamic foveation on with a fixed level, a texture width without its height
+// and a field of view with a fraction: each is named with why.
+void TstE2eQuest::valuesNotAsChosenNamed()
+{
+    E2eRig rig;
+    QVERIFY2(rig.start(QStringLiteral("quest")), qPrintable(rig.failure));
+    QVERIFY2(rig.connectRecord(QStringLiteral("Headset")), qPrintable(rig.failure));
+
+    ModalAnswerer answers;
+    answers.expect(ModalAnswerer::run([](QWidget *dialog) {
+        dialog->findChild<QComboBox *>(QStringLiteral("foveation1Box"))->setCurrentIndex(1);
+        dialog->findChild<QComboBox *>(QStringLiteral("foveation2Box"))->setCurrentIndex(3);
+        dialog->findChild<QLineEdit *>(QStringLiteral("textureWidth"))->setText(QStringLiteral("1800"));
+        dialog->findChild<QLineEdit *>(QStringLiteral("fovup"))->setText(QStringLiteral("95.5"));
+        QMetaObject::invokeMethod(dialog->findChild<QPushButton *>(QStringLiteral("okButton")), "click",
+                                  Qt::QueuedConnection);
+    }));
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    rig.run("on_actionOculus_VR_triggered");
+
+    QCOMPARE(shownBoxes(answers),
+             QStringList{boxLine(QMessageBox::Warning, QString(),
+                                 QStringLiteral("Not adjusted as chosen:\n"
+                                                "Field of View Up: not sent, \"95.5\" is not a whole number.\n"
+                                                "Texture Width: not sent without a Texture Height to go with it.\n"
+                                                "Dynamic Foveation: replaced by Foveation level, which turns it off.\n\n"
+                                                "The others were adjusted. These changes are not persistent. Reboot "
+                                                "headset to return values to default."))});
+    QCOMPARE(deviceProperty(*rig.device, QStringLiteral("debug.oculus.foveation.dynamic")), QStringLiteral("0"));
+    QCOMPARE(deviceProperty(*rig.device, QStringLiteral("debug.oculus.foveation.level")), QStringLiteral("2"));
+    QCOMPARE(deviceProperty(*rig.device, QStringLiteral("debug.oculus.textureWidth")), QString());
+    QCOMPARE(deviceProperty(*rig.device, QStringLiteral("debug.oculus.eyeFovUp")), QString());
 }
 
 QTEST_MAIN(TstE2eQuest)

@@ -34,20 +34,12 @@ ModalAnswerer::Action pressKeys(const QStringList &buttons)
     });
 }
 
-// The fake adb writes the pulled file for any name the action may form in the
-// next seconds: the name is the time of the run.
-void answerPullsFor(TestEnv &env, const QString &folder, int seconds)
+// The fake adb answers every pull as adb does and writes the picture where
+// the pull is told to: "-s ID pull DEVICE-FILE PC-FILE".
+void answerPulls(TestEnv &env)
 {
-    const QDateTime now = QDateTime::currentDateTime();
-    for (int s = 0; s <= seconds; ++s) {
-        const QString name = screenshotName(now.addSecs(s));
-        FakeAdbRule pull;
-        pull.match = QStringLiteral(" pull /data/local/tmp/") + QRegularExpression::escape(name) + QLatin1Char(' ');
-        pull.output = QStringLiteral("/data/local/tmp/") + name + QStringLiteral(": 1 file pulled, 0 skipped.");
-        pull.writeFilePath = folder + QLatin1Char('/') + name;
-        pull.writeFileContent = QStringLiteral("png");
-        env.addRule(pull);
-    }
+    env.wrapFakeAdb(R"(if [ "$3" = pull ]; then printf png > "$5"; fi)");
+    env.addRule(QStringLiteral(" pull "), QStringLiteral("/data/local/tmp/x.png: 1 file pulled, 0 skipped."));
 }
 
 QString capturedName(const TestEnv &env)
@@ -85,6 +77,7 @@ private slots:
     void screenshotCopiedToRecordFolder();
     void screenshotFailures_data();
     void screenshotFailures();
+    void screenshotNameTaken();
     void rebootAnsweredNo();
     void rebootWaitEndsHangingCommand();
     void displayToggle();
@@ -128,7 +121,8 @@ void TstKeypad::keypadSendsKeyEvents()
     QCOMPARE(answers.shown().size(), 1);
     QCOMPARE(answers.shown().first().title, QStringLiteral("Wifi/USB Remote"));
     QVERIFY(answers.errors().isEmpty());
-    QCOMPARE(env.adbCommands(), expected);
+    // The presses go out one after another, after the keypad may have closed.
+    QTRY_COMPARE_WITH_TIMEOUT(env.adbCommands(), expected, 30000);
 }
 
 void TstKeypad::keypadWindow()
@@ -202,6 +196,8 @@ void TstKeypad::sendTextArrivesUnchanged()
     QCOMPARE(answers.shown().first().title, QStringLiteral("Text to Device"));
     QCOMPARE(answers.shown().first().text, QStringLiteral("Send text:"));
 
+    // Sent without holding the window; logged once the device answered.
+    QTRY_COMPARE_WITH_TIMEOUT(env.logLines().size(), logBefore + 2, 30000);
     const QList<QStringList> runs = env.adbRuns();
     QCOMPARE(runs.size(), 1);
     const QStringList args = runs.first();
@@ -251,7 +247,7 @@ void TstKeypad::screenshotCopiedToRecordFolder()
     QVERIFY(QDir().mkpath(download));
     setDownloadFolder(window, download);
     connectDevice(window, {QStringLiteral("Den"), QStringLiteral("192.168.1.30"), QString(), false, pulldir});
-    answerPullsFor(env, pulldir, 5);
+    answerPulls(env);
     env.clearAdbRuns();
     const int logBefore = env.logLines().size();
 
@@ -263,7 +259,7 @@ void TstKeypad::screenshotCopiedToRecordFolder()
     QVERIFY2(!name.isEmpty(), qPrintable(env.adbCommands().join('\n')));
     const QString onDevice = QStringLiteral("/data/local/tmp/") + name;
     QCOMPARE(env.adbCommands(), QStringList({"-s 192.168.1.30:5555 shell screencap -p '" + onDevice + "'",
-                                             "-s 192.168.1.30:5555 pull " + onDevice + ' ' + pulldir,
+                                             "-s 192.168.1.30:5555 pull " + onDevice + ' ' + pulldir + '/' + name,
                                              "-s 192.168.1.30:5555 shell rm '" + onDevice + "'"}));
     QVERIFY(QFile::exists(pulldir + '/' + name));
     QVERIFY(QDir(download).isEmpty());
@@ -279,8 +275,8 @@ void TstKeypad::screenshotCopiedToRecordFolder()
     const QStringList log = env.logLines().mid(logBefore);
     QCOMPARE(log.size(), 5);
     QCOMPARE(log.at(0), adb + " shell screencap -p \"'" + onDevice + "'\"");
-    QCOMPARE(log.at(1), adb + " pull \"" + onDevice + "\" \"" + pulldir + '"');
-    QCOMPARE(log.at(2), onDevice + ": 1 file pulled, 0 skipped.");
+    QCOMPARE(log.at(1), adb + " pull \"" + onDevice + "\" \"" + pulldir + '/' + name + '"');
+    QCOMPARE(log.at(2), QStringLiteral("/data/local/tmp/x.png: 1 file pulled, 0 skipped."));
     QCOMPARE(log.at(3), adb + " shell rm \"'" + onDevice + "'\"");
 }
 
@@ -288,6 +284,7 @@ void TstKeypad::screenshotFailures_data()
 {
     // In the expected texts NAME stands for the file name formed, FOLDER for the download folder.
     QTest::addColumn<QString>("download"); // below HOME; empty: no folder at all
+    QTest::addColumn<QString>("standing"); // what stands at it: "folder", "file" or "nothing"
     QTest::addColumn<QString>("rule");
     QTest::addColumn<QString>("output");
     QTest::addColumn<QList<QStringList>>("runs");
@@ -295,25 +292,32 @@ void TstKeypad::screenshotFailures_data()
     QTest::addColumn<QString>("lastLog");
 
     const QStringList capture{"-s", "192.168.1.20:5555", "shell", "screencap", "-p", "'/data/local/tmp/NAME'"};
-    QTest::newRow("capture warns") << "/My Pictures" << "screencap" << "WARNING: linker: unused DT entry" << QList<QStringList>{capture}
-                                   << "Screenshot failed: WARNING: linker: unused DT entry"
+    QTest::newRow("capture warns") << "/My Pictures" << "folder" << "screencap" << "WARNING: linker: unused DT entry"
+                                   << QList<QStringList>{capture} << "Screenshot failed: WARNING: linker: unused DT entry"
                                    << "WARNING: linker: unused DT entry";
     // No removal: the copy stays on the device.
-    const QList<QStringList> pulled{capture, {"-s", "192.168.1.20:5555", "pull", "/data/local/tmp/NAME", "FOLDER"}};
+    const QList<QStringList> pulled{capture,
+                                    {"-s", "192.168.1.20:5555", "pull", "/data/local/tmp/NAME", "FOLDER/NAME"}};
     QTest::newRow("pull leaves no file")
-        << "/My Pictures" << " pull " << "adb: error: failed to copy" << pulled
+        << "/My Pictures" << "folder" << " pull " << "adb: error: failed to copy" << pulled
         << "Failed to pull screenshot: File not found at FOLDER/NAME"
         << "Error: Pulled file does not exist at FOLDER/NAME";
-    // No folder: the pull gets an empty target, not adb's working folder.
-    QTest::newRow("no pull folder")
-        << "" << " pull " << "adb: error: failed to copy" << pulled
-        << "Failed to pull screenshot: File not found at /NAME"
-        << "Error: Pulled file does not exist at /NAME";
+    // Nothing is captured, pulled or written where no folder stands.
+    const QString noFolder = QStringLiteral("Screenshot failed: no folder is set to copy it to. Set a pull folder in "
+                                            "the device record or a download folder in the preferences.");
+    QTest::newRow("no pull folder") << "" << "nothing" << " pull " << "" << QList<QStringList>() << noFolder << noFolder;
+    QTest::newRow("a file in the folder's place")
+        << "/thesis.txt" << "file" << " pull " << "" << QList<QStringList>()
+        << "Screenshot failed: FOLDER is a file, not a folder." << "Screenshot failed: FOLDER is a file, not a folder.";
+    QTest::newRow("no folder of that name")
+        << "/Pictures/Screens" << "nothing" << " pull " << "" << QList<QStringList>()
+        << "Screenshot failed: the folder FOLDER does not exist." << "Screenshot failed: the folder FOLDER does not exist.";
 }
 
 void TstKeypad::screenshotFailures()
 {
     QFETCH(QString, download);
+    QFETCH(QString, standing);
     QFETCH(QString, rule);
     QFETCH(QString, output);
     QFETCH(QList<QStringList>, runs);
@@ -322,21 +326,24 @@ void TstKeypad::screenshotFailures()
 
     TestEnv env;
     MainWindow window;
-    if (!download.isEmpty()) {
+    if (!download.isEmpty())
         download.prepend(env.home());
+    if (standing == QLatin1String("folder"))
         QVERIFY(QDir().mkpath(download));
-    }
+    if (standing == QLatin1String("file"))
+        env.writeFile(download, "chapter one");
     setDownloadFolder(window, download);
     connectDevice(window, networkDevice);
     env.addRule(rule, output);
     env.clearAdbRuns();
+    const QStringList homeBefore = QDir(env.home()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
 
     ModalAnswerer answers;
     answers.expect(ModalAnswerer::press(QMessageBox::Ok));
     QMetaObject::invokeMethod(&window, "screenCap", Qt::DirectConnection);
 
     const QString name = capturedName(env);
-    QVERIFY(!name.isEmpty());
+    QVERIFY(runs.isEmpty() || !name.isEmpty());
     auto filled = [&](QString text) {
         return text.replace(QLatin1String("NAME"), name).replace(QLatin1String("FOLDER"), download);
     };
@@ -349,6 +356,42 @@ void TstKeypad::screenshotFailures()
     QCOMPARE(answers.shown().first().title, QString());
     QCOMPARE(answers.shown().first().text, filled(boxText));
     QCOMPARE(env.logLines().last(), filled(lastLog));
+    QCOMPARE(QDir(env.home()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), homeBefore);
+    if (standing == QLatin1String("file"))
+        QCOMPARE(env.readFile(download), QStringLiteral("chapter one"));
+}
+
+// Every name a screenshot of the next seconds may take is the user's already:
+// the picture goes beside them, and the box names it.
+void TstKeypad::screenshotNameTaken()
+{
+    TestEnv env;
+    MainWindow window;
+    const QString pulldir = env.home() + QStringLiteral("/shots");
+    const QDateTime now = QDateTime::currentDateTime();
+    QStringList mine;
+    for (int s = 0; s <= 30; ++s) {
+        mine << screenshotName(now.addSecs(s));
+        env.writeFile(pulldir + QLatin1Char('/') + mine.last(), "mine");
+    }
+    connectDevice(window, {QStringLiteral("Den"), QStringLiteral("192.168.1.30"), QString(), false, pulldir});
+    answerPulls(env);
+    env.clearAdbRuns();
+
+    ModalAnswerer answers;
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    QMetaObject::invokeMethod(&window, "screenCap", Qt::DirectConnection);
+
+    const QString name = capturedName(env);
+    QVERIFY2(mine.contains(name), qPrintable(name));
+    const QString written = name.left(name.size() - 4) + QStringLiteral("_2.png");
+    QCOMPARE(adbCommandsWith(env, QStringLiteral(" pull ")),
+             QStringList{"-s 192.168.1.30:5555 pull /data/local/tmp/" + name + ' ' + pulldir + '/' + written});
+    QCOMPARE(shownBoxes(answers), QStringList{boxLine(QMessageBox::Information, QString(),
+                                                      "Screenshot " + written + " copied to " + pulldir)});
+    QCOMPARE(env.readFile(pulldir + '/' + written), QStringLiteral("png"));
+    for (const QString &file : mine)
+        QCOMPARE(env.readFile(pulldir + '/' + file), QStringLiteral("mine"));
 }
 
 void TstKeypad::rebootAnsweredNo()
@@ -416,7 +459,9 @@ void TstKeypad::displayToggle()
 
     QMetaObject::invokeMethod(&window, "displayOff", Qt::DirectConnection);
 
-    QCOMPARE(env.adbRuns(), QList<QStringList>{QStringList({"-s", "R58M123ABC", "shell", "input", "keyevent", "26"})});
+    QTRY_COMPARE_WITH_TIMEOUT(env.adbRuns(),
+                              QList<QStringList>{QStringList({"-s", "R58M123ABC", "shell", "input", "keyevent", "26"})},
+                              30000);
     QCOMPARE(env.logLines(), logBefore);
 }
 

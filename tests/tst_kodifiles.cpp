@@ -31,6 +31,8 @@ void busyboxPresent(TestEnv &env)
 {
     env.addRule(QStringLiteral("shell ls /data/local/tmp/vantrel$"), QStringLiteral("busybox\n"));
     env.addRule(lit("shell ls /data/local/tmp/vantrel/busybox"), QStringLiteral("/data/local/tmp/vantrel/busybox\n"));
+    // A busybox that runs answers the check with its word.
+    env.addRule(lit("busybox echo vantrel.busybox.runs"), QStringLiteral("vantrel.busybox.runs\n"));
 }
 
 // Answers the file chooser with `file` and keeps what it was asked.

@@ -220,6 +220,9 @@ void TstMainWindow::everyEntryOpensItsAction()
     TestEnv env;
     vantrel::setHostsForTesting(QString(), QStringLiteral("www.vantrel.test"));
     env.addRule(QStringLiteral("pm list packages"), QStringLiteral("package:org.xbmc.kodi\n"));
+    // Entries that ask the device first: the timers its version, the splash screen its busybox.
+    env.addRule(QStringLiteral("getprop ro.build.version.release"), QStringLiteral("11\n"));
+    env.addRule(QStringLiteral("busybox echo vantrel.busybox.runs"), QStringLiteral("vantrel.busybox.runs\n"));
     MainWindow window;
     addDeviceRow({{QStringLiteral("description"), QStringLiteral("Box")},
                   {QStringLiteral("daddr"), QStringLiteral("10.0.0.5")},
@@ -295,6 +298,9 @@ void TstMainWindow::everyEntryOpensItsAction()
         return;
     }
     fire();
+    // Key presses go out without holding the window.
+    if (first.startsWith(QLatin1String("adb ")))
+        QTest::qWaitFor([&env] { return !env.adbCommands().isEmpty(); }, 30000);
 
     QString effect = opened;
     if (effect.isEmpty() && !browser.opened.isEmpty())

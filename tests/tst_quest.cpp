@@ -6,6 +6,7 @@
 #include "modalanswerer.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QLabel>
@@ -78,6 +79,8 @@ private slots:
     void textFields_data();
     void textFields();
     void allCommandsInOrder();
+    void valuesNotSentAsChosen_data();
+    void valuesNotSentAsChosen();
     void batteryTexts_data();
     void batteryTexts();
     void storedSettingsRead();
@@ -88,6 +91,8 @@ private slots:
     void questCommandJudged();
     void okSaveAndCancelDecideWhatIsKept_data();
     void okSaveAndCancelDecideWhatIsKept();
+    void damagedFileKeptBeforeSave_data();
+    void damagedFileKeptBeforeSave();
     void notAQuest_data();
     void notAQuest();
     void dialogForm();
@@ -198,6 +203,47 @@ void TstQuest::allCommandsInOrder()
                           sp + "foveation.dynamic 1", sp + "foveation.dynamic 0", sp + "foveation.level 2"}));
 }
 
+void TstQuest::valuesNotSentAsChosen_data()
+{
+    QTest::addColumn<QJsonObject>("values");
+    QTest::addColumn<QStringList>("notes");
+
+    QTest::newRow("nothing chosen") << QJsonObject() << QStringList();
+    QTest::newRow("all sent as chosen")
+        << QJsonObject{{"fovin", "0"}, {"fovup", " 40 "}, {"customTextureWidth", "1800"}, {"customTextureHeight", "1900"},
+                       {"recording", 2}, {"fovlevel", 2}, {"dynamicfov", 3}}
+        << QStringList();
+    QTest::newRow("a field of view with a fraction")
+        << QJsonObject{{"fovup", "95.5"}} << QStringList{"Field of View Up: not sent, \"95.5\" is not a whole number."};
+    QTest::newRow("00 and a bitrate that is no number")
+        << QJsonObject{{"fovin", "00"}, {"custombitrate", "abc"}}
+        << QStringList{"Field of View Inward: not sent, \"00\" reads as no value (0 is sent as \"0\").",
+                       "Capture Bitrate: not sent, \"abc\" is not a whole number."};
+    QTest::newRow("a width without its height")
+        << QJsonObject{{"customTextureWidth", "1800"}, {"texture", 1}}
+        << QStringList{"Texture Width: not sent without a Texture Height to go with it."};
+    QTest::newRow("a capture size of 0")
+        << QJsonObject{{"customCaptureWidth", "0"}, {"customCaptureHeight", "720"}}
+        << QStringList{"Capture Width: not sent, 0 is no size.",
+                       "Capture Height: not sent without a Capture Width to go with it."};
+    QTest::newRow("custom sizes in place of the boxes")
+        << QJsonObject{{"customTextureWidth", "1800"}, {"customTextureHeight", "1900"}, {"texture", 2},
+                       {"customCaptureWidth", "1600"}, {"customCaptureHeight", "900"}, {"recording", 3}}
+        << QStringList{"Texture resolution: not sent, Texture Width and Texture Height take its place.",
+                       "Capture resolution: not sent, Capture Width and Capture Height take its place."};
+    QTest::newRow("dynamic foveation on, then a fixed level")
+        << QJsonObject{{"fovlevel", 1}, {"dynamicfov", 4}}
+        << QStringList{"Dynamic Foveation: replaced by Foveation level, which turns it off."};
+    QTest::newRow("dynamic foveation on alone") << QJsonObject{{"fovlevel", 1}} << QStringList();
+}
+
+void TstQuest::valuesNotSentAsChosen()
+{
+    QFETCH(QJsonObject, values);
+    QFETCH(QStringList, notes);
+    QCOMPARE(questNotAsChosen(withValues(values)), notes);
+}
+
 void TstQuest::batteryTexts_data()
 {
     QTest::addColumn<QString>("headsetReport");
@@ -293,27 +339,31 @@ void TstQuest::notAdjustedValuesNamed_data()
 {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<bool>("exitCodes");  // false: a shell that gives 0 for everything
-    QTest::addColumn<QString>("text");    // empty: all were adjusted
+    QTest::addColumn<QString>("text");    // the critical box; empty: all were sent
 
     const QString others = QStringLiteral("\n\nThe others were adjusted. These changes are not persistent. Reboot "
                                           "headset to return values to default.");
+    // The field that is no number sent nothing and is named for it.
+    const QString abc = QStringLiteral("\n\nNot adjusted as chosen:\nField of View Outward: not sent, \"abc\" is not a "
+                                       "whole number.");
     for (const bool exitCodes : {true, false}) {
         const char *shell = exitCodes ? "" : ", no exit codes";
         QTest::addRow("all done%s", shell) << "" << exitCodes << "";
         QTest::addRow("setprop refused%s", shell) << "setprop" << exitCodes
-                                                  << "Values not adjusted: CPU level. See log." + others;
+                                                  << "Values not adjusted: CPU level. See log." + abc + others;
         QTest::addRow("broadcast refused%s", shell) << "broadcast" << exitCodes
-                                                    << "Values not adjusted: Proximity sensor. See log." + others;
+                                                    << "Values not adjusted: Proximity sensor. See log." + abc + others;
         QTest::addRow("connection dropped after two%s", shell)
-            << "dropped" << exitCodes << "Values not adjusted: Refresh rate, CPU level, Foveation level. See log." + others;
+            << "dropped" << exitCodes
+            << "Values not adjusted: Refresh rate, CPU level, Foveation level. See log." + abc + others;
     }
     QTest::newRow("adb cannot run") << "no adb" << true
                                     << "Values not adjusted: Field of View Up, Proximity sensor, Refresh rate, CPU level, "
-                                       "Foveation level. See log.";
+                                       "Foveation level. See log." + abc;
 }
 
-// Five values, six commands; the empty and the non-numeric field send nothing
-// and are not named.
+// Five values, six commands; the empty and the non-numeric field send nothing,
+// and only the non-numeric one was chosen.
 void TstQuest::notAdjustedValuesNamed()
 {
     QFETCH(QString, fault);
@@ -361,9 +411,10 @@ void TstQuest::notAdjustedValuesNamed()
     const ShownDialog done = answers.shown().at(1);
     QCOMPARE(done.title, QString());
     if (text.isEmpty()) {
-        QCOMPARE(done.icon, QMessageBox::Information);
-        QCOMPARE(done.text, QStringLiteral("Values adjusted.\n\nThese changes are not persistent. Reboot headset to "
-                                           "return values to default."));
+        QCOMPARE(done.icon, QMessageBox::Warning);
+        QCOMPARE(done.text, QStringLiteral("Not adjusted as chosen:\nField of View Outward: not sent, \"abc\" is not a "
+                                           "whole number.\n\nThe others were adjusted. These changes are not "
+                                           "persistent. Reboot headset to return values to default."));
     } else {
         QCOMPARE(done.icon, QMessageBox::Critical);
         QCOMPARE(done.text, text);
@@ -511,6 +562,60 @@ void TstQuest::okSaveAndCancelDecideWhatIsKept()
                                              prefix + " shell dumpsys OVRRemoteService | grep Battery"}));
     QCOMPARE(env.logLines(), logBefore);
     QCOMPARE(env.readFile(env.settingsDir() + QStringLiteral("quest.json")).toUtf8(), saved);
+}
+
+void TstQuest::damagedFileKeptBeforeSave_data()
+{
+    QTest::addColumn<QByteArray>("earlierBad"); // quest.json.bad before; null: none
+    QTest::addColumn<QString>("keptAs");
+
+    QTest::newRow("no earlier copy") << QByteArray() << QStringLiteral("quest.json.bad");
+    QTest::newRow("an earlier copy of other text") << QByteArray("{\"older\": ") << QStringLiteral("quest.json.bad2");
+}
+
+// A hand-edited file with one stray comma: kept aside and said once, shown as
+// the defaults, then written anew by Save.
+void TstQuest::damagedFileKeptBeforeSave()
+{
+    QFETCH(QByteArray, earlierBad);
+    QFETCH(QString, keptAs);
+
+    TestEnv env;
+    MainWindow window;
+    connectDevice(window, headset);
+    answerAsQuest(env);
+    const QString path = env.settingsDir() + QStringLiteral("quest.json");
+    const QByteArray damaged = "{\n    \"power\": 2,,\n    \"cpu\": 3\n}\n";
+    env.writeFile(path, damaged);
+    if (!earlierBad.isNull())
+        env.writeFile(path + QStringLiteral(".bad"), earlierBad);
+    const QString kept = env.settingsDir() + keptAs;
+
+    SeenQuest first, second;
+    ModalAnswerer answers;
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    answers.expect(fillAndPress(first, QStringLiteral("cancelButton")));
+    answers.expect(fillAndPress(second, QStringLiteral("saveButton"), {{"cpulevelBox", 2}}));
+    QMetaObject::invokeMethod(&window, "on_actionOculus_VR_triggered", Qt::DirectConnection);
+    QMetaObject::invokeMethod(&window, "on_actionOculus_VR_triggered", Qt::DirectConnection);
+
+    QCOMPARE(shownBoxes(answers),
+             QStringList{boxLine(QMessageBox::Warning, QString(),
+                                 QStringLiteral("The Quest settings file quest.json is damaged: the dialog shows the "
+                                                "defaults, and the next save writes the file anew.\nIts old text is kept in ")
+                                     + QDir::toNativeSeparators(kept) + QLatin1Char('.'))});
+    QCOMPARE(answers.shown().size(), 3);
+    QCOMPARE(first.power, 0);
+    QCOMPARE(second.power, 0);
+    QCOMPARE(env.logLines().filter(QStringLiteral("quest.json")),
+             QStringList{QStringLiteral("Invalid JSON format in quest.json, its text is kept in ") + kept});
+    QCOMPARE(env.readFile(kept).toUtf8(), damaged);
+    if (!earlierBad.isNull())
+        QCOMPARE(env.readFile(path + QStringLiteral(".bad")).toUtf8(), earlierBad);
+    const QJsonObject saved = env.readJson(path);
+    QCOMPARE(saved.size(), 22);
+    QCOMPARE(saved.value("cpu"), QJsonValue(2));
+    QCOMPARE(saved.value("power"), QJsonValue(0));
 }
 
 void TstQuest::notAQuest_data()

@@ -51,6 +51,8 @@ class TstTimers : public QObject
 private slots:
     void readAndWriteByVersion_data();
     void readAndWriteByVersion();
+    void androidReleaseRead_data();
+    void androidReleaseRead();
     void cancelWritesNothing();
     void typedValueIsWritten();
     void failedWritesAreNotReportedAdjusted_data();
@@ -121,6 +123,39 @@ void TstTimers::readAndWriteByVersion()
     QCOMPARE(done.text, QStringLiteral("Sleep/Screensaver values adjusted"));
     QCOMPARE(done.buttons, QStringList{"OK"});
     QCOMPARE(env.logLines(), logBefore);
+}
+
+void TstTimers::androidReleaseRead_data()
+{
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<bool>("exitedOk");
+    QTest::addColumn<int>("version");    // -1: not known
+    QTest::addColumn<QString>("problem");
+
+    QTest::newRow("11") << "11\r\n" << true << 11 << "";
+    QTest::newRow("12L") << "12L\n" << true << 12 << "";
+    QTest::newRow("14 beta") << "14 beta\n" << true << 14 << "";
+    QTest::newRow("dotted") << "8.1.0\n" << true << 8 << "";
+    QTest::newRow("adb failed") << "error: closed\n" << false << -1 << "Cannot read the Android version of Box:\nerror: closed";
+    QTest::newRow("error line, exit code 0") << "error: device offline\n" << true << -1
+                                             << "Cannot read the Android version of Box:\nerror: device offline";
+    QTest::newRow("exit code 1, nothing printed") << "" << false << -1 << "Cannot read the Android version of Box.";
+    QTest::newRow("no answer") << "" << true << -1 << "Cannot read the Android version of Box: the device gave no answer.";
+    QTest::newRow("no number") << "Tiramisu\n" << true << -1
+                               << "The Android version of Box is not a number: \"Tiramisu\".";
+}
+
+void TstTimers::androidReleaseRead()
+{
+    QFETCH(QString, output);
+    QFETCH(bool, exitedOk);
+    QFETCH(int, version);
+    QFETCH(QString, problem);
+    const AndroidRelease release = readAndroidRelease(output, exitedOk, QStringLiteral("Box"));
+    QCOMPARE(release.known, version >= 0);
+    if (version >= 0)
+        QCOMPARE(release.version, version);
+    QCOMPARE(release.problem, problem);
 }
 
 void TstTimers::cancelWritesNothing()

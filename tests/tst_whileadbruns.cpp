@@ -70,6 +70,8 @@ void busyboxAndKodi(TestEnv &env)
 {
     env.addRule(QStringLiteral("shell ls /data/local/tmp/vantrel$"), QStringLiteral("busybox\n"));
     env.addRule(kodifixture::lit("shell ls /data/local/tmp/vantrel/busybox"), QStringLiteral("/data/local/tmp/vantrel/busybox\n"));
+    // A busybox that runs answers the check with its word.
+    env.addRule(kodifixture::lit("busybox echo vantrel.busybox.runs"), QStringLiteral("vantrel.busybox.runs\n"));
     kodifixture::setKodiInstalled(env);
 }
 
