@@ -300,7 +300,7 @@ void TstMainWindow::everyEntryOpensItsAction()
     fire();
     // Key presses go out without holding the window.
     if (first.startsWith(QLatin1String("adb ")))
-        QTest::qWaitFor([&env] { return !env.adbCommands().isEmpty(); }, 30000);
+        QVERIFY(QTest::qWaitFor([&env] { return !env.adbCommands().isEmpty(); }, 30000));
 
     QString effect = opened;
     if (effect.isEmpty() && !browser.opened.isEmpty())
