@@ -156,10 +156,10 @@ QString restoreQuestion()
            + yesNo;
 }
 
-QString redirectQuestion()
+QString redirectQuestion(const QString &base)
 {
-    return QStringLiteral("question: xbmc properties | xbmc_env.properties file found on 127.0.0.1.\nUse its values?"
-                          " [Yes,No,Cancel]");
+    return QStringLiteral("question: xbmc properties | xbmc_env.properties file found on 127.0.0.1.\nIt names ") + base
+           + QStringLiteral(".\nUse its values? [Yes,No,Cancel]");
 }
 
 } // namespace
@@ -353,7 +353,7 @@ void TstE2eKodiFaults::restoreFailsOnTheDevice()
         QVERIFY2(rig.device->setReadOnly(base, false), qPrintable(rig.device->error()));
 
     QCOMPARE(seenDialogs(answers), (QStringList{
-                                redirectQuestion(),
+                                redirectQuestion(base),
                                 restoreQuestion(),
                                 QStringLiteral("critical:  | Restore failed for 127.0.0.1. See log.") + ok,
                             }));
@@ -490,7 +490,7 @@ void TstE2eKodiFaults::restoreWithATwoLineRedirect()
     rig.run("restoreButton_clicked");
 
     QCOMPARE(seenDialogs(answers), (QStringList{
-                                redirectQuestion(),
+                                redirectQuestion(first),
                                 restoreQuestion(),
                                 QStringLiteral("information:  | Restore complete for 127.0.0.1") + ok,
                             }));

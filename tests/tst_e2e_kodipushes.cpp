@@ -80,8 +80,9 @@ void TstE2eKodiPushes::refusedPushes()
     QVERIFY2(rig.connectRecord(QStringLiteral("Living room box")), qPrintable(rig.failure));
     QVERIFY2(rig.busyboxInstalled(), qPrintable(rig.failure));
 
-    // Cache settings over an existing file. A full card loses the file to adb,
-    // which removes it before it receives: the backup goes back in its place.
+    // Cache settings over an existing file. A read-only folder refuses the
+    // backup, which stops the write. A full card loses the file to adb, which
+    // removes it before it receives: the backup goes back in its place.
     const QString settings = userdata + QStringLiteral("/advancedsettings.xml");
     const QByteArray oldSettings = "<advancedsettings><cache/></advancedsettings>\n";
     QVERIFY(writeDeviceFile(rig.host(settings), oldSettings));
@@ -98,7 +99,11 @@ void TstE2eKodiPushes::refusedPushes()
         QCOMPARE(seenBoxes(answers), (QStringList{
                                          QStringLiteral("question: XML | advancedsettings.xml exists. Overwrite?\n"
                                                         "(will backup original) [Yes,No]"),
-                                         QStringLiteral("critical:  | Error pushing xml from PC to device!") + ok,
+                                         readOnly ? QStringLiteral("critical:  | advancedsettings.xml could not be "
+                                                                   "backed up, so it was not overwritten: the original "
+                                                                   "is kept. See log.")
+                                                        + ok
+                                                  : QStringLiteral("critical:  | Error pushing xml from PC to device!") + ok,
                                      }));
     }
     QVERIFY2(rig.allow(userdata), qPrintable(rig.device->error()));

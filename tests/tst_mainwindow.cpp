@@ -220,6 +220,7 @@ void TstMainWindow::everyEntryOpensItsAction()
     TestEnv env;
     vantrel::setHostsForTesting(QString(), QStringLiteral("www.vantrel.test"));
     env.addRule(QStringLiteral("pm list packages"), QStringLiteral("package:org.xbmc.kodi\n"));
+    env.addRule(QStringLiteral("getprop ro.build.version.sdk"), QStringLiteral("25\n"));
     MainWindow window;
     addDeviceRow({{QStringLiteral("description"), QStringLiteral("Box")},
                   {QStringLiteral("daddr"), QStringLiteral("10.0.0.5")},
