@@ -160,7 +160,8 @@ bool refuseFolderTarget(QWidget *parent, const QString &adb, const QString &path
 {
     if (!isDeviceFolder(adb, path))
         return false;
-    const QString text = path + QStringLiteral(" on the device is a folder, not a file. Nothing was written.");
+    const QString text =
+        QDir::cleanPath(path) + QStringLiteral(" on the device is a folder, not a file. Nothing was written.");
     logfile(text);
     QMessageBox::critical(parent, QString(), text, QMessageBox::Ok);
     return true;
