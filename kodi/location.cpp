@@ -220,12 +220,13 @@ bool inside(const QString &path, const QString &folder)
 QString kodiDataWalkCommand(const QString &adb, const QString &dataDir)
 {
     // find fails when it met a folder it may not read; its words tell which,
-    // and the finish word that the walk itself ended.
+    // and the finish word that the walk itself ended. Its complaints go the
+    // way of the rest, so that they arrive before that word.
     const QString folder = vantrel::shellWord(dataDir);
     return withFinishProof(adb + QStringLiteral(" shell ") + busybox + QStringLiteral(" readlink -f ") + folder
                            + QStringLiteral(" && ( ") + busybox + QStringLiteral(" find ") + folder
                            + QStringLiteral(" -type l -exec ") + busybox
-                           + QStringLiteral(" stat -c %N {} ';' || true )"));
+                           + QStringLiteral(" stat -c %N {} ';' 2>&1 || true )"));
 }
 
 KodiDataWalk parseKodiDataWalk(const QString &output, const QString &dataDir)
