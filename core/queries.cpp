@@ -79,11 +79,18 @@ QString runAdbCommand(const QString &prefix, const QString &arguments)
 
 bool MainWindow::isScoped()
 {
+    return isScoped(nullptr);
+}
+
+bool MainWindow::isScoped(bool *answered)
+{
     const QString adb = getadb();
 
     bool ok = false;
     const QString apiText = runAdbCommand(adb, QStringLiteral("shell getprop ro.build.version.sdk"));
     const int api = apiText.toInt(&ok);
+    if (answered)
+        *answered = !apiText.isEmpty() && ok;
     if (apiText.isEmpty() || !ok) {
         logfile(QStringLiteral("Issue: Invalid or empty API level output: ") + apiText);
         return false;

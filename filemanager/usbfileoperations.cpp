@@ -11,6 +11,7 @@
 #include "filemanager/fmshared.h"
 #include "kodi/editcopy.h"
 #include "kodi/editordialog.h"
+#include "kodi/location.h"
 
 #include <QDir>
 #include <QFile>
@@ -583,8 +584,10 @@ void usbfileDialog::editRemoteFile(const QString &path, const QString &folder)
         runProcess(adbCommand + QStringLiteral(" push ") + quoteArg(localCopy) + QLatin1Char(' ') + quoteArg(folder), &ok);
     if (!adbTransferOk(saved, ok)) {
         // Keep both texts: a device that fails a push may already have removed
-        // the file it was to replace. The backup is not pushed either.
-        reportTextKept(path, localCopy, saved, localBackup);
+        // the file it was to replace. The backup is not pushed either; the
+        // text from before the edit goes back when the file is gone.
+        const QString missing = putBackAfterFailedPush(adbCommand, path, QString(), localBackup);
+        reportTextKept(path, localCopy, missing.isEmpty() ? saved : missing + QLatin1Char('\n') + saved, localBackup);
         reloadPanes();
         return;
     }

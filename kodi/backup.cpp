@@ -12,6 +12,8 @@
 #include "kodi/restDialog.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
 #include <QMessageBox>
 
 namespace {
@@ -56,6 +58,22 @@ bool chooseKodiVolume(MainWindow *window, const QString &adb, const QString &tit
     return true;
 }
 
+// The links in a backup folder on this PC, relative to it.
+QStringList linksIn(const QString &folder)
+{
+    QStringList links;
+    const QDir base(folder);
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        if (it.fileInfo().isSymLink())
+            links << base.relativeFilePath(it.filePath());
+    }
+    links.sort();
+    return links;
+}
+
 QString chooseBackupFolder(MainWindow *window, const QString &caption)
 {
     const QString start = QDir(window->readBackup(window->settingsDir)).absolutePath();
@@ -95,6 +113,30 @@ void MainWindow::backupButton_clicked()
         != QMessageBox::Yes)
         return;
 
+    // A link inside Kodi's data is followed by the pull: what it points at
+    // outside (the user's photos, a folder of films) would be copied whole.
+    // And a folder the device's shell may not read comes over empty.
+    const QString dataDir = packageDir + QStringLiteral("/files/.kodi");
+    const QString walked = runProcess(kodiDataWalkCommand(adb, dataDir));
+    const KodiDataWalk walk = parseKodiDataWalk(walked, dataDir);
+    if (!walk.finished) {
+        refuse(this, QStringLiteral("Backup failed for ") + address + QStringLiteral(". See log."),
+               address + QStringLiteral(": Error: Backup failed: Kodi's data could not be listed: ") + walked.trimmed());
+        return;
+    }
+    if (!walk.outwardLinks.isEmpty()
+        && QMessageBox::question(this, QStringLiteral("Backup"),
+                                 QStringLiteral("Kodi's data on ") + address
+                                     + QStringLiteral(" holds links that lead out of it:\n")
+                                     + walk.outwardLinks.join(QLatin1Char('\n'))
+                                     + QStringLiteral("\nThe backup would copy what they point at. Copy it?"),
+                                 QMessageBox::Yes | QMessageBox::No)
+               != QMessageBox::Yes) {
+        logfile(address + QStringLiteral(": Backup not made: links lead out of Kodi's data: ")
+                + walk.outwardLinks.join(QStringLiteral(", ")));
+        return;
+    }
+
     packageDir += QLatin1Char('/');
     folder = vantrel::toNativeSeparators(folder + QLatin1Char('/'));
     // ".kodi/." puts the content of .kodi straight into the chosen folder.
@@ -114,6 +156,15 @@ void MainWindow::backupButton_clicked()
         return;
     }
     writeBackup(folder);
+    if (!walk.unreadable.isEmpty()) {
+        refuse(this,
+               QStringLiteral("Backup for ") + address
+                   + QStringLiteral(" is incomplete. These folders could not be read and are empty in it:\n")
+                   + walk.unreadable.join(QLatin1Char('\n')),
+               address + QStringLiteral(": Error: Backup incomplete, folders not read: ")
+                   + walk.unreadable.join(QStringLiteral(", ")));
+        return;
+    }
     QMessageBox::information(this, QString(), QStringLiteral("Backup complete for ") + address, QMessageBox::Ok);
     logfile(QStringLiteral("Backup completed successfully for ") + address);
 }
@@ -133,11 +184,13 @@ void MainWindow::restoreButton_clicked()
     QString root;
     bool followRedirect = false;
     const KodiRedirect redirect = readKodiRedirect(adb);
-    const QString redirectBase = redirect.present ? restoreBaseFromRedirect(redirect.content) : QString();
+    const QString redirectBase = redirect.present && redirectNamesOwnPackage(redirect.content, package)
+                                     ? restoreBaseFromRedirect(redirect.content)
+                                     : QString();
     if (redirect.present && redirectBase.isEmpty()) {
-        // The restore removes its base before the push: a file naming "/sdcard/"
-        // or a volume's root must not make that the whole storage. Go on as
-        // without the file.
+        // The restore removes its base before the push: a file naming "/sdcard/",
+        // a volume's root or another app's folder must not make that the
+        // folder removed. Go on as without the file.
         logfile(address + QStringLiteral(": xbmc_env.properties names no Kodi package folder, not used for the restore: ")
                 + redirect.content);
         QMessageBox::warning(this, QStringLiteral("xbmc properties"),
@@ -148,7 +201,8 @@ void MainWindow::restoreButton_clicked()
     } else if (redirect.present) {
         const QMessageBox::StandardButton answer = QMessageBox::question(
             this, QStringLiteral("xbmc properties"),
-            QStringLiteral("xbmc_env.properties file found on ") + address + QStringLiteral(".\nUse its values?"),
+            QStringLiteral("xbmc_env.properties file found on ") + address + QStringLiteral(".\nIt names ")
+                + redirectBase + QStringLiteral(".\nUse its values?"),
             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         if (answer == QMessageBox::Cancel)
             return;
@@ -165,13 +219,25 @@ void MainWindow::restoreButton_clicked()
                          false))
         return;
 
+    // Asked once: the target and the redirect file must agree on it, and a
+    // device that does not answer (it rebooted) is no device without it.
+    bool answered = false;
+    const bool scoped = isScoped(&answered);
+    if (!answered) {
+        refuse(this,
+               QStringLiteral("Restore failed for ") + address
+                   + QStringLiteral(": the device did not say whether it uses scoped storage. Nothing was changed."),
+               address + QStringLiteral(": Error: Restore failed: no answer to the scoped storage check"));
+        return;
+    }
+
     if (!followRedirect) {
         if (!chooseKodiVolume(this, adb, QStringLiteral("Restore for ") + address, root))
             return;
         if (root.isEmpty())
             root = internalVolume;
         root = withRootSlashes(root);
-        if (isScoped()) {
+        if (scoped) {
             base = root + QStringLiteral("kodi_data/") + package;
             const QString made =
                 runProcess(adb + QStringLiteral(" shell mkdir -p ") + vantrel::shellWord(root + QStringLiteral("kodi_data/")));
@@ -189,14 +255,24 @@ void MainWindow::restoreButton_clicked()
     if (folder.isEmpty())
         return;
     const QDir backup(folder);
-    if (!backup.exists(QStringLiteral("userdata"))) {
+    if (!QFileInfo(backup.filePath(QStringLiteral("userdata"))).isDir()) {
         refuse(this, QStringLiteral("Invalid backup for ") + address + QStringLiteral(". No userdata folder."),
                address + QStringLiteral(": Error: Invalid backup. No userdata folder."));
         return;
     }
-    if (!backup.exists(QStringLiteral("addons"))) {
+    if (!QFileInfo(backup.filePath(QStringLiteral("addons"))).isDir()) {
         refuse(this, QStringLiteral("Invalid backup for ") + address + QStringLiteral(". addons folder not found."),
                address + QStringLiteral(": Error: Invalid backup. addons folder not found."));
+        return;
+    }
+    // adb pushes a link as a link: Kodi's data would become links to this
+    // PC's paths, after the restore removed the real data.
+    const QStringList links = linksIn(folder);
+    if (!links.isEmpty()) {
+        refuse(this,
+               QStringLiteral("Invalid backup for ") + address
+                   + QStringLiteral(". It holds links, not the files they point at:\n") + links.join(QLatin1Char('\n')),
+               address + QStringLiteral(": Error: Invalid backup. Links in it: ") + links.join(QStringLiteral(", ")));
         return;
     }
     if (QMessageBox::question(this, QStringLiteral("Restore"),
@@ -237,17 +313,22 @@ void MainWindow::restoreButton_clicked()
         return;
     }
 
-    runProcess(adb + QStringLiteral(" shell rm ") + kodiRedirectFile);
-    if (isScoped()) {
+    // The old redirect file stands until the new one is whole. Kodi's own
+    // folder on the internal storage needs none.
+    if (scoped || root != QLatin1String("/sdcard/")) {
         const QString written = writeKodiRedirect(adb, base);
         if (!written.isEmpty()) {
             refuse(this, QStringLiteral("Failed to create xbmc_env.properties on ") + address,
                    address + QStringLiteral(": Error creating xbmc_env.properties: ") + written);
             return;
         }
-    } else if (root != QLatin1String("/sdcard/")) {
-        // Kodi's own folder on the internal storage needs no redirect.
-        writeKodiRedirect(adb, base);
+    } else {
+        const QString removed = removeKodiRedirect(adb);
+        if (!removed.isEmpty()) {
+            refuse(this, QStringLiteral("Failed to remove xbmc_env.properties on ") + address,
+                   address + QStringLiteral(": Error removing xbmc_env.properties: ") + removed);
+            return;
+        }
     }
 
     writeBackup(folder);

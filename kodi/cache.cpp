@@ -3,6 +3,7 @@
 #include "mainwindow/actiondevice.h"
 
 #include "core/logfile.h"
+#include "core/platform.h"
 #include "core/process.h"
 #include "core/quoting.h"
 #include "kodi/cacheDialog.h"
@@ -50,6 +51,8 @@ void MainWindow::cacheButton_clicked()
     }
 
     const QString deviceFile = dataDir + QStringLiteral("/userdata/") + settingsName;
+    if (refuseFolderTarget(this, adb, deviceFile))
+        return;
     const QString listing = runProcess(adb + QStringLiteral(" shell ls ") + vantrel::shellWord(deviceFile));
     logfile(listing);
     bool backedUp = false;
@@ -64,9 +67,22 @@ void MainWindow::cacheButton_clicked()
         }
         logfile(QStringLiteral("continue xml write"));
         logfile(QStringLiteral("backup advancedsettings.xml"));
-        // A failed backup does not stop the write; it only leaves nothing to put back.
-        backedUp = runSilentOk(adb + QStringLiteral(" shell cp ") + vantrel::shellWord(deviceFile) + QLatin1Char(' ')
-                               + vantrel::shellWord(deviceFile + QStringLiteral(".old")));
+        // adb removes the file before it receives the new one, so without a
+        // whole backup the user's own settings could end up nowhere. cp prints
+        // nothing when it worked, and proves it finished.
+        const QString copied = runProcess(withFinishProof(adb + QStringLiteral(" shell cp ")
+                                                          + vantrel::shellWord(deviceFile) + QLatin1Char(' ')
+                                                          + vantrel::shellWord(deviceFile + QStringLiteral(".old"))));
+        QString words;
+        if (!finishProven(copied, &words) || !words.trimmed().isEmpty()) {
+            logfile(QStringLiteral("backup of advancedsettings.xml failed: ") + copied);
+            QMessageBox::critical(this, QString(),
+                                  QStringLiteral("advancedsettings.xml could not be backed up, so it was not "
+                                                 "overwritten: the original is kept. See log."),
+                                  QMessageBox::Ok);
+            return;
+        }
+        backedUp = true;
     }
 
     const QString localFile = appDir + QLatin1Char('/') + settingsName;
@@ -91,7 +107,12 @@ void MainWindow::cacheButton_clicked()
     }
     logfile(pushed);
     logfile(QStringLiteral("error pushing xml script to device!"));
-    if (backedUp)
-        putBackAfterFailedPush(adb, deviceFile, deviceFile + QStringLiteral(".old"));
-    QMessageBox::critical(this, QString(), QStringLiteral("Error pushing xml from PC to device!"), QMessageBox::Ok);
+    const QString missing =
+        backedUp ? putBackAfterFailedPush(adb, deviceFile, deviceFile + QStringLiteral(".old")) : QString();
+    QMessageBox::critical(this, QString(),
+                          missing.isEmpty() ? QStringLiteral("Error pushing xml from PC to device!")
+                                            : QStringLiteral("Error pushing xml from PC to device!\n") + missing
+                                                  + QStringLiteral(" The new settings are in ")
+                                                  + vantrel::toNativeSeparators(localFile) + QLatin1Char('.'),
+                          QMessageBox::Ok);
 }

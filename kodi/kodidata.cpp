@@ -77,17 +77,15 @@ bool movesElsewhere(QWidget *parent, const QString &adb, const MovePaths &paths)
     return false;
 }
 
-// The size at the start of du's answer: up to the first G, else M, else K.
+// The size at the start of du's answer, alone: the folder's name after it may
+// hold a unit letter of its own (a card named GAMES).
 QString sizeText(const QString &output)
 {
     if (output.contains(QLatin1String("No such file")))
         return QStringLiteral("No data found");
-    for (const QChar unit : {QLatin1Char('G'), QLatin1Char('M'), QLatin1Char('K')}) {
-        const int at = output.indexOf(unit);
-        if (at >= 0)
-            return output.left(at + 1);
-    }
-    return {};
+    static const QRegularExpression size(QStringLiteral("^\\s*([0-9]+(?:[.,][0-9]+)?[KMGT]?)\\s"));
+    const QRegularExpressionMatch match = size.match(output + QLatin1Char('\n'));
+    return match.hasMatch() ? match.captured(1) : QString();
 }
 } // namespace
 
@@ -159,26 +157,34 @@ void MainWindow::mvdataButton_clicked()
                          + vantrel::shellWord(paths.destination + QStringLiteral("/files"));
     logfile(QStringLiteral("Kodi file move:") + copy);
     bool copyExited = false;
-    const QString copyOutput = RunLongProcess(copy, QStringLiteral("Copying data to ") + paths.destination, &copyExited);
+    const QString copyOutput = RunLongProcess(withFinishProof(copy), QStringLiteral("Copying data to ") + paths.destination,
+                                              &copyExited);
     // cp says nothing when it copied everything. A copy that stopped half-way
     // (a full volume) leaves a .kodi behind, and a shell without exit codes
-    // answers 0 for it: only its words tell.
-    if (!copyExited || !copyOutput.trimmed().isEmpty()
+    // answers 0 for it: only its words tell. A connection that went during the
+    // copy ends with no words and exit code 0 on both shells: the copy counts
+    // only when the device said it finished.
+    QString copyWords;
+    if (!copyExited || !finishProven(copyOutput, &copyWords) || !copyWords.trimmed().isEmpty()
         || !runProcessOk(adb + QStringLiteral(" shell test -e ") + vantrel::shellWord(destinationData))
         || !listsUserdata(adb, destinationData)) {
         QMessageBox::critical(this, QString(), QStringLiteral("File copy failed. See log."), QMessageBox::Ok);
-        logfile(QStringLiteral("Data move: copy failed: ") + copyOutput);
+        logfile(QStringLiteral("Data move: copy failed: ")
+                + (copyOutput.trimmed().isEmpty() ? QStringLiteral("the device did not say the copy finished")
+                                                  : copyOutput));
         logfile(QStringLiteral("Data move: whatever was copied stays at ") + destinationData + QStringLiteral("; ")
                 + sourceData + QStringLiteral(" is unchanged"));
         return;
     }
 
-    if (runProcessOk(adb + QStringLiteral(" shell test -e ") + kodiRedirectFile))
-        runProcessOk(adb + QStringLiteral(" shell rm ") + kodiRedirectFile);
-    const QString redirect = redirectWriteCommand(adb, paths.destination);
-    // Back in Kodi's own internal folder the redirect file stays removed.
-    if (!redirect.contains(QLatin1String("/sdcard/Android/data/org.xbmc.kodi")) && !runSilentOk(redirect)) {
-        logfile(QStringLiteral("ERROR: ") + copyOutput);
+    // Back in Kodi's own internal folder the redirect file goes. Otherwise the
+    // old file stands until the new one is whole, so Kodi always has one.
+    const bool internalOwn =
+        redirectWriteCommand(adb, paths.destination).contains(QLatin1String("/sdcard/Android/data/org.xbmc.kodi"));
+    const QString redirectFailure =
+        internalOwn ? removeKodiRedirect(adb) : writeKodiRedirect(adb, paths.destination);
+    if (!redirectFailure.isEmpty()) {
+        logfile(QStringLiteral("ERROR: ") + redirectFailure);
         // Kodi is not pointed at the copy: erasing the source now would leave it without data.
         QMessageBox::critical(this, QString(),
                               QStringLiteral("Kodi could not be pointed at ") + paths.destination
@@ -256,6 +262,13 @@ void MainWindow::on_actionCreate_kodi_data_triggered()
     const QString written = writeKodiRedirect(adb, base);
     logfile(QStringLiteral("create ") + kodiRedirectFile);
     logfile(written);
+    if (!written.isEmpty()) {
+        QMessageBox::critical(this, QString(),
+                              QStringLiteral("Kodi could not be pointed at ") + base + QStringLiteral(": ")
+                                  + kodiRedirectFile + QStringLiteral(" was not written. See log."),
+                              QMessageBox::Ok);
+        return;
+    }
     QMessageBox::information(this, QString(), QStringLiteral("Kodi data area created"), QMessageBox::Ok);
 }
 
@@ -273,9 +286,9 @@ void MainWindow::on_actionKodi_data_usage_triggered()
     dialog.setWindowTitle(QStringLiteral("Kodi Data Size"));
     if (dialog.exec() != QDialog::Accepted)
         return;
-    const QString root = withRootSlashes(dialog.getDataRoot());
-    const QString output = RunLongProcess(adb + QStringLiteral(" shell du -sh ")
-                                              + vantrel::shellWord(root + QStringLiteral("Android/data/") + record.xbmcpackage),
+    // The package folder the backup and the move use on that root.
+    const QString packageDir = kodiPackageDir(dialog.getDataRoot(), record.xbmcpackage);
+    const QString output = RunLongProcess(adb + QStringLiteral(" shell du -sh ") + vantrel::shellWord(packageDir),
                                           QStringLiteral("calculating data size"));
     QMessageBox::information(nullptr, QStringLiteral("Kodi Data"), QStringLiteral("Kodi data size:  ") + sizeText(output),
                              QMessageBox::Ok);

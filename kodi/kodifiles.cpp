@@ -78,6 +78,8 @@ void MainWindow::on_actionSplash_Screen_triggered()
     }
     const QString splashDir = locateKodiDataDir(adb, record, KodiFallback::Internal) + QStringLiteral("/media");
     ensureDeviceFolder(adb, splashDir);
+    if (refuseFolderTarget(this, adb, splashDir + QStringLiteral("/splash.png")))
+        return;
 
     const QString image =
         chooseFileToPush(this, QStringLiteral("Choose splash screen file"), QStringLiteral("Files (*.png *.jpg *.jpeg)"));
@@ -110,6 +112,8 @@ void MainWindow::on_actionPush_remote_triggered()
     }
     const QString keymapDir = dataDir + QStringLiteral("/userdata/keymaps/");
     ensureDeviceFolder(adb, keymapDir);
+    if (refuseFolderTarget(this, adb, keymapDir + QStringLiteral("/keyboard.xml")))
+        return;
 
     const QString keymap = chooseFileToPush(this, QStringLiteral("Choose remote xml file"), QStringLiteral("Files (*.xml)"));
     if (keymap.isEmpty())

@@ -8,6 +8,7 @@
 #include "core/process.h"
 #include "core/quoting.h"
 
+#include <QDir>
 #include <QMessageBox>
 #include <QRegularExpression>
 
@@ -96,21 +97,175 @@ QString restoreBaseFromRedirect(const QString &content)
     return isPackageFolder(base) ? base : QString();
 }
 
-QString redirectWriteCommand(const QString &adb, const QString &packageDir)
+bool redirectNamesOwnPackage(const QString &content, const QString &package)
 {
-    return adb + QStringLiteral(" shell echo xbmc.data=") + vantrel::shellWord(packageDir + filesSuffix)
-           + QStringLiteral(" > ") + kodiRedirectFile;
+    const QString base = restoreBaseFromRedirect(content);
+    if (base.isEmpty() || package.isEmpty())
+        return false;
+    QString root;
+    for (const QString &kind : {QStringLiteral("/Android/data/"), QStringLiteral("/kodi_data/")}) {
+        if (base.endsWith(kind + package))
+            root = base.chopped(kind.size() + package.size());
+    }
+    if (root.isEmpty())
+        return false;
+    // The internal storage by its names, or a volume of /storage.
+    static const QRegularExpression storage(QRegularExpression::anchoredPattern(
+        QStringLiteral("/sdcard|/mnt/sdcard|/storage/emulated/[0-9]+|/storage/self/primary|/storage/[^/]+")));
+    return storage.match(root).hasMatch() && root != QLatin1String("/storage/emulated")
+        && root != QLatin1String("/storage/self");
 }
 
-void putBackAfterFailedPush(const QString &adb, const QString &deviceFile, const QString &copy)
+QString redirectWriteCommand(const QString &adb, const QString &packageDir, const QString &file)
 {
-    if (runFoundOk(adb + QStringLiteral(" shell ls ") + vantrel::shellWord(deviceFile)))
-        return;
-    if (runSilentOk(adb + QStringLiteral(" shell cp ") + vantrel::shellWord(copy) + QLatin1Char(' ')
-                    + vantrel::shellWord(deviceFile)))
-        logfile(deviceFile + QStringLiteral(" put back from ") + copy);
-    else
-        logfile(deviceFile + QStringLiteral(" could not be put back; its earlier content stays in ") + copy);
+    return adb + QStringLiteral(" shell echo xbmc.data=") + vantrel::shellWord(packageDir + filesSuffix)
+           + QStringLiteral(" > ") + (file.isEmpty() ? kodiRedirectFile : file);
+}
+
+namespace {
+// Runs a device step that prints nothing when it works and proves it finished.
+bool provenSilent(const QString &command, QString *output)
+{
+    const QString answer = runProcess(withFinishProof(command));
+    QString before;
+    const bool done = finishProven(answer, &before) && before.trimmed().isEmpty();
+    if (output)
+        *output = answer.trimmed().isEmpty() ? QStringLiteral("no answer from the device") : answer.trimmed();
+    return done;
+}
+} // namespace
+
+QString removeKodiRedirect(const QString &adb)
+{
+    QString output;
+    return provenSilent(adb + QStringLiteral(" shell rm -f ") + kodiRedirectFile, &output) ? QString() : output;
+}
+
+bool waitForDevice(const QString &adb)
+{
+    bool timedOut = false;
+    const QString output = runHousekeepingProcess(adb + QStringLiteral(" wait-for-device"), &timedOut);
+    return !timedOut && output.trimmed().isEmpty();
+}
+
+bool isDeviceFolder(const QString &adb, const QString &path)
+{
+    return runProcess(adb + QStringLiteral(" shell test -d ") + vantrel::shellWord(path)
+                      + QStringLiteral(" && echo folder || echo other"))
+               .trimmed()
+        == QLatin1String("folder");
+}
+
+bool refuseFolderTarget(QWidget *parent, const QString &adb, const QString &path)
+{
+    if (!isDeviceFolder(adb, path))
+        return false;
+    const QString text =
+        QDir::cleanPath(path) + QStringLiteral(" on the device is a folder, not a file. Nothing was written.");
+    logfile(text);
+    QMessageBox::critical(parent, QString(), text, QMessageBox::Ok);
+    return true;
+}
+
+QString putBackAfterFailedPush(const QString &adb, const QString &deviceFile, const QString &deviceCopy,
+                               const QString &localCopy)
+{
+    const QString copyNamed = deviceCopy.isEmpty()
+                                  ? QString()
+                                  : QStringLiteral(" Its earlier content is in ") + deviceCopy
+                                        + QStringLiteral(" on the device.");
+    const bool answers = waitForDevice(adb);
+    bool listed = false;
+    const QString listing =
+        answers ? runProcess(adb + QStringLiteral(" shell ls ") + vantrel::shellWord(deviceFile), &listed) : QString();
+    const bool missing = listing.contains(QLatin1String("No such file or directory"));
+    if (answers && listed && !missing)
+        return {};
+    if (!answers || !missing) {
+        logfile(deviceFile + QStringLiteral(" not checked after the failed push: ") + listing.trimmed());
+        return QStringLiteral("The device did not answer: ") + deviceFile + QStringLiteral(" may be missing.") + copyNamed;
+    }
+    bool restored = false;
+    if (!deviceCopy.isEmpty()) {
+        restored = provenSilent(adb + QStringLiteral(" shell cp ") + vantrel::shellWord(deviceCopy) + QLatin1Char(' ')
+                                    + vantrel::shellWord(deviceFile),
+                                nullptr);
+        if (restored)
+            logfile(deviceFile + QStringLiteral(" put back from ") + deviceCopy);
+    }
+    if (!restored && !localCopy.isEmpty()) {
+        bool exited = false;
+        const QString pushed = runProcess(adb + QStringLiteral(" push ") + vantrel::quoteArg(localCopy) + QLatin1Char(' ')
+                                              + vantrel::quoteArg(deviceFile),
+                                          &exited);
+        restored = adbTransferOk(pushed, exited);
+        if (restored)
+            logfile(deviceFile + QStringLiteral(" put back from ") + localCopy);
+    }
+    if (restored)
+        return {};
+    logfile(deviceFile + QStringLiteral(" is missing and could not be put back"));
+    return deviceFile + QStringLiteral(" is missing on the device.") + copyNamed;
+}
+
+namespace {
+const QString busybox = QStringLiteral("/data/local/tmp/vantrel/busybox");
+
+bool inside(const QString &path, const QString &folder)
+{
+    return !folder.isEmpty() && (path == folder || path.startsWith(folder + QLatin1Char('/')));
+}
+} // namespace
+
+QString kodiDataWalkCommand(const QString &adb, const QString &dataDir)
+{
+    // find fails when it met a folder it may not read; its words tell which,
+    // and the finish word that the walk itself ended. Its complaints go the
+    // way of the rest, so that they arrive before that word.
+    const QString folder = vantrel::shellWord(dataDir);
+    return withFinishProof(adb + QStringLiteral(" shell ") + busybox + QStringLiteral(" readlink -f ") + folder
+                           + QStringLiteral(" && ( ") + busybox + QStringLiteral(" find ") + folder
+                           + QStringLiteral(" -type l -exec ") + busybox
+                           + QStringLiteral(" stat -c %N {} ';' 2>&1 || true )"));
+}
+
+KodiDataWalk parseKodiDataWalk(const QString &output, const QString &dataDir)
+{
+    KodiDataWalk walk;
+    QString before;
+    walk.finished = finishProven(output, &before);
+    QStringList lines = before.split(QLatin1Char('\n'));
+    for (QString &line : lines) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+    }
+    const QString realDir = lines.isEmpty() ? QString() : lines.takeFirst();
+    if (!realDir.startsWith(QLatin1Char('/')))
+        walk.finished = false;
+    static const QRegularExpression denied(
+        QRegularExpression::anchoredPattern(QStringLiteral("find: (.+): Permission denied")));
+    static const QRegularExpression link(QRegularExpression::anchoredPattern(QStringLiteral("'(.+)' -> '(.*)'")));
+    for (const QString &line : qAsConst(lines)) {
+        const QRegularExpressionMatch refused = denied.match(line);
+        if (refused.hasMatch()) {
+            walk.unreadable << refused.captured(1);
+            continue;
+        }
+        const QRegularExpressionMatch found = link.match(line);
+        if (!found.hasMatch())
+            continue;
+        const QString path = found.captured(1);
+        const QString target = found.captured(2);
+        const QString resolved = target.startsWith(QLatin1Char('/'))
+                                     ? QDir::cleanPath(target)
+                                     : QDir::cleanPath(path.left(path.lastIndexOf(QLatin1Char('/'))) + QLatin1Char('/')
+                                                       + target);
+        if (inside(resolved, dataDir) || inside(resolved, realDir))
+            continue;
+        const QString shown = inside(path, dataDir) ? path.mid(dataDir.size() + 1) : path;
+        walk.outwardLinks << shown + QStringLiteral(" -> ") + target;
+    }
+    return walk;
 }
 
 vantrel::CommandRunner longJob(MainWindow *window, const QString &jobName)
@@ -182,7 +337,22 @@ QString MainWindow::kodiPackageDir(const QString &root, const QString &package)
 
 QString MainWindow::writeKodiRedirect(const QString &adb, const QString &packageDir)
 {
-    return runProcess(redirectWriteCommand(adb, packageDir));
+    // Kodi is never left without its redirect: the new file is written whole
+    // beside the old one, then moved over it. Empty when it stands.
+    const QString fresh = kodiRedirectFile + QStringLiteral(".new");
+    QString output;
+    if (!provenSilent(redirectWriteCommand(adb, packageDir, fresh), &output)) {
+        runProcess(adb + QStringLiteral(" shell rm -f ") + fresh);
+        return output;
+    }
+    if (provenSilent(adb + QStringLiteral(" shell mv -f ") + fresh + QLatin1Char(' ') + kodiRedirectFile, &output))
+        return {};
+    // A move whose answer was lost may still have happened: the file tells.
+    const QString now = runProcess(adb + QStringLiteral(" shell cat ") + kodiRedirectFile);
+    if (now.trimmed() == QStringLiteral("xbmc.data=") + packageDir + filesSuffix)
+        return {};
+    runProcess(adb + QStringLiteral(" shell rm -f ") + fresh);
+    return output;
 }
 
 QStringList MainWindow::listStorageVolumes(const QString &adb)

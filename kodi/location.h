@@ -4,6 +4,7 @@
 #include "core/devicepaths.h"
 
 #include <QString>
+#include <QStringList>
 
 class MainWindow;
 class QWidget;
@@ -33,13 +34,50 @@ QString redirectDataPath(const QString &content);
 // or its value is not usable.
 QString restoreBaseFromRedirect(const QString &content);
 
-// The command line that points Kodi at packageDir + "/files".
-QString redirectWriteCommand(const QString &adb, const QString &packageDir);
+// Whether the redirect line names a folder of `package` itself: its
+// Android/data or kodi_data folder on the internal storage or on a volume.
+// The restore removes the folder it follows the file to, so it follows it
+// nowhere else (another app's folder, a typing error).
+bool redirectNamesOwnPackage(const QString &content, const QString &package);
+
+// The command line that writes the redirect line for packageDir + "/files"
+// into `file` (the redirect file itself unless another is named).
+QString redirectWriteCommand(const QString &adb, const QString &packageDir, const QString &file = QString());
+
+// Removes the redirect file, so that Kodi reads its own folder; empty when
+// the device showed it went, otherwise what it answered.
+QString removeKodiRedirect(const QString &adb);
+
+// Waits until the device answers again (a dropped connection is back after a
+// moment), a few seconds at most; false when it does not.
+bool waitForDevice(const QString &adb);
+
+// Whether the device path is a folder; false also when the device cannot
+// tell. A push to a folder lands inside it, so a file's push checks first.
+bool isDeviceFolder(const QString &adb, const QString &path);
+// Shows and logs that the push target is a folder and returns true; false,
+// showing nothing, when it is none.
+bool refuseFolderTarget(QWidget *parent, const QString &adb, const QString &path);
 
 // adb removes a device file before it receives the new one, so a push that
-// failed part-way (a full card) leaves none at all: when the file is gone, the
-// copy made of it just before goes back in its place. The log says which.
-void putBackAfterFailedPush(const QString &adb, const QString &deviceFile, const QString &copy);
+// failed part-way (a full card, a dropped connection) leaves none at all. Once
+// the device answers again, a missing file gets its earlier content back: from
+// deviceCopy (its copy on the device), or else pushed from localCopy (on this
+// PC). Empty when the device's file stands; otherwise the sentence for the box
+// that says it is missing (or the device did not answer) and names deviceCopy.
+QString putBackAfterFailedPush(const QString &adb, const QString &deviceFile, const QString &deviceCopy,
+                               const QString &localCopy = QString());
+
+// What a walk through Kodi's data folder found, before a backup copies it.
+struct KodiDataWalk {
+    bool finished = false;     // the device said the walk ended
+    QStringList outwardLinks;  // "userdata/photos -> /sdcard/DCIM": links that lead out of the folder
+    QStringList unreadable;    // folders the device's shell may not read
+};
+// The device command of that walk: the folder's real path, then each link
+// with its target and each folder the shell may not read.
+QString kodiDataWalkCommand(const QString &adb, const QString &dataDir);
+KodiDataWalk parseKodiDataWalk(const QString &output, const QString &dataDir);
 
 // Whether the record names a Kodi package the Kodi actions can build device
 // paths and commands from; otherwise the user is told what to do and the

@@ -132,8 +132,10 @@ void MainWindow::on_actionEdit_XML_triggered()
                                         &exited);
     logfile(replaced);
     if (!transferred(replaced, exited)) {
-        putBackAfterFailedPush(adb, deviceFile, userdata + name + QStringLiteral(".bak"));
-        reportKept(this, replaceFailed, replaceFailed, localCopy);
+        const QString missing =
+            putBackAfterFailedPush(adb, deviceFile, userdata + name + QStringLiteral(".bak"), localBackup);
+        reportKept(this, missing.isEmpty() ? replaceFailed : replaceFailed + QLatin1Char('\n') + missing, replaceFailed,
+                   localCopy);
         return;
     }
     copy.remove();

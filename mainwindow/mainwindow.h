@@ -67,6 +67,8 @@ public:
     QString manufacturer();
     bool is_package(QString package);
     bool isScoped();
+    // The same; *answered is false when the device did not tell (no API level).
+    bool isScoped(bool *answered);
 
     // ---- Main window (mainwindow/) ----
     void setupMenus();

@@ -84,6 +84,23 @@ inline void setKodiStopped(TestEnv &env)
     env.addRule(lit(QStringLiteral("shell ps -A | grep")), QString());
 }
 
+// The word a device step echoes once it went through.
+const QString finished = QStringLiteral("vantrel.step.finished\n");
+
+// Every step that proves it finished does so, unless a rule added before this
+// one answers it. Add it after a test's own rules.
+inline void proveSteps(TestEnv &env)
+{
+    env.addRule(lit(QStringLiteral(" && echo vantrel.step.finished")), finished);
+}
+
+// The walk through Kodi's data before a backup: no links, every folder read.
+inline void setKodiDataWalked(TestEnv &env, const QString &lines = QString())
+{
+    env.addRule(lit(QStringLiteral(" readlink -f ")),
+                QStringLiteral("/storage/emulated/0/Android/data/org.xbmc.kodi/files/.kodi\n") + lines + finished);
+}
+
 // The command lines of the runs whose arguments contain `piece`.
 inline QStringList commandsWith(const TestEnv &env, const QString &piece)
 {

@@ -45,6 +45,8 @@ void plainDevice(TestEnv &env, bool scoped = false,
     setNoRedirect(env);
     setKodiStopped(env);
     setVolumes(env, findOutput);
+    setKodiDataWalked(env);
+    proveSteps(env);
 }
 
 QString makeBackupFolder(const TestEnv &env, const QString &name, bool userdata = true, bool addons = true)
@@ -458,9 +460,14 @@ void TstBackup::restoreWithoutRedirect()
     const QString p = QStringLiteral("-s 192.168.1.50:5555 ");
     QStringList expected{p + "shell rm -rf '" + base + "'", p + "shell ls '" + base + "'",
                          p + "shell mkdir -p '" + base + "/files/.kodi'", p + "shell ls '" + base + "/files/.kodi'",
-                         p + "push " + folder + "/. " + base + "/files/.kodi/", p + "shell rm /sdcard/xbmc_env.properties"};
+                         p + "push " + folder + "/. " + base + "/files/.kodi/"};
+    // The old redirect file stands until the new one is whole.
+    const QString proof = QStringLiteral(" && echo vantrel.step.finished");
     if (redirectWritten)
-        expected << p + "shell echo xbmc.data='" + base + "/files' > /sdcard/xbmc_env.properties";
+        expected << p + "shell echo xbmc.data='" + base + "/files' > /sdcard/xbmc_env.properties.new" + proof
+                 << p + "shell mv -f /sdcard/xbmc_env.properties.new /sdcard/xbmc_env.properties" + proof;
+    else
+        expected << p + "shell rm -f /sdcard/xbmc_env.properties" + proof;
     QStringList commands = env.adbCommands();
     commands = commands.mid(commands.indexOf(expected.first()));
     commands.erase(std::remove_if(commands.begin(), commands.end(), isProbe), commands.end());
@@ -502,6 +509,7 @@ void TstBackup::restoreFollowsTheRedirectFile()
     setKodiInstalled(env, package);
     setScoped(env, true);
     setKodiStopped(env);
+    proveSteps(env);
     const QString folder = makeBackupFolder(env, QStringLiteral("kodi1"));
     ChooserAnswer chooser(folder);
 
@@ -513,7 +521,8 @@ void TstBackup::restoreFollowsTheRedirectFile()
 
     const ShownDialog first = answers.shown().value(0);
     QCOMPARE(first.title, QStringLiteral("xbmc properties"));
-    QCOMPARE(first.text, QStringLiteral("xbmc_env.properties file found on 192.168.1.50.\nUse its values?"));
+    // Mended: the question names the folder the restore would replace.
+    QCOMPARE(first.text, "xbmc_env.properties file found on 192.168.1.50.\nIt names " + base + ".\nUse its values?");
     QCOMPARE(first.buttons, (QStringList{"Yes", "No", "Cancel"}));
     QCOMPARE(answers.shown().last().text, QStringLiteral("Restore complete for 192.168.1.50"));
 
@@ -522,7 +531,8 @@ void TstBackup::restoreFollowsTheRedirectFile()
     QCOMPARE(commandsWith(env, " rm -rf "), QStringList{p + "shell rm -rf '" + base + "'"});
     QCOMPARE(commandsWith(env, " push "), QStringList{p + "push " + folder + "/. " + base + "/files/.kodi/"});
     QCOMPARE(commandsWith(env, "shell echo "),
-             QStringList{p + "shell echo xbmc.data='" + base + "/files' > /sdcard/xbmc_env.properties"});
+             QStringList{p + "shell echo xbmc.data='" + base
+                         + "/files' > /sdcard/xbmc_env.properties.new && echo vantrel.step.finished"});
 }
 
 void TstBackup::restoreRefusalsKeepTheDeviceData_data()
@@ -552,6 +562,25 @@ void TstBackup::restoreRefusalsKeepTheDeviceData_data()
     QTest::newRow("cancelled chooser") << "chooser" << QStringList() << QString() << QString() << false;
     QTest::newRow("not installed") << "package" << QStringList{"OK"} << "org.xbmc.kodi not installed"
                                    << "192.168.1.50: Error: org.xbmc.kodi not installed" << false;
+    // Mended: adb would push the links themselves, after the old data went.
+    QTest::newRow("userdata a link") << "linked userdata" << QStringList{"OK"}
+                                     << "Invalid backup for 192.168.1.50. It holds links, not the files they point at:\n"
+                                        "userdata"
+                                     << "192.168.1.50: Error: Invalid backup. Links in it: userdata" << false;
+    QTest::newRow("a link deeper down") << "linked database" << QStringList{"OK"}
+                                        << "Invalid backup for 192.168.1.50. It holds links, not the files they point "
+                                           "at:\naddons/packages\nuserdata/Database"
+                                        << "192.168.1.50: Error: Invalid backup. Links in it: addons/packages, "
+                                           "userdata/Database"
+                                        << false;
+    QTest::newRow("userdata a file") << "userdata file" << QStringList{"OK"}
+                                     << "Invalid backup for 192.168.1.50. No userdata folder."
+                                     << "192.168.1.50: Error: Invalid backup. No userdata folder." << false;
+    // Mended: no answer is no "not scoped".
+    QTest::newRow("storage check unanswered")
+        << "probe" << QStringList{"OK"}
+        << "Restore failed for 192.168.1.50: the device did not say whether it uses scoped storage. Nothing was changed."
+        << "192.168.1.50: Error: Restore failed: no answer to the scoped storage check" << false;
     QTest::newRow("kodi_data not created") << "kodi_data" << QStringList{"OK"}
                                            << "Failed to create kodi_data directory on 192.168.1.50"
                                            << "192.168.1.50: Error creating kodi_data: mkdir: '/sdcard/kodi_data/': "
@@ -579,9 +608,28 @@ void TstBackup::restoreRefusalsKeepTheDeviceData()
         env.addRule(lit("pm list packages"), QString());
     if (failure == "kodi_data")
         env.addRule(lit("mkdir -p '/sdcard/kodi_data/'"), "mkdir: '/sdcard/kodi_data/': No such file or directory");
+    if (failure == "probe")
+        env.addRule(lit("shell getprop ro.build.version.sdk"), QStringLiteral("error: device offline\n"), 1);
     env.addRule(lit(" push "), pushed);
     plainDevice(env, failure == "kodi_data");
-    const QString folder = makeBackupFolder(env, QStringLiteral("kodi1"), failure != "userdata", failure != "addons");
+    const QString folder = makeBackupFolder(env, QStringLiteral("kodi1"), !failure.startsWith("linked userdata")
+                                                && failure != "userdata" && failure != "userdata file",
+                                            failure != "addons");
+    if (failure == "linked userdata") {
+        // A desktop Kodi's userdata, shared by a link.
+        const QString shared = makeBackupFolder(env, QStringLiteral("desktop"), false, false) + "/userdata";
+        QVERIFY(QDir().mkpath(shared + "/Database"));
+        QVERIFY(QFile::link(shared, folder + "/userdata"));
+    }
+    if (failure == "linked database") {
+        QVERIFY(QDir(folder + "/userdata").removeRecursively() && QDir().mkpath(folder + "/userdata"));
+        QVERIFY(QFile::link(env.home(), folder + "/userdata/Database"));
+        QVERIFY(QFile::link(env.home() + "/nowhere", folder + "/addons/packages"));
+    }
+    if (failure == "userdata file") {
+        QFile file(folder + "/userdata");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
     ChooserAnswer chooser(failure == "chooser" ? QString() : folder);
 
     ModalAnswerer answerer;
@@ -637,12 +685,12 @@ void TstBackup::restoreOfAFolderWithAnOddName()
     for (const QStringList &args : env.adbRuns()) {
         if (args.value(2) == QLatin1String("push"))
             pushes << args;
-        if (args.contains(QStringLiteral("echo")))
+        if (args.value(3) == QLatin1String("echo"))
             redirect = args;
     }
     QCOMPARE(pushes, (QList<QStringList>{{"-s", "192.168.1.50:5555", "push", folder + "/.", base + "/files/.kodi/"}}));
     QCOMPARE(shellWords(redirect.mid(3, 2).join(' ')), (QStringList{"echo", "xbmc.data=" + base + "/files"}));
-    QCOMPARE(redirect.mid(5), (QStringList{">", "/sdcard/xbmc_env.properties"}));
+    QCOMPARE(redirect.mid(5), (QStringList{">", "/sdcard/xbmc_env.properties.new", "&&", "echo", "vantrel.step.finished"}));
     QCOMPARE(storedBackupParent(env), env.home() + "/backups");
 }
 
@@ -736,6 +784,9 @@ void TstBackup::restoreSkipsARedirectThatNamesNoPackageFolder_data()
     QTest::newRow("kodi_data itself") << "xbmc.data=/sdcard/kodi_data/files\n" << "/sdcard/kodi_data/files";
     QTest::newRow("beside a .kodi folder") << "xbmc.data=/sdcard/Android/data/org.xbmc.kodi.beta/\n"
                                            << "/sdcard/Android/data/org.xbmc.kodi.beta/";
+    // Mended: the restore would remove that app's folder.
+    QTest::newRow("another app's folder") << "xbmc.data=/sdcard/Android/data/com.example.notes/files\n"
+                                          << "/sdcard/Android/data/com.example.notes/files";
 }
 
 void TstBackup::restoreSkipsARedirectThatNamesNoPackageFolder()

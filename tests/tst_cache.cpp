@@ -250,6 +250,7 @@ void TstCache::writes()
     f.env.addRule(lit("shell ls '" + deviceFile + "'"), fileExists ? deviceFile + '\n' : missing.arg(deviceFile),
                   fileExists ? 0 : 1);
     f.env.addRule(lit("push "), pushed);
+    proveSteps(f.env);
     f.env.clearAdbRuns();
     ModalAnswerer answers;
     answers.expect(workDialog(steps, QStringLiteral("writecxml")));
@@ -265,6 +266,7 @@ void TstCache::writes()
 
     const QString localFile = f.env.appDir() + "/advancedsettings.xml";
     QStringList commands{cmd("shell ls '" + dataDir + "'"), cmd("shell ls '" + dataDir + "'"),
+                         cmd("shell test -d '" + deviceFile + "' && echo folder || echo other"),
                          cmd("shell ls '" + deviceFile + "'")};
     // The listing is logged as it came, its line feed included.
     QStringList log{"write advancedsettings.xml", fileExists ? deviceFile : missing.arg(deviceFile).trimmed(), ""};
@@ -288,7 +290,7 @@ void TstCache::writes()
     }
     if (answer == QMessageBox::Yes) {
         log << "continue xml write" << "backup advancedsettings.xml";
-        commands << cmd("shell cp '" + deviceFile + "' '" + deviceFile + ".old'");
+        commands << cmd("shell cp '" + deviceFile + "' '" + deviceFile + ".old' && echo vantrel.step.finished");
     }
     commands << cmd("push " + localFile + " " + deviceFile);
     QCOMPARE(f.deviceCommands(), commands);
@@ -330,6 +332,8 @@ void TstCache::failedPushIsReported_data()
     QTest::addColumn<bool>("fileExists");
     QTest::addColumn<QString>("backupOutput");
     QTest::addColumn<QString>("pushOutput");
+    QTest::addColumn<QString>("afterPush");  // the device's listing of its file after a failed push
+    QTest::addColumn<QString>("box");
     QTest::addColumn<QStringList>("afterwards");  // the log lines after the push's
     QTest::addColumn<bool>("putBack");
 
@@ -339,13 +343,29 @@ void TstCache::failedPushIsReported_data()
                              + "': remote couldn't create file: Read-only file system\n" + summary + "\n";
     const QString full = "adb: error: failed to copy 'advancedsettings.xml' to '" + deviceFile
                          + "': remote write failed: No space left on device\n" + summary + "\n";
-    QTest::newRow("read-only, no device file") << false << QString() << readOnly << QStringList() << false;
+    const QString failed = QStringLiteral("Error pushing xml from PC to device!");
+    const QString notBackedUp = QStringLiteral("advancedsettings.xml could not be backed up, so it was not overwritten: "
+                                               "the original is kept. See log.");
+    QTest::newRow("read-only, no device file") << false << finished << readOnly << missing.arg(deviceFile) << failed
+                                               << QStringList() << false;
     // adb removes the device file before it receives: the backup just made goes back in its place.
     QTest::newRow("full, over the device file")
-        << true << QString() << full << QStringList{deviceFile + " put back from " + deviceFile + ".old"} << true;
-    // A failed backup leaves an older .old or none: nothing to put back.
-    QTest::newRow("full, backup failed")
-        << true << "cp: can't create '" + deviceFile + ".old': Permission denied\n" << full << QStringList() << false;
+        << true << finished << full << missing.arg(deviceFile) << failed
+        << QStringList{deviceFile + " put back from " + deviceFile + ".old"} << true;
+    // Mended: the device still offline after the drop; the box says where the settings are.
+    QTest::newRow("full, device gone after the push")
+        << true << finished << full << QStringLiteral("error: device offline\n")
+        << failed + "\nThe device did not answer: " + deviceFile + " may be missing. Its earlier content is in "
+               + deviceFile + ".old on the device. The new settings are in %1."
+        << QStringList{deviceFile + " not checked after the failed push: error: device offline"} << false;
+    // Mended: a backup that did not go through stops the write before the push.
+    QTest::newRow("backup refused") << true << "cp: can't create '" + deviceFile + ".old': Permission denied\n" << full
+                                    << QString() << notBackedUp << QStringList() << false;
+    QTest::newRow("backup cut off, legacy shell")
+        << true << "cp: write error: No space left on device\r\n" << full << QString() << notBackedUp << QStringList()
+        << false;
+    QTest::newRow("backup without an answer") << true << QString() << full << QString() << notBackedUp << QStringList()
+                                              << false;
 }
 
 void TstCache::failedPushIsReported()
@@ -353,6 +373,8 @@ void TstCache::failedPushIsReported()
     QFETCH(bool, fileExists);
     QFETCH(QString, backupOutput);
     QFETCH(QString, pushOutput);
+    QFETCH(QString, afterPush);
+    QFETCH(QString, box);
     QFETCH(QStringList, afterwards);
     QFETCH(bool, putBack);
 
@@ -363,9 +385,11 @@ void TstCache::failedPushIsReported()
     before.exitCode = fileExists ? 0 : 1;
     before.times = 1;
     f.env.addRule(before);
-    f.env.addRule(lit("shell ls '" + deviceFile + "'"), missing.arg(deviceFile), 1);
-    f.env.addRule(lit("shell cp '" + deviceFile + "' "), backupOutput, backupOutput.isEmpty() ? 0 : 1);
+    f.env.addRule(lit("shell ls '" + deviceFile + "'"), afterPush, 1);
+    // The legacy shell exits 0 whatever cp did.
+    f.env.addRule(lit("shell cp '" + deviceFile + "' "), backupOutput, 0);
     f.env.addRule(lit("push "), pushOutput, 1);
+    proveSteps(f.env);
     f.env.clearAdbRuns();
     ModalAnswerer answers;
     answers.expect(workDialog({"cpreset3"}, QStringLiteral("writecxml")));
@@ -375,15 +399,23 @@ void TstCache::failedPushIsReported()
     f.run();
 
     QCOMPARE(answers.pending(), 0);
-    QCOMPARE(answers.shown().last().text, QStringLiteral("Error pushing xml from PC to device!"));
+    const QString localFile = f.env.appDir() + "/advancedsettings.xml";
+    QCOMPARE(answers.shown().last().text, QString(box).replace("%1", QDir::toNativeSeparators(localFile)));
     QCOMPARE(answers.shown().last().icon, QMessageBox::Critical);
     const QStringList log = f.newLog();
+    if (afterPush.isEmpty()) {
+        // The original stays as it is: nothing was pushed over it.
+        QVERIFY(commandsWith(f.env, "push ").isEmpty());
+        QVERIFY(f.env.logText().contains("backup of advancedsettings.xml failed: " + backupOutput.trimmed()));
+        return;
+    }
     const int pushLog = log.indexOf(pushOutput.section('\n', 0, 0));
     QVERIFY2(pushLog > 0, qPrintable(log.join('\n')));
     QCOMPARE(log.mid(pushLog), QStringList{pushOutput.split('\n')} + QStringList{"error pushing xml script to device!"} + afterwards);
-    const QString putBackCommand = cmd("shell cp '" + deviceFile + ".old' '" + deviceFile + "'");
+    const QString putBackCommand =
+        cmd("shell cp '" + deviceFile + ".old' '" + deviceFile + "' && echo vantrel.step.finished");
     QCOMPARE(f.deviceCommands().contains(putBackCommand), putBack);
-    QVERIFY(QFile::exists(f.env.appDir() + "/advancedsettings.xml"));
+    QVERIFY(QFile::exists(localFile));
 }
 
 void TstCache::localFileNotWritable()
@@ -408,6 +440,7 @@ void TstCache::oddDataFolderStaysOneWord()
     const QString odd = QStringLiteral("/storage/My Kodi's $HOME;x/files");
     Fixture f([&odd](TestEnv &env) { setRedirect(env, "xbmc.data=" + odd + "\r\n"); });
     f.env.addRule(lit("push "), pushed);
+    proveSteps(f.env);
     const TestEnv &env = f.env;
     ModalAnswerer answers;
     answers.expect(workDialog({"cpreset1"}, QStringLiteral("writecxml")));

@@ -364,7 +364,10 @@ void TstE2eFileManagerFaults::pushesRefused()
                               critical(QStringLiteral("Saving ") + folder + QStringLiteral("notes.txt failed. Your edited "
                                                                                           "text is kept in ")
                                        + copy + QStringLiteral(" until vantrel quits.\nThe text from before the edit is kept in ")
-                                       + copy + QStringLiteral(".bak.\nadb: error: failed to copy '") + copy
+                                       + copy + QStringLiteral(".bak.\n")
+                                       // A full device removed the file and has no room to put it back.
+                                       + (readOnly ? QString() : folder + QStringLiteral("notes.txt is missing on the device.\n"))
+                                       + QStringLiteral("adb: error: failed to copy '") + copy
                                        + QStringLiteral("' to '") + folder + QStringLiteral("notes.txt': ") + why + '\n'
                                        + copy + QStringLiteral(": 0 files pushed, 0 skipped. RATE\n"))}));
     }

@@ -181,7 +181,7 @@ void TstE2eKodi::restoreOntoVolume()
     QCOMPARE(seenDialogs(answers),
              (QStringList{
                  QStringLiteral("question: xbmc properties | xbmc_env.properties file found on 127.0.0.1.\n"
-                                "Use its values? [Yes,No,Cancel]"),
+                                "It names /sdcard/kodi_data/org.xbmc.kodi.\nUse its values? [Yes,No,Cancel]"),
                  QStringLiteral("question: Stop Kodi | Cannot restore while Kodi is running on 127.0.0.1.\n"
                                 " Stop org.xbmc.kodi? [Yes,No]"),
                  QStringLiteral("restDialog: Restore for 127.0.0.1 |  [Cancel,OK]"),
@@ -233,10 +233,13 @@ void TstE2eKodi::measureUsage()
     answers.expect(ModalAnswerer::press(QMessageBox::Ok));
     run("on_actionKodi_data_usage_triggered");
 
-    // The usage measures Kodi's own package folder, whatever the redirect says.
-    const QString du = device->adb({QStringLiteral("shell"), QStringLiteral("du -sh /sdcard/Android/data/org.xbmc.kodi")});
+    // The usage measures the package folder that the backup and the move use:
+    // on this scoped device the one in kodi_data, where the data now is.
+    const QString du = device->adb({QStringLiteral("shell"), QStringLiteral("du -sh ") + internalBase});
     const QString size = du.left(du.indexOf('\t'));
-    QVERIFY2(size.endsWith('K'), qPrintable(du));
+    QVERIFY2(size.endsWith('K') || size.endsWith('M'), qPrintable(du));
+    const QString stock = device->adb({QStringLiteral("shell"), QStringLiteral("du -sh /sdcard/Android/data/org.xbmc.kodi")});
+    QVERIFY2(stock.left(stock.indexOf('\t')) != size, qPrintable(stock));
     QCOMPARE(roots, (QStringList{QStringLiteral("/sdcard/"), volume + '/'}));
     QCOMPARE(seenDialogs(answers).value(1), QStringLiteral("information: Kodi Data | Kodi data size:  ") + size + ok);
     QVERIFY(!QFileInfo::exists(QStringLiteral("temp.txt")));

@@ -10,6 +10,9 @@
 
 #include <QTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <memory>
 
 using namespace kodidevice;
@@ -134,6 +137,18 @@ void compareCutShort(const Tree &whole, const Tree &part)
         QVERIFY2(whole.value(it.key(), "<none>") == it.value(), qPrintable(it.key()));
 }
 
+// The transfers the device served in Kodi's data folders.
+QStringList kodiTransfers(const EmulatedDevice &device)
+{
+    QStringList paths;
+    for (const QJsonObject &record : serviceRecords(device, QStringLiteral("sync"))) {
+        const QString path = record.value(QStringLiteral("path")).toString();
+        if (path.contains(QLatin1String("/files/.kodi")))
+            paths << record.value(QStringLiteral("request")).toString() + QLatin1Char(' ') + path;
+    }
+    return paths;
+}
+
 // One case's device, window and connected, selected record, with busybox installed.
 struct Rig : E2eRig {
     Tree storage() const { return treeOf(storageRoot(*device)); }
@@ -156,10 +171,10 @@ QString restoreQuestion()
            + yesNo;
 }
 
-QString redirectQuestion()
+QString redirectQuestion(const QString &base)
 {
-    return QStringLiteral("question: xbmc properties | xbmc_env.properties file found on 127.0.0.1.\nUse its values?"
-                          " [Yes,No,Cancel]");
+    return QStringLiteral("question: xbmc properties | xbmc_env.properties file found on 127.0.0.1.\nIt names ") + base
+           + QStringLiteral(".\nUse its values? [Yes,No,Cancel]");
 }
 
 } // namespace
@@ -179,6 +194,13 @@ private slots:
     void moveOntoAVolumeTooSmall_data();
     void moveOntoAVolumeTooSmall();
     void restoreWithATwoLineRedirect();
+    void moveCopyCutOff_data();
+    void moveCopyCutOff();
+    void redirectWritesCutOff();
+    void restoreWithARedirectToAnotherApp();
+    void backupNamesLinksAndUnreadFolders();
+    void restoreOfALinkedUserdata();
+    void restoreKeepsItsStorageAnswer();
 };
 
 void TstE2eKodiFaults::backupDroppedHalfway()
@@ -353,7 +375,7 @@ void TstE2eKodiFaults::restoreFailsOnTheDevice()
         QVERIFY2(rig.device->setReadOnly(base, false), qPrintable(rig.device->error()));
 
     QCOMPARE(seenDialogs(answers), (QStringList{
-                                redirectQuestion(),
+                                redirectQuestion(base),
                                 restoreQuestion(),
                                 QStringLiteral("critical:  | Restore failed for 127.0.0.1. See log.") + ok,
                             }));
@@ -490,7 +512,7 @@ void TstE2eKodiFaults::restoreWithATwoLineRedirect()
     rig.run("restoreButton_clicked");
 
     QCOMPARE(seenDialogs(answers), (QStringList{
-                                redirectQuestion(),
+                                redirectQuestion(first),
                                 restoreQuestion(),
                                 QStringLiteral("information:  | Restore complete for 127.0.0.1") + ok,
                             }));
@@ -502,6 +524,301 @@ void TstE2eKodiFaults::restoreWithATwoLineRedirect()
     compareTrees(expected, after);
     for (const QString &key : after.keys())
         QVERIFY2(!key.contains(QLatin1String("xbmc.data=")), qPrintable(key));
+}
+
+void TstE2eKodiFaults::moveCopyCutOff_data()
+{
+    QTest::addColumn<QString>("profile");
+    QTest::newRow("current shell") << "firetv";
+    QTest::newRow("legacy shell") << "old";
+}
+
+void TstE2eKodiFaults::moveCopyCutOff()
+{
+    QFETCH(QString, profile);
+
+    // The connection goes while cp copies guisettings.xml and is back before
+    // the next command: the copy ends with no words and exit code 0.
+    const QString card = QStringLiteral("/storage/CARD");
+    Rig rig;
+    startRig(rig, profile, {QStringLiteral("--small-volume"), QStringLiteral("CARD=20000000")});
+    if (QTest::currentTestFailed())
+        return;
+    const QString source = QStringLiteral("/sdcard/Android/data/org.xbmc.kodi");
+    writeDeviceTree(*rig.device, source + QStringLiteral("/files/.kodi"), kodiFiles("device"));
+    const Tree before = rig.storage();
+    QVERIFY2(rig.device->cutShell(QStringLiteral("cp -r"), source + QStringLiteral("/files/.kodi/userdata/guisettings.xml")),
+             qPrintable(rig.device->error()));
+
+    ModalAnswerer answers;
+    answers.expect(pickEntry(QStringLiteral("listDirectories1"), card,
+                             {QStringLiteral("dataButton1"), QStringLiteral("okButton")}));
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    rig.run("mvdataButton_clicked");
+
+    QCOMPARE(serviceRecords(*rig.device, QStringLiteral("fault")).value(0).value(QStringLiteral("fault")).toString(),
+             QStringLiteral("cut_shell"));
+    // No redirect to the partial copy and no question to erase the source.
+    QCOMPARE(seenDialogs(answers), (QStringList{
+                                QStringLiteral("dataDialog: Move Kodi Data |  [Cancel,OK]"),
+                                QStringLiteral("critical:  | File copy failed. See log.") + ok,
+                            }));
+    QVERIFY(rig.env->logLines().contains(QStringLiteral("Data move: copy failed: the device did not say the copy finished")));
+    // The partial copy stays on the card, the source byte for byte, and no redirect file.
+    QVERIFY(QFileInfo(inDeviceView(*rig.device, card + QStringLiteral("/Android/data/org.xbmc.kodi/files/.kodi/userdata")))
+                .isDir());
+    compareTrees(before, rig.storage());
+}
+
+void TstE2eKodiFaults::redirectWritesCutOff()
+{
+    // Each action's redirect write meets a connection that goes: Kodi keeps
+    // the file it had, byte for byte, and the box says the action failed.
+    Rig rig;
+    startRig(rig, QStringLiteral("androidtv11"));
+    if (QTest::currentTestFailed())
+        return;
+    writeDeviceTree(*rig.device, scopedBase + QStringLiteral("/files/.kodi"), kodiFiles("internal"));
+    const QByteArray internal = QStringLiteral("xbmc.data=%1/files\n").arg(scopedBase).toUtf8();
+    QVERIFY(writeDeviceFile(rig.host(redirectFile), internal));
+    const auto cutTheWrite = [&rig] {
+        QVERIFY2(rig.device->cutShell(QStringLiteral("echo xbmc.data="), QString(), true), qPrintable(rig.device->error()));
+    };
+    const auto backAgain = [&rig] { rig.device->adb({QStringLiteral("wait-for-device")}); };
+    const QString onTheCard = volume + QStringLiteral("/kodi_data/org.xbmc.kodi");
+
+    {
+        cutTheWrite();
+        ModalAnswerer answers;
+        answers.expect(pickRow(QStringLiteral("listDirectories1"), 0,
+                               {QStringLiteral("dataButton1"), QStringLiteral("okButton")}));
+        answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+        rig.run("mvdataButton_clicked");
+        QCOMPARE(seenDialogs(answers), (QStringList{
+                                    QStringLiteral("dataDialog: Move Kodi Data |  [Cancel,OK]"),
+                                    QStringLiteral("critical:  | Kodi could not be pointed at ") + onTheCard
+                                        + QStringLiteral(". The data stays at ") + scopedBase + QStringLiteral(". See log.")
+                                        + ok,
+                                }));
+        QCOMPARE(rig.storage().value(storageKey(redirectFile)), internal);
+        backAgain();
+    }
+    {
+        const QString folder = rig.env->home() + QStringLiteral("/backups/kodi1");
+        writePcTree(folder, kodiFiles("backup"));
+        cutTheWrite();
+        ChooserAnswers choosers;
+        choosers.answer(folder);
+        ModalAnswerer answers;
+        answers.expect(ModalAnswerer::press(QMessageBox::No));
+        answers.expect(pickRow(QStringLiteral("listDirectories"), 1, {QStringLiteral("okButton")}));
+        answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+        answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+        rig.run("restoreButton_clicked");
+        QCOMPARE(seenDialogs(answers), (QStringList{
+                                    redirectQuestion(scopedBase),
+                                    QStringLiteral("restDialog: Restore for 127.0.0.1 |  [Cancel,OK]"),
+                                    restoreQuestion(),
+                                    QStringLiteral("critical:  | Failed to create xbmc_env.properties on 127.0.0.1") + ok,
+                                }));
+        QVERIFY(!rig.env->logText().contains(QStringLiteral("Restore completed successfully")));
+        QCOMPARE(rig.storage().value(storageKey(redirectFile)), internal);
+        backAgain();
+    }
+    {
+        // Kodi read the card before; the new area would take its place.
+        const QByteArray card = QStringLiteral("xbmc.data=%1/files\n").arg(onTheCard).toUtf8();
+        QVERIFY(writeDeviceFile(rig.host(redirectFile), card));
+        cutTheWrite();
+        ModalAnswerer answers;
+        answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+        answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+        rig.run("on_actionCreate_kodi_data_triggered");
+        QCOMPARE(seenDialogs(answers), (QStringList{
+                                    QStringLiteral("question: Create Kodi Data | This will overwrite /sdcard/kodi_data/\n"
+                                                   "Proceed?")
+                                        + yesNo,
+                                    QStringLiteral("critical:  | Kodi could not be pointed at ") + scopedBase
+                                        + QStringLiteral(": /sdcard/xbmc_env.properties was not written. See log.") + ok,
+                                }));
+        QCOMPARE(rig.storage().value(storageKey(redirectFile)), card);
+    }
+}
+
+void TstE2eKodiFaults::restoreWithARedirectToAnotherApp()
+{
+    Rig rig;
+    startRig(rig, QStringLiteral("firetv"));
+    if (QTest::currentTestFailed())
+        return;
+    // A stale line names the folder of a notes app.
+    const QString notes = QStringLiteral("/sdcard/Android/data/com.example.notes");
+    QVERIFY(writeDeviceFile(rig.host(redirectFile), QStringLiteral("xbmc.data=%1/files\n").arg(notes).toUtf8()));
+    QVERIFY(writeDeviceFile(rig.host(notes + QStringLiteral("/files/notes.db")), binaryBytes(40000, 9)));
+    QVERIFY(writeDeviceFile(rig.host(notes + QStringLiteral("/files/settings.xml")), "<notes sync=\"on\"/>\n"));
+    const Tree before = rig.storage();
+    const Tree backup = kodiFiles("backup");
+    const QString folder = rig.env->home() + QStringLiteral("/backups/kodi1");
+    writePcTree(folder, backup);
+
+    ChooserAnswers choosers;
+    choosers.answer(folder);
+    ModalAnswerer answers;
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    rig.run("restoreButton_clicked");
+
+    QCOMPARE(seenDialogs(answers), (QStringList{
+                                QStringLiteral("warning: xbmc properties | xbmc_env.properties file found on 127.0.0.1 names ")
+                                    + notes
+                                    + QStringLiteral("/files, which is not a Kodi data folder.\nThe restore does not use "
+                                                     "its folder.")
+                                    + ok,
+                                restoreQuestion(),
+                                QStringLiteral("information:  | Restore complete for 127.0.0.1") + ok,
+                            }));
+    // The notes app's folder byte for byte; the backup in Kodi's own folder,
+    // which Kodi reads without a redirect.
+    const QString base = QStringLiteral("/sdcard/Android/data/org.xbmc.kodi");
+    Tree expected = withFiles(without(before, storageKey(base)), storageKey(base) + QStringLiteral("/files/.kodi"), backup);
+    expected.remove(storageKey(redirectFile));
+    compareTrees(expected, rig.storage());
+}
+
+void TstE2eKodiFaults::backupNamesLinksAndUnreadFolders()
+{
+    Rig rig;
+    startRig(rig, QStringLiteral("firetv"));
+    if (QTest::currentTestFailed())
+        return;
+    // Kodi's data shows the user's photos through a link, and an add-on keeps
+    // its settings in a folder that belongs to another user.
+    const QString data = QStringLiteral("/sdcard/Android/data/org.xbmc.kodi/files/.kodi");
+    const QByteArray photo = binaryBytes(30000, 4);
+    QVERIFY(writeDeviceFile(rig.host(QStringLiteral("/sdcard/DCIM/Camera/IMG_0001.jpg")), photo));
+    QVERIFY(QFile::link(QStringLiteral("/sdcard/DCIM"), rig.host(data + QStringLiteral("/userdata/photos"))));
+    const QString locked = data + QStringLiteral("/userdata/addon_data/plugin.video.locked");
+    QVERIFY(writeDeviceFile(rig.host(locked + QStringLiteral("/settings.xml")), "<settings/>\n"));
+    QVERIFY(::chown(QFile::encodeName(rig.host(locked)).constData(), 0, 0) == 0);
+    QVERIFY(::chmod(QFile::encodeName(rig.host(locked)).constData(), 0700) == 0);
+    const Tree before = rig.storage();
+    QVERIFY(before.value(storageKey(data + QStringLiteral("/userdata/photos"))).startsWith("-> /sdcard/DCIM"));
+    const QString folder = rig.env->home() + QStringLiteral("/backups/kodi1");
+    QVERIFY(QDir().mkpath(folder));
+    const QString linkQuestion = QStringLiteral("question: Backup | Kodi's data on 127.0.0.1 holds links that lead out of "
+                                                "it:\nuserdata/photos -> /sdcard/DCIM\nThe backup would copy what they "
+                                                "point at. Copy it?")
+                                 + yesNo;
+    const QString backupQuestion = QStringLiteral("question: Backup | Backup to ") + folder
+                                   + QStringLiteral(" for 127.0.0.1?") + yesNo;
+
+    {
+        // No: nothing is copied, and the link stays as it is.
+        ChooserAnswers choosers;
+        choosers.answer(folder);
+        ModalAnswerer answers;
+        answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+        answers.expect(ModalAnswerer::press(QMessageBox::No));
+        rig.run("backupButton_clicked");
+        QCOMPARE(seenDialogs(answers), (QStringList{backupQuestion, linkQuestion}));
+        QVERIFY(rig.env->logLines().contains(QStringLiteral(
+            "127.0.0.1: Backup not made: links lead out of Kodi's data: userdata/photos -> /sdcard/DCIM")));
+        QCOMPARE(kodiTransfers(*rig.device), QStringList());
+        QVERIFY(treeOf(folder).isEmpty());
+        compareTrees(before, rig.storage());
+    }
+    {
+        // Yes: the photos are copied as the user chose; the add-on's folder
+        // comes over empty, and the box names it.
+        ChooserAnswers choosers;
+        choosers.answer(folder);
+        ModalAnswerer answers;
+        answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+        answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+        answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+        rig.run("backupButton_clicked");
+        QCOMPARE(seenDialogs(answers),
+                 (QStringList{backupQuestion, linkQuestion,
+                              QStringLiteral("critical:  | Backup for 127.0.0.1 is incomplete. These folders could not be "
+                                             "read and are empty in it:\n")
+                                  + locked + ok}));
+        QVERIFY(rig.env->logLines().contains(QStringLiteral("127.0.0.1: Error: Backup incomplete, folders not read: ")
+                                             + locked));
+        QVERIFY(!rig.env->logText().contains(QStringLiteral("Backup completed successfully")));
+        const Tree pulled = treeOf(folder);
+        QCOMPARE(pulled.value(QStringLiteral("userdata/photos/Camera/IMG_0001.jpg")), photo);
+        QVERIFY(pulled.contains(QStringLiteral("userdata/addon_data/plugin.video.locked/")));
+        QVERIFY(!pulled.contains(QStringLiteral("userdata/addon_data/plugin.video.locked/settings.xml")));
+        compareTrees(before, rig.storage());
+    }
+}
+
+void TstE2eKodiFaults::restoreOfALinkedUserdata()
+{
+    Rig rig;
+    startRig(rig, QStringLiteral("firetv"));
+    if (QTest::currentTestFailed())
+        return;
+    writeDeviceTree(*rig.device, QStringLiteral("/sdcard/Android/data/org.xbmc.kodi/files/.kodi"), kodiFiles("device"));
+    const Tree before = rig.storage();
+    // A desktop Kodi's userdata, shared with the backup folder by a link.
+    const QString desktop = rig.env->home() + QStringLiteral("/desktop kodi");
+    writePcTree(desktop, filesBelow(kodiFiles("desktop"), QStringLiteral("userdata")));
+    const QString folder = rig.env->home() + QStringLiteral("/backups/kodi1");
+    writePcTree(folder + QStringLiteral("/addons"), filesBelow(kodiFiles("backup"), QStringLiteral("addons")));
+    QVERIFY(QFile::link(desktop, folder + QStringLiteral("/userdata")));
+
+    ChooserAnswers choosers;
+    choosers.answer(folder);
+    ModalAnswerer answers;
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    rig.run("restoreButton_clicked");
+
+    QCOMPARE(seenDialogs(answers), (QStringList{QStringLiteral("critical:  | Invalid backup for 127.0.0.1. It holds links, "
+                                                               "not the files they point at:\nuserdata")
+                                                + ok}));
+    QCOMPARE(rig.env->logLines().last(), QStringLiteral("127.0.0.1: Error: Invalid backup. Links in it: userdata"));
+    // Nothing was removed or pushed.
+    compareTrees(before, rig.storage());
+    QCOMPARE(kodiTransfers(*rig.device), QStringList());
+}
+
+void TstE2eKodiFaults::restoreKeepsItsStorageAnswer()
+{
+    Rig rig;
+    startRig(rig, QStringLiteral("androidtv11"));
+    if (QTest::currentTestFailed())
+        return;
+    const Tree backup = kodiFiles("backup");
+    const QString folder = rig.env->home() + QStringLiteral("/backups/kodi1");
+    writePcTree(folder, backup);
+    // The device reboots while the backup is pushed: asked again then, it
+    // would give no answer.
+    QVERIFY2(rig.device->hold(QStringLiteral("/kodi_data/org.xbmc.kodi/files/.kodi/"), QStringLiteral("sync")),
+             qPrintable(rig.device->error()));
+    rig.device->whenHeld([&rig] {
+        rig.device->cutShell(QStringLiteral("getprop ro.build.version.sdk"), QString(), true);
+        rig.device->release();
+    });
+
+    ChooserAnswers choosers;
+    choosers.answer(folder);
+    ModalAnswerer answers;
+    answers.expect(pickRow(QStringLiteral("listDirectories"), 0, {QStringLiteral("okButton")}));
+    answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    rig.run("restoreButton_clicked");
+
+    QCOMPARE(seenDialogs(answers), (QStringList{
+                                QStringLiteral("restDialog: Restore for 127.0.0.1 |  [Cancel,OK]"),
+                                restoreQuestion(),
+                                QStringLiteral("information:  | Restore complete for 127.0.0.1") + ok,
+                            }));
+    QVERIFY(!rig.device->isHeld());
+    // Kodi is pointed at the restored data in kodi_data.
+    QCOMPARE(rig.storage().value(storageKey(redirectFile)), QStringLiteral("xbmc.data=%1/files\n").arg(scopedBase).toUtf8());
+    compareTrees(backup, filesBelow(rig.storage(), storageKey(scopedBase) + QStringLiteral("/files/.kodi")));
 }
 
 QTEST_MAIN(TstE2eKodiFaults)

@@ -4,6 +4,8 @@
 // summary, "bytes" and all, after a refused push too: each action must show its
 // failure box, never its success text, and leave the device's files as they were.
 #include "e2efixture.h"
+#include "tests/e2efilemanager.h"
+#include "core/platform.h"
 #include "tests/kodidevicefiles.h"
 
 #include <QImage>
@@ -19,6 +21,39 @@ const QString dataDir = QStringLiteral("/sdcard/Android/data/org.xbmc.kodi/files
 const QString userdata = dataDir + QStringLiteral("/userdata");
 const QString toolFolder = QStringLiteral("/data/local/tmp/vantrel");
 const QString ok = QStringLiteral(" [OK]");
+
+// Presses a preset and Write XML in the cache dialog.
+ModalAnswerer::Action writeCache()
+{
+    return ModalAnswerer::run([](QWidget *dialog) {
+        kodidevice::clickLater(dialog, QStringLiteral("cpreset2"));
+        kodidevice::clickLater(dialog, QStringLiteral("writecxml"));
+    });
+}
+
+// Picks sources.xml in Edit XML's list.
+ModalAnswerer::Action pickSources()
+{
+    return ModalAnswerer::run([](QWidget *dialog) {
+        auto *list = dialog->findChild<QListWidget *>(QStringLiteral("flistWidget"));
+        for (int i = 0; i < list->count(); ++i) {
+            if (list->item(i)->text().endsWith(QLatin1String("/sources.xml")))
+                list->setCurrentRow(i);
+        }
+        kodidevice::clickLater(dialog, QStringLiteral("selectButton"));
+    });
+}
+
+// Adds a line to the editor's text and saves.
+ModalAnswerer::Action addAndSave(const QString &added)
+{
+    return ModalAnswerer::run([added](QWidget *dialog) {
+        auto *browser = dialog->findChild<QPlainTextEdit *>(QStringLiteral("editorBrowser"));
+        browser->moveCursor(QTextCursor::End);
+        browser->insertPlainText(added);
+        kodidevice::clickLater(dialog, QStringLiteral("saveButton"));
+    });
+}
 
 QByteArray readAll(const QString &path)
 {
@@ -55,6 +90,9 @@ class TstE2eKodiPushes : public QObject
 private slots:
     void refusedPushes_data();
     void refusedPushes();
+    void cacheBackupOnAFullCard();
+    void targetsThatAreFolders();
+    void droppedPushesPutBack();
 };
 
 void TstE2eKodiPushes::refusedPushes_data()
@@ -79,8 +117,9 @@ void TstE2eKodiPushes::refusedPushes()
     QVERIFY2(rig.connectRecord(QStringLiteral("Living room box")), qPrintable(rig.failure));
     QVERIFY2(rig.busyboxInstalled(), qPrintable(rig.failure));
 
-    // Cache settings over an existing file. A full card loses the file to adb,
-    // which removes it before it receives: the backup goes back in its place.
+    // Cache settings over an existing file. A read-only folder refuses the
+    // backup, which stops the write. A full card loses the file to adb, which
+    // removes it before it receives: the backup goes back in its place.
     const QString settings = userdata + QStringLiteral("/advancedsettings.xml");
     const QByteArray oldSettings = "<advancedsettings><cache/></advancedsettings>\n";
     QVERIFY(writeDeviceFile(rig.host(settings), oldSettings));
@@ -97,7 +136,11 @@ void TstE2eKodiPushes::refusedPushes()
         QCOMPARE(seenBoxes(answers), (QStringList{
                                          QStringLiteral("question: XML | advancedsettings.xml exists. Overwrite?\n"
                                                         "(will backup original) [Yes,No]"),
-                                         QStringLiteral("critical:  | Error pushing xml from PC to device!") + ok,
+                                         readOnly ? QStringLiteral("critical:  | advancedsettings.xml could not be "
+                                                                   "backed up, so it was not overwritten: the original "
+                                                                   "is kept. See log.")
+                                                        + ok
+                                                  : QStringLiteral("critical:  | Error pushing xml from PC to device!") + ok,
                                      }));
     }
     QVERIFY2(rig.allow(userdata), qPrintable(rig.device->error()));
@@ -203,6 +246,194 @@ void TstE2eKodiPushes::refusedPushes()
     QVERIFY2(rig.allow(toolFolder), qPrintable(rig.device->error()));
     QCOMPARE(rig.present(toolFolder + QStringLiteral("/busybox")), readOnly);
     QVERIFY(rig.env->logText().contains(QStringLiteral("busybox install failed ")));
+}
+
+void TstE2eKodiPushes::cacheBackupOnAFullCard()
+{
+    // Kodi's data on a card that thumbnails have filled.
+    const QString card = QStringLiteral("/storage/CARD");
+    const QString cardData = card + QStringLiteral("/Android/data/org.xbmc.kodi/files/.kodi");
+    Rig rig;
+    QVERIFY2(rig.start(QStringLiteral("firetv"), {QStringLiteral("--small-volume"), QStringLiteral("CARD=400000")},
+                       E2eRig::WithBusybox),
+             qPrintable(rig.failure));
+    QVERIFY2(rig.connectRecord(QStringLiteral("Living room box")), qPrintable(rig.failure));
+    QVERIFY(writeDeviceFile(rig.host(QStringLiteral("/sdcard/xbmc_env.properties")),
+                            "xbmc.data=" + card.toUtf8() + "/Android/data/org.xbmc.kodi/files\n"));
+    const QString settings = inDeviceView(*rig.device, cardData + QStringLiteral("/userdata/advancedsettings.xml"));
+    const QByteArray mine = "<advancedsettings>\n  <cache><memorysize>1</memorysize></cache>\n  <!-- mine -->\n"
+                            "</advancedsettings>\n";
+    QVERIFY(writeDeviceFile(settings, mine));
+    {
+        const QString fill = inDeviceView(*rig.device, cardData + QStringLiteral("/userdata/Thumbnails/filler.bin"));
+        QVERIFY(writeDeviceFile(fill, QByteArray()));
+        QFile filler(fill);
+        QVERIFY(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+    }
+
+    ModalAnswerer answers;
+    answers.expect(writeCache());
+    answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    rig.run("cacheButton_clicked");
+
+    QCOMPARE(seenBoxes(answers), (QStringList{
+                                     QStringLiteral("question: XML | advancedsettings.xml exists. Overwrite?\n"
+                                                    "(will backup original) [Yes,No]"),
+                                     QStringLiteral("critical:  | advancedsettings.xml could not be backed up, so it was "
+                                                    "not overwritten: the original is kept. See log.")
+                                         + ok,
+                                 }));
+    QVERIFY(rig.env->logText().contains(QStringLiteral("backup of advancedsettings.xml failed: cp: ")));
+    QVERIFY(rig.env->logText().contains(QStringLiteral("No space left on device")));
+    QCOMPARE(readAll(settings), mine);
+    QVERIFY(!rig.env->logText().contains(QStringLiteral("advancedsettings.xml written")));
+}
+
+void TstE2eKodiPushes::targetsThatAreFolders()
+{
+    Rig rig;
+    QVERIFY2(rig.start(QStringLiteral("firetv"), {}, E2eRig::WithBusybox), qPrintable(rig.failure));
+    QVERIFY2(rig.connectRecord(QStringLiteral("Living room box")), qPrintable(rig.failure));
+    QVERIFY2(rig.busyboxInstalled(), qPrintable(rig.failure));
+    // Each file Kodi reads is a folder on this device, with a file of its own.
+    const QStringList targets{userdata + QStringLiteral("/advancedsettings.xml"), dataDir + QStringLiteral("/media/splash.png"),
+                              userdata + QStringLiteral("/keymaps/keyboard.xml")};
+    for (const QString &target : targets)
+        QVERIFY(writeDeviceFile(rig.host(target + QStringLiteral("/inside.txt")), "the user's\n"));
+    const QMap<QString, QByteArray> before = treeOf(rig.host(dataDir));
+    const QString splash = rig.env->home() + QStringLiteral("/Pictures/splash.png");
+    QImage image(64, 36, QImage::Format_RGB32);
+    image.fill(QColor(20, 90, 160));
+    QVERIFY(QDir().mkpath(QFileInfo(splash).path()) && image.save(splash, "PNG"));
+    const QString keymap = rig.env->home() + QStringLiteral("/remotes/keyboard.xml");
+    QVERIFY(writePcFile(keymap, "<keymap><global/></keymap>\n"));
+
+    ChooserAnswers choosers;
+    choosers.answer(splash);
+    choosers.answer(keymap);
+    ModalAnswerer answers;
+    answers.expect(writeCache());
+    for (int i = 0; i < 3; ++i)
+        answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    rig.run("cacheButton_clicked");
+    rig.run("on_actionSplash_Screen_triggered");
+    rig.run("on_actionPush_remote_triggered");
+
+    QStringList expected;
+    for (const QString &target : targets)
+        expected << QStringLiteral("critical:  | ") + target
+                        + QStringLiteral(" on the device is a folder, not a file. Nothing was written.") + ok;
+    QCOMPARE(seenBoxes(answers), expected);
+    // Refused before the file is chosen: nothing was pushed into the folders.
+    QVERIFY(choosers.requests.isEmpty());
+    QCOMPARE(treeOf(rig.host(dataDir)), before);
+}
+
+void TstE2eKodiPushes::droppedPushesPutBack()
+{
+    Rig rig;
+    QVERIFY2(rig.start(QStringLiteral("firetv"), {}, E2eRig::WithBusybox), qPrintable(rig.failure));
+    QVERIFY2(rig.connectRecord(QStringLiteral("Living room box")), qPrintable(rig.failure));
+    QVERIFY2(rig.busyboxInstalled(), qPrintable(rig.failure));
+    // The connection drops in the middle of the push of `name`: adb has
+    // removed the device's file by then, and the device is offline for a moment.
+    const auto dropThePushOf = [&rig](const QString &name, const std::function<void()> &also = {}) {
+        QVERIFY2(rig.device->hold(name + QLatin1Char(','), QStringLiteral("sync")), qPrintable(rig.device->error()));
+        rig.device->whenHeld([&rig, also] {
+            rig.device->dropSyncAfter(1);
+            if (also)
+                also();
+            rig.device->release();
+        });
+    };
+    const QString settings = userdata + QStringLiteral("/advancedsettings.xml");
+    const QByteArray oldSettings = "<advancedsettings><cache/></advancedsettings>\n";
+    QVERIFY(writeDeviceFile(rig.host(settings), oldSettings));
+
+    // Write XML: the backup beside it goes back in its place.
+    {
+        dropThePushOf(QStringLiteral("advancedsettings.xml"));
+        ModalAnswerer answers;
+        answers.expect(writeCache());
+        answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+        answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+        rig.run("cacheButton_clicked");
+        QCOMPARE(seenBoxes(answers).value(1), QStringLiteral("critical:  | Error pushing xml from PC to device!") + ok);
+        QCOMPARE(readAll(rig.host(settings)), oldSettings);
+        QVERIFY(rig.env->logLines().contains(settings + QStringLiteral(" put back from ") + settings + QStringLiteral(".old")));
+    }
+    // Edit XML's save: the .bak it pushed first goes back in its place.
+    const QString sources = userdata + QStringLiteral("/sources.xml");
+    const QByteArray original = readAll(rig.host(sources));
+    {
+        dropThePushOf(QStringLiteral("sources.xml"));
+        ModalAnswerer answers;
+        answers.expect(pickSources());
+        answers.expect(addAndSave(QStringLiteral("<!-- caf\u00e9 -->\n")));
+        answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+        answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+        rig.run("on_actionEdit_XML_triggered");
+        // The edit's own folder, kept with the edit in it.
+        const QStringList folders =
+            QDir(rig.env->settingsDir() + QStringLiteral("scripts")).entryList({QStringLiteral("edit-*")}, QDir::Dirs);
+        QCOMPARE(folders.size(), 1);
+        const QString localCopy =
+            rig.env->settingsDir() + QStringLiteral("scripts/") + folders.first() + QStringLiteral("/sources.xml");
+        QVERIFY(QFile::exists(localCopy));
+        QCOMPARE(seenBoxes(answers).value(1), QStringLiteral("critical:  | Problem replacing sources.xml. Edit abandoned.\n"
+                                                             "Your edit is kept in ")
+                                                  + QDir::toNativeSeparators(localCopy)
+                                                  + QStringLiteral(" until vantrel quits.") + ok);
+        QCOMPARE(readAll(rig.host(sources)), original);
+    }
+    // The file manager's Edit text: the text from before the edit is pushed back.
+    const QString notes = QStringLiteral("/sdcard/Download/notes.txt");
+    const QByteArray oldNotes = "old notes \xc3\xa9\n";
+    QVERIFY(writeDeviceFile(rig.host(notes), oldNotes));
+    {
+        {
+            ModalAnswerer opened;
+            rig.run("fmButton_clicked");
+            QVERIFY(rig.window->fileManager && opened.shown().isEmpty());
+        }
+        rig.window->fileManager->setPath1(QStringLiteral("/sdcard/Download/"));
+        e2efm::selectIn(rig.window->fileManager, 1, {notes});
+        dropThePushOf(QStringLiteral("notes.txt"));
+        ModalAnswerer answers;
+        answers.expect(addAndSave(QStringLiteral("new notes\n")));
+        answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+        answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+        QVERIFY(QMetaObject::invokeMethod(rig.window->fileManager, "on_editButton_clicked", Qt::DirectConnection));
+        QVERIFY2(seenBoxes(answers).value(1).startsWith(QStringLiteral("critical:  | Saving ") + notes
+                                                        + QStringLiteral(" failed. Your edited text is kept in ")),
+                 qPrintable(seenBoxes(answers).join('\n')));
+        QVERIFY(!seenBoxes(answers).value(1).contains(QStringLiteral("missing")));
+        QCOMPARE(readAll(rig.host(notes)), oldNotes);
+        rig.window->fileManager->close();
+    }
+    // A device that still cannot put the file back: the box says where its content is.
+    {
+        dropThePushOf(QStringLiteral("advancedsettings.xml"), [&rig, settings] {
+            rig.device->cutShell(QStringLiteral("cp '"), settings + QStringLiteral(".old"));
+        });
+        ModalAnswerer answers;
+        answers.expect(writeCache());
+        answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+        answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+        rig.run("cacheButton_clicked");
+        QCOMPARE(seenBoxes(answers).value(1),
+                 QStringLiteral("critical:  | Error pushing xml from PC to device!\n") + settings
+                     + QStringLiteral(" is missing on the device. Its earlier content is in ") + settings
+                     + QStringLiteral(".old on the device. The new settings are in ")
+                     + QDir::toNativeSeparators(rig.env->appDir() + QStringLiteral("/advancedsettings.xml")) + QLatin1Char('.')
+                     + ok);
+        QVERIFY(!rig.present(settings));
+        QCOMPARE(readAll(rig.host(settings + QStringLiteral(".old"))), oldSettings);
+    }
 }
 
 QTEST_MAIN(TstE2eKodiPushes)

@@ -141,8 +141,6 @@ inline QList<QStringList> runsWith(const TestEnv &env, const QString &piece)
     return found;
 }
 
-// Lets the adb stand-in keep a copy of every file given to push, so a test
-// can read what reached the device after the program removed its local files.
 // The local copy of the file manager's last edit, as its pull or push named it.
 inline QString editCopy(const TestEnv &env)
 {
@@ -157,6 +155,8 @@ inline QString editCopy(const TestEnv &env)
     return QString();
 }
 
+// Lets the adb stand-in keep a copy of every file given to push, so a test
+// can read what reached the device after the program removed its local files.
 inline QString capturePushes(const TestEnv &env)
 {
     const QString capture = env.home() + QStringLiteral("/pushed");

@@ -59,6 +59,7 @@ void moveDevice(TestEnv &env, bool scoped, const QString &destinationData, int m
     setKodiStopped(env);
     setScoped(env, scoped);
     setVolumes(env, QStringLiteral("/storage\r\n/storage/emulated\r\n/storage/self\r\n") + volume + "\r\n");
+    proveSteps(env);
 }
 
 // The device listing after each long job and the questions of the scoped-storage test.
@@ -276,19 +277,22 @@ void TstKodiData::moveBothWays()
     QCOMPARE(shown[2].icon, QMessageBox::Information);
 
     const QString copy = p + "shell cp -r '" + source + "/files/.kodi' '" + destination + "/files'";
+    const QString proof = QStringLiteral(" && echo vantrel.step.finished");
     QStringList expected{p + "shell ps -A | grep 'org.xbmc.kodi' || ps | grep 'org.xbmc.kodi'",
                          p + "shell /data/local/tmp/vantrel/busybox find /storage -type d -maxdepth 1",
                          p + "shell ls '" + source + "/files/.kodi'",
                          p + "shell test '" + source + "' -ef '" + destination + "' && echo same || echo apart",
                          p + "shell ls '" + destination + "/files/.kodi'",
                          p + "shell mkdir -p '" + destination + "/files'",
-                         copy,
+                         copy + proof,
                          p + "shell test -e '" + destination + "/files/.kodi'",
-                         p + "shell ls '" + destination + "/files/.kodi'",
-                         p + "shell test -e /sdcard/xbmc_env.properties",
-                         p + "shell rm /sdcard/xbmc_env.properties"};
+                         p + "shell ls '" + destination + "/files/.kodi'"};
+    // The old redirect file stands until the new one is whole.
     if (redirectWritten)
-        expected << p + "shell echo xbmc.data='" + destination + "/files' > /sdcard/xbmc_env.properties";
+        expected << p + "shell echo xbmc.data='" + destination + "/files' > /sdcard/xbmc_env.properties.new" + proof
+                 << p + "shell mv -f /sdcard/xbmc_env.properties.new /sdcard/xbmc_env.properties" + proof;
+    else
+        expected << p + "shell rm -f /sdcard/xbmc_env.properties" + proof;
     if (erase)
         expected << p + "shell rm -rf '" + eraseTarget + "'";
     QCOMPARE(withoutProbes(env.adbCommands()), expected);
@@ -346,6 +350,9 @@ void TstKodiData::moveStopsBeforeTouchingData_data()
                                            << partial;
     QTest::newRow("copy stopped half-way, shell exits 0")
         << "copy half-way, exit 0" << QStringList{"OK"} << "File copy failed. See log." << partial;
+    // Mended: a connection that went during the copy leaves no words and exit
+    // code 0, and the partial copy passes the later checks.
+    QTest::newRow("copy cut off") << "copy cut" << QStringList{"OK"} << "File copy failed. See log." << partial;
     QTest::newRow("thumbnails") << "thumbnails" << QStringList{"OK"} << "Moving thumbnails is not available."
                                 << QString();
 }
@@ -376,7 +383,9 @@ void TstKodiData::moveStopsBeforeTouchingData()
         env.addRule(lit(" -ef "), QStringLiteral("same\r\n"));
     if (failure == "compare")
         env.addRule(lit(" -ef "), QStringLiteral("error: closed\n"), 1);
-    if (failure.startsWith("copy half-way")) {
+    if (failure == "copy cut") {
+        env.addRule(lit(" cp -r "), QString());
+    } else if (failure.startsWith("copy half-way")) {
         env.addRule(lit(" cp -r "), QStringLiteral("cp: write error: No space left on device\r\n"),
                     failure.endsWith("exit 0") ? 0 : 1);
     } else if (failure.startsWith("copy")) {
@@ -420,7 +429,9 @@ void TstKodiData::moveStopsBeforeTouchingData()
     }
     if (!logLine.isEmpty())
         QCOMPARE(env.logLines().last(), logLine);
-    if (failure.startsWith("copy"))
+    if (failure == "copy cut")
+        QVERIFY(env.logLines().contains("Data move: copy failed: the device did not say the copy finished"));
+    else if (failure.startsWith("copy"))
         QVERIFY(env.logLines().filter("Data move: copy failed: cp: ").size() == 1);
     if (failure == "exists")
         QCOMPARE(answerer.shown().last().text, QStringLiteral("Kodi data already exists. Overwrite?"));
@@ -437,8 +448,8 @@ void TstKodiData::moveKeepsTheSourceWhenKodiCannotBePointedAtTheCopy()
     MainWindow window;
     selectDevice(window);
     const QString destination = volume + "/Android/data/org.xbmc.kodi";
-    moveDevice(env, false, destination + "/files/.kodi");
     env.addRule(lit(" echo xbmc.data="), QStringLiteral("sh: can't create /sdcard/xbmc_env.properties: Read-only file system\n"));
+    moveDevice(env, false, destination + "/files/.kodi");
 
     ModalAnswerer answers;
     QStringList entries;
@@ -451,6 +462,9 @@ void TstKodiData::moveKeepsTheSourceWhenKodiCannotBePointedAtTheCopy()
     QCOMPARE(answers.shown()[1].text, "Kodi could not be pointed at " + destination
                                           + ". The data stays at /sdcard/Android/data/org.xbmc.kodi. See log.");
     QVERIFY(commandsWith(env, " rm -rf ").isEmpty());
+    // Mended: the old redirect file was never removed, so Kodi still reads the source.
+    QVERIFY(commandsWith(env, " rm /sdcard/xbmc_env.properties").isEmpty());
+    QVERIFY(commandsWith(env, " rm -f /sdcard/xbmc_env.properties ").isEmpty());
 }
 
 void TstKodiData::moveOverExistingData()
@@ -512,6 +526,7 @@ void TstKodiData::create()
     setKodiInstalled(env);
     setKodiStopped(env);
     setScoped(env, scoped);
+    proveSteps(env);
 
     ModalAnswerer answers;
     QList<QWidget *> parents;
@@ -538,7 +553,9 @@ void TstKodiData::create()
     }
     expected << p + "shell rm -rf '" + base + "'" << p + "shell ls '" + base + "'"
              << p + "shell mkdir -p '" + base + "/files/.kodi'" << p + "shell ls '" + base + "/files/.kodi'"
-             << p + "shell echo xbmc.data='" + base + "/files' > /sdcard/xbmc_env.properties";
+             << p + "shell echo xbmc.data='" + base
+                    + "/files' > /sdcard/xbmc_env.properties.new && echo vantrel.step.finished"
+             << p + "shell mv -f /sdcard/xbmc_env.properties.new /sdcard/xbmc_env.properties && echo vantrel.step.finished";
     QCOMPARE(withoutProbes(env.adbCommands()), expected);
     QVERIFY(env.logLines().contains(QStringLiteral("create /sdcard/xbmc_env.properties")));
 }
@@ -561,6 +578,12 @@ void TstKodiData::createFailures_data()
         << QString() << true;
     QTest::newRow("folder not created") << "mkdir" << QStringList{"OK"} << QStringList{"Error creating Kodi data folder"}
                                         << "Restore error:mkdir: '/sdcard/kodi_data': Read-only file system" << false;
+    // Mended: a redirect file that was not written is no created data area.
+    QTest::newRow("redirect not written")
+        << "redirect" << QStringList{"OK"}
+        << QStringList{"Kodi could not be pointed at /sdcard/kodi_data/org.xbmc.kodi: /sdcard/xbmc_env.properties was not "
+                       "written. See log."}
+        << "sh: can't create /sdcard/xbmc_env.properties.new: Read-only file system" << true;
 }
 
 void TstKodiData::createFailures()
@@ -585,11 +608,14 @@ void TstKodiData::createFailures()
         env.addRule(lit(" mkdir -p "), QStringLiteral("mkdir: '/sdcard/kodi_data': Read-only file system"));
         env.addRule(lit(base + "/files/.kodi'"), "No such file or directory\n");
     }
+    if (failure == "redirect")
+        env.addRule(lit(" echo xbmc.data="), "sh: can't create /sdcard/xbmc_env.properties.new: Read-only file system\n", 1);
     env.addRule(lit("shell ls '" + base + "'") + "$", "No such file or directory\n");
     env.addRule(lit("getprop ro.build.version.release"), QStringLiteral("11\n"));
     setKodiInstalled(env);
     setKodiStopped(env);
     setScoped(env, false);
+    proveSteps(env);
 
     ModalAnswerer answerer;
     for (const QString &answer : answers)
@@ -605,29 +631,41 @@ void TstKodiData::createFailures()
     if (!logLine.isEmpty())
         QCOMPARE(env.logLines().last(), logLine);
     QCOMPARE(!commandsWith(env, "shell echo ").isEmpty(), written);
-    QCOMPARE(!commandsWith(env, " rm -rf ").isEmpty(), failure == "appops" || failure == "mkdir");
+    QCOMPARE(!commandsWith(env, " rm -rf ").isEmpty(), failure == "appops" || failure == "mkdir" || failure == "redirect");
+    // The old redirect file is never removed: it stands until a new one replaces it.
+    QVERIFY(commandsWith(env, "rm -f /sdcard/xbmc_env.properties ").isEmpty());
 }
 
 void TstKodiData::usageSize_data()
 {
     QTest::addColumn<QString>("du");
     QTest::addColumn<QString>("text");
-    QTest::newRow("gigabytes") << "1.5G\t/sdcard/Android/data/org.xbmc.kodi\r\n" << "Kodi data size:  1.5G";
-    QTest::newRow("megabytes") << "512M\t/sdcard/Android/data/org.xbmc.kodi\n" << "Kodi data size:  512M";
+    QTest::addColumn<bool>("scoped");
+    QTest::newRow("gigabytes") << "1.5G\t/sdcard/Android/data/org.xbmc.kodi\r\n" << "Kodi data size:  1.5G" << false;
+    QTest::newRow("megabytes") << "512M\t/sdcard/Android/data/org.xbmc.kodi\n" << "Kodi data size:  512M" << false;
     QTest::newRow("missing") << "du: /sdcard/Android/data/org.xbmc.kodi: No such file or directory\n"
-                             << "Kodi data size:  No data found";
-    QTest::newRow("no unit") << "du: /sdcard/Android/data/org.xbmc.kodi: Permission denied\n" << "Kodi data size:  ";
+                             << "Kodi data size:  No data found" << false;
+    QTest::newRow("no unit") << "du: /sdcard/Android/data/org.xbmc.kodi: Permission denied\n" << "Kodi data size:  "
+                             << false;
+    // Mended: the size alone, whatever letters the folder's name holds.
+    QTest::newRow("a card named GAMES") << "296.0K\t/storage/GAMES/Android/data/org.xbmc.kodi\n"
+                                        << "Kodi data size:  296.0K" << false;
+    QTest::newRow("bytes only") << "0\t/storage/MEDIA/Android/data/org.xbmc.kodi\n" << "Kodi data size:  0" << false;
+    // Mended: on a scoped device the data the other actions use is in kodi_data.
+    QTest::newRow("scoped") << "3.2M\t/sdcard/kodi_data/org.xbmc.kodi\n" << "Kodi data size:  3.2M" << true;
 }
 
 void TstKodiData::usageSize()
 {
     QFETCH(QString, du);
     QFETCH(QString, text);
+    QFETCH(bool, scoped);
 
     TestEnv env;
     MainWindow window;
     selectDevice(window);
     env.addRule(lit(" du -sh "), du);
+    setScoped(env, scoped);
 
     ModalAnswerer answers;
     answers.expect(ModalAnswerer::run([](QWidget *dialog) { queueClick(dialog, QStringLiteral("okButton")); }));
@@ -642,7 +680,8 @@ void TstKodiData::usageSize()
     QCOMPARE(box.text, text);
     QCOMPARE(box.icon, QMessageBox::Information);
     QCOMPARE(box.buttons, QStringList{"OK"});
-    QCOMPARE(commandsWith(env, " du -sh "), QStringList{p + "shell du -sh '/sdcard/Android/data/org.xbmc.kodi'"});
+    QCOMPARE(commandsWith(env, " du -sh "),
+             QStringList{p + "shell du -sh '/sdcard/" + (scoped ? "kodi_data" : "Android/data") + "/org.xbmc.kodi'"});
 }
 
 void TstKodiData::usageRootChoice_data()

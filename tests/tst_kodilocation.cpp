@@ -20,8 +20,14 @@ private slots:
     void storageVolumeFilter_data();
     void storageVolumeFilter();
     void redirectWriteKeepsThePathOneWord();
+    void redirectWriteSteps_data();
+    void redirectWriteSteps();
     void restoreBase_data();
     void restoreBase();
+    void redirectForThePackage_data();
+    void redirectForThePackage();
+    void kodiDataWalk_data();
+    void kodiDataWalk();
     void runningCheck_data();
     void runningCheck();
 };
@@ -189,16 +195,68 @@ void TstKodiLocation::redirectWriteKeepsThePathOneWord()
     selectDevice(window);
     const QString packageDir = QStringLiteral("/storage/My Kodi's $HOME d\u00e9j\u00e0/kodi_data/org.xbmc.kodi");
     env.addRule(lit(QStringLiteral("echo xbmc.data=")), QStringLiteral("sh: can't create\n"));
-    QCOMPARE(window.writeKodiRedirect(prefix(env), packageDir), QStringLiteral("sh: can't create\n"));
+    QCOMPARE(window.writeKodiRedirect(prefix(env), packageDir), QStringLiteral("sh: can't create"));
 
     const QList<QStringList> runs = env.adbRuns();
-    QCOMPARE(runs.size(), 1);
+    QCOMPARE(runs.size(), 2);
     const QStringList run = runs.first();
     QCOMPARE(run.mid(0, 4), (QStringList{"-s", "192.168.1.50:5555", "shell", "echo"}));
-    QCOMPARE(run.mid(5), (QStringList{">", "/sdcard/xbmc_env.properties"}));
+    // Written beside the old file, which stands until the new one is whole.
+    QCOMPARE(run.mid(5), (QStringList{">", "/sdcard/xbmc_env.properties.new", "&&", "echo", "vantrel.step.finished"}));
     // The device shell reads the line as one word holding the whole path.
     QCOMPARE(shellWords(run.mid(3, 2).join(' ')),
              (QStringList{"echo", "xbmc.data=" + packageDir + "/files"}));
+    QCOMPARE(runs.last().join(' '), QStringLiteral("-s 192.168.1.50:5555 shell rm -f /sdcard/xbmc_env.properties.new"));
+}
+
+void TstKodiLocation::redirectWriteSteps_data()
+{
+    QTest::addColumn<QString>("written");  // the answers to the write beside, the move and the read-back
+    QTest::addColumn<QString>("moved");
+    QTest::addColumn<QString>("readBack");
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<QStringList>("steps");
+
+    const QString line = QStringLiteral("xbmc.data=/storage/ABCD-1234/kodi_data/org.xbmc.kodi/files\n");
+    const QString write = QStringLiteral("echo xbmc.data='/storage/ABCD-1234/kodi_data/org.xbmc.kodi/files' > "
+                                         "/sdcard/xbmc_env.properties.new && echo vantrel.step.finished");
+    const QString move = QStringLiteral("mv -f /sdcard/xbmc_env.properties.new /sdcard/xbmc_env.properties && echo "
+                                        "vantrel.step.finished");
+    const QString readBack = QStringLiteral("cat /sdcard/xbmc_env.properties");
+    const QString tidy = QStringLiteral("rm -f /sdcard/xbmc_env.properties.new");
+    QTest::newRow("both steps proven") << finished << finished << QString() << QString() << QStringList{write, move};
+    QTest::newRow("write refused") << "sh: can't create /sdcard/xbmc_env.properties.new: Read-only file system\n"
+                                   << QString() << QString()
+                                   << "sh: can't create /sdcard/xbmc_env.properties.new: Read-only file system"
+                                   << QStringList{write, tidy};
+    // A connection that went during the write: no answer, exit code 0.
+    QTest::newRow("write cut") << QString() << QString() << QString() << "no answer from the device"
+                               << QStringList{write, tidy};
+    QTest::newRow("move's answer lost, file moved") << finished << QString() << line << QString()
+                                                    << QStringList{write, move, readBack};
+    QTest::newRow("move's answer lost, old file stands")
+        << finished << QString() << "xbmc.data=/sdcard/Android/data/org.xbmc.kodi/files\n" << "no answer from the device"
+        << QStringList{write, move, readBack, tidy};
+}
+
+void TstKodiLocation::redirectWriteSteps()
+{
+    QFETCH(QString, written);
+    QFETCH(QString, moved);
+    QFETCH(QString, readBack);
+    QFETCH(QString, result);
+    QFETCH(QStringList, steps);
+
+    TestEnv env;
+    MainWindow window;
+    selectDevice(window);
+    env.addRule(lit(QStringLiteral(" echo xbmc.data=")), written);
+    env.addRule(lit(QStringLiteral(" mv -f ")), moved);
+    env.addRule(lit(QStringLiteral(" cat ")), readBack);
+    QCOMPARE(window.writeKodiRedirect(prefix(env), QStringLiteral("/storage/ABCD-1234/kodi_data/org.xbmc.kodi")), result);
+    QStringList commands = env.adbCommands();
+    commands.replaceInStrings(QStringLiteral("-s 192.168.1.50:5555 shell "), QString());
+    QCOMPARE(commands, steps);
 }
 
 void TstKodiLocation::restoreBase_data()
@@ -243,6 +301,90 @@ void TstKodiLocation::restoreBase()
     QFETCH(QString, content);
     QFETCH(QString, base);
     QCOMPARE(restoreBaseFromRedirect(content), base);
+}
+
+void TstKodiLocation::redirectForThePackage_data()
+{
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<QString>("package");
+    QTest::addColumn<bool>("followed");
+
+    const QString kodi = QStringLiteral("org.xbmc.kodi");
+    QTest::newRow("internal") << "xbmc.data=/sdcard/Android/data/org.xbmc.kodi/files" << kodi << true;
+    QTest::newRow("internal, kodi_data") << "xbmc.data=/sdcard/kodi_data/org.xbmc.kodi/files" << kodi << true;
+    QTest::newRow("internal by its long name") << "xbmc.data=/storage/emulated/0/kodi_data/org.xbmc.kodi/files" << kodi
+                                               << true;
+    QTest::newRow("volume") << "xbmc.data=/storage/ABCD-1234/Android/data/org.xbmc.kodi/files" << kodi << true;
+    QTest::newRow("volume, kodi_data") << "xbmc.data=/storage/ABCD-1234/kodi_data/org.xbmc.kodi/files" << kodi << true;
+    QTest::newRow("SPMC's own") << "xbmc.data=/storage/ABCD-1234/kodi_data/com.semperpax.spmc16/files"
+                                << "com.semperpax.spmc16" << true;
+    // Mended: another app's folder, or one of another Kodi, is never followed.
+    QTest::newRow("another app") << "xbmc.data=/sdcard/Android/data/com.example.notes/files" << kodi << false;
+    QTest::newRow("another Kodi") << "xbmc.data=/sdcard/Android/data/org.xbmc.kodi.beta/files" << kodi << false;
+    QTest::newRow("stable Kodi for the beta") << "xbmc.data=/sdcard/Android/data/org.xbmc.kodi/files"
+                                              << "org.xbmc.kodi.beta" << false;
+    QTest::newRow("package deeper down") << "xbmc.data=/sdcard/Download/Android/data/org.xbmc.kodi/files" << kodi
+                                         << false;
+    QTest::newRow("outside the storage") << "xbmc.data=/data/local/tmp/Android/data/org.xbmc.kodi/files" << kodi << false;
+    QTest::newRow("emulated itself") << "xbmc.data=/storage/emulated/kodi_data/org.xbmc.kodi/files" << kodi << false;
+    QTest::newRow("a storage root") << "xbmc.data=/sdcard/" << kodi << false;
+}
+
+void TstKodiLocation::redirectForThePackage()
+{
+    QFETCH(QString, content);
+    QFETCH(QString, package);
+    QFETCH(bool, followed);
+    QCOMPARE(redirectNamesOwnPackage(content, package), followed);
+}
+
+void TstKodiLocation::kodiDataWalk_data()
+{
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<bool>("finished");
+    QTest::addColumn<QStringList>("links");
+    QTest::addColumn<QStringList>("unreadable");
+
+    const QString data = QStringLiteral("/sdcard/Android/data/org.xbmc.kodi/files/.kodi");
+    const QString real = QStringLiteral("/storage/emulated/0/Android/data/org.xbmc.kodi/files/.kodi\n");
+    const QString word = QStringLiteral("vantrel.step.finished\n");
+    QTest::newRow("nothing to say") << real + word << true << QStringList() << QStringList();
+    QTest::newRow("a link out") << real + "'" + data + "/userdata/photos' -> '/sdcard/DCIM'\n" + word << true
+                                << QStringList{"userdata/photos -> /sdcard/DCIM"} << QStringList();
+    QTest::newRow("links inside") << real + "'" + data + "/userdata/a' -> '../addons'\n'" + data + "/userdata/b' -> '"
+                                         + real.trimmed() + "/media'\n'" + data + "/c' -> '" + data + "/addons'\n" + word
+                                  << true << QStringList() << QStringList();
+    QTest::newRow("a relative link out, a blank in its name")
+        << real + "'" + data + "/userdata/my films' -> '../../../../Movies'\n" + word << true
+        << QStringList{"userdata/my films -> ../../../../Movies"} << QStringList();
+    QTest::newRow("a folder not read") << real + "find: " + data + "/userdata/addon_data/plugin.x: Permission denied\n" + word
+                                       << true << QStringList() << QStringList{data + "/userdata/addon_data/plugin.x"};
+    QTest::newRow("legacy shell") << QString(real + "'" + data + "/userdata/photos' -> '/sdcard/DCIM'\nfind: " + data
+                                             + "/userdata/x: Permission denied\n" + word)
+                                         .replace("\n", "\r\n")
+                                  << true << QStringList{"userdata/photos -> /sdcard/DCIM"}
+                                  << QStringList{data + "/userdata/x"};
+    // A walk cut off, or one that never ran, says nothing of what it missed.
+    QTest::newRow("cut off") << real + "'" + data + "/userdata/photos' -> '/sdcard/DCIM'\n" << false << QStringList()
+                             << QStringList();
+    QTest::newRow("no answer") << QString() << false << QStringList() << QStringList();
+    QTest::newRow("no busybox") << "/system/bin/sh: /data/local/tmp/vantrel/busybox: not found\n" << false
+                                << QStringList() << QStringList();
+}
+
+void TstKodiLocation::kodiDataWalk()
+{
+    QFETCH(QString, output);
+    QFETCH(bool, finished);
+    QFETCH(QStringList, links);
+    QFETCH(QStringList, unreadable);
+
+    const KodiDataWalk walk = parseKodiDataWalk(output, QStringLiteral("/sdcard/Android/data/org.xbmc.kodi/files/.kodi"));
+    QCOMPARE(walk.finished, finished);
+    if (!finished)
+        return;
+    QCOMPARE(walk.outwardLinks, links);
+    QCOMPARE(walk.unreadable, unreadable);
 }
 
 void TstKodiLocation::runningCheck_data()

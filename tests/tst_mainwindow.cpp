@@ -220,9 +220,11 @@ void TstMainWindow::everyEntryOpensItsAction()
     TestEnv env;
     vantrel::setHostsForTesting(QString(), QStringLiteral("www.vantrel.test"));
     env.addRule(QStringLiteral("pm list packages"), QStringLiteral("package:org.xbmc.kodi\n"));
-    // Entries that ask the device first: the timers its version, the splash screen its busybox.
+    // Entries that ask the device first: the timers its version, the splash screen its busybox,
+    // the restore its storage.
     env.addRule(QStringLiteral("getprop ro.build.version.release"), QStringLiteral("11\n"));
     env.addRule(QStringLiteral("busybox echo vantrel.busybox.runs"), QStringLiteral("vantrel.busybox.runs\n"));
+    env.addRule(QStringLiteral("getprop ro.build.version.sdk"), QStringLiteral("25\n"));
     MainWindow window;
     addDeviceRow({{QStringLiteral("description"), QStringLiteral("Box")},
                   {QStringLiteral("daddr"), QStringLiteral("10.0.0.5")},

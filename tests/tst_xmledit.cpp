@@ -478,8 +478,10 @@ void TstXmlEdit::failures()
 
     const bool pullFails = stage == QLatin1String("pull");
     Fixture f(pullFails ? box.mid(QStringLiteral("Edit failed ").size()) : pulled);
-    if (stage == QLatin1String("replace, gone"))
+    if (stage == QLatin1String("replace, gone")) {
         f.env.addRule(lit("shell ls '" + sources + "'"), "ls: " + sources + ": No such file or directory\n", 1);
+        f.env.addRule(lit("shell cp '" + sources + ".bak'"), QStringLiteral("vantrel.step.finished\n"));
+    }
     if (stage.startsWith(QLatin1String("replace"))) {
         FakeAdbRule backupPushed;
         backupPushed.match = lit(" push ");
@@ -510,7 +512,8 @@ void TstXmlEdit::failures()
     QCOMPARE(last.buttons, QStringList{"OK"});
     QCOMPARE(f.newLog(), log);
     QCOMPARE(f.runsWith("push").size(), pushes);
-    QCOMPARE(f.deviceCommands().contains(cmd("shell cp '" + sources + ".bak' '" + sources + "'")),
+    QCOMPARE(f.deviceCommands().contains(cmd("shell cp '" + sources + ".bak' '" + sources
+                                             + "' && echo vantrel.step.finished")),
              stage == QLatin1String("replace, gone"));
     // After a failed push both local files stay for the user to look at.
     QCOMPARE(QFile::exists(f.localCopy()), !pullFails);
