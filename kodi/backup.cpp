@@ -117,6 +117,13 @@ void MainWindow::backupButton_clicked()
     // outside (the user's photos, a folder of films) would be copied whole.
     // And a folder the device's shell may not read comes over empty.
     const QString dataDir = packageDir + QStringLiteral("/files/.kodi");
+    // The walk runs the busybox the program puts on the device; a failed
+    // installation has said so in its own box.
+    if (!is_busybox()) {
+        logfile(address + QStringLiteral(": Error: Backup failed: busybox not installed"));
+        return;
+    }
+    busybox_permissions();
     const QString walked = runProcess(kodiDataWalkCommand(adb, dataDir));
     const KodiDataWalk walk = parseKodiDataWalk(walked, dataDir);
     if (!walk.finished) {

@@ -94,9 +94,21 @@ inline void proveSteps(TestEnv &env)
     env.addRule(lit(QStringLiteral(" && echo vantrel.step.finished")), finished);
 }
 
-// The walk through Kodi's data before a backup: no links, every folder read.
+// The program's busybox is on the device and runs.
+inline void setBusyboxPresent(TestEnv &env)
+{
+    env.addRule(QStringLiteral("shell ls /data/local/tmp/vantrel$"), QStringLiteral("busybox\n"));
+    env.addRule(lit(QStringLiteral("shell ls /data/local/tmp/vantrel/busybox")),
+                QStringLiteral("/data/local/tmp/vantrel/busybox\n"));
+    // A busybox that runs answers the check with its word.
+    env.addRule(lit(QStringLiteral("busybox echo vantrel.busybox.runs")), QStringLiteral("vantrel.busybox.runs\n"));
+}
+
+// The walk through Kodi's data before a backup (with the busybox it runs): no
+// links, every folder read.
 inline void setKodiDataWalked(TestEnv &env, const QString &lines = QString())
 {
+    setBusyboxPresent(env);
     env.addRule(lit(QStringLiteral(" readlink -f ")),
                 QStringLiteral("/storage/emulated/0/Android/data/org.xbmc.kodi/files/.kodi\n") + lines + finished);
 }

@@ -306,6 +306,9 @@ void TstBackup::backupRefusals_data()
     QTest::newRow("cancelled chooser") << "chooser" << QString() << "192.168.1.50: Error: No backup destination selected";
     QTest::newRow("volume chooser cancelled") << "volumes" << QString() << QString();
     QTest::newRow("question answered No") << "question" << QString() << QString();
+    // The walk before the pull needs the program's busybox on the device.
+    QTest::newRow("busybox cannot be installed") << "busybox" << "busybox install failed. See log."
+                                                 << "192.168.1.50: Error: Backup failed: busybox not installed";
     QTest::newRow("pull creates no userdata") << "pull" << "Backup failed for 192.168.1.50. See log."
                                               << "192.168.1.50: Error: Backup failed: "
                                                  "adb: error: failed to stat remote object";
@@ -329,6 +332,11 @@ void TstBackup::backupRefusals()
         env.addRule(lit("shell ls '" + packageDir + "/files/.kodi'"), "No such file or directory\n", 1);
     if (failure == "volumes")
         setVolumes(env, QStringLiteral("/storage/ABCD-1234\n"));
+    if (failure == "busybox") {
+        env.addRule(lit("shell ls /data/local/tmp/vantrel/busybox"),
+                    "ls: /data/local/tmp/vantrel/busybox: No such file or directory\n", 1);
+        env.addRule(lit("adbfiles/busybox"), "adb: error: cannot stat 'busybox': No such file or directory\n", 1);
+    }
     env.addRule(lit("pull "), QStringLiteral("adb: error: failed to stat remote object"), 1);
     plainDevice(env);
     const QString folder = env.home() + "/backups/kodi1";
@@ -344,7 +352,7 @@ void TstBackup::backupRefusals()
         answers.expect(chooseVolume(-1, seen));
     else if (failure == "question")
         answers.expect(ModalAnswerer::press(QMessageBox::No));
-    else if (failure == "pull" || failure == "stale")
+    else if (failure == "pull" || failure == "stale" || failure == "busybox")
         answers.expect(ModalAnswerer::press(QMessageBox::Yes));
     if (!boxText.isEmpty())
         answers.expect(ModalAnswerer::press(QMessageBox::Ok));

@@ -27,14 +27,6 @@ QString missing(const QString &path)
     return QStringLiteral("ls: ") + path + QStringLiteral(": No such file or directory\n");
 }
 
-void busyboxPresent(TestEnv &env)
-{
-    env.addRule(QStringLiteral("shell ls /data/local/tmp/vantrel$"), QStringLiteral("busybox\n"));
-    env.addRule(lit("shell ls /data/local/tmp/vantrel/busybox"), QStringLiteral("/data/local/tmp/vantrel/busybox\n"));
-    // A busybox that runs answers the check with its word.
-    env.addRule(lit("busybox echo vantrel.busybox.runs"), QStringLiteral("vantrel.busybox.runs\n"));
-}
-
 // Answers the file chooser with `file` and keeps what it was asked.
 struct FileAnswer {
     explicit FileAnswer(const QString &file)
@@ -99,7 +91,7 @@ void TstKodiFiles::splashPushKeepsItsName()
     QFETCH(QMessageBox::Icon, icon);
 
     WindowFixture f([](TestEnv &env) {
-        busyboxPresent(env);
+        setBusyboxPresent(env);
         setKodiInstalled(env);
         env.addRule(lit("shell ls '" + dataDir + "/media'"), missing(dataDir + "/media"), 1);
     });
@@ -175,7 +167,7 @@ void TstKodiFiles::refusals()
     QFETCH(QString, box);
 
     WindowFixture f([&](TestEnv &env) {
-        busyboxPresent(env);
+        setBusyboxPresent(env);
         if (installed)
             setKodiInstalled(env);
         if (!missingFolder.isEmpty())
