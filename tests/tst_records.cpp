@@ -181,7 +181,7 @@ void TstRecords::newRecordFromDefaults()
     QVERIFY(seen.windowModal);
     QCOMPARE(seen.size, QSize(width, 425));
     QCOMPARE(seen.version, QStringLiteral("vantrel version: BETA 6.7"));
-    QCOMPARE(seen.devices, QStringList({QStringLiteral("SERIAL123"), QStringLiteral("192.168.1.5")}));
+    QCOMPARE(seen.devices, QStringList({QStringLiteral("SERIAL123"), QStringLiteral("192.168.1.5:5555")}));
     const QMap<QString, QString> defaults{
         {QStringLiteral("description"), QString()},       {QStringLiteral("daddr"), QString()},
         {QStringLiteral("port"), QStringLiteral("5555")}, {QStringLiteral("scrcpy"), QString()},
@@ -209,11 +209,15 @@ void TstRecords::connectedDeviceList_data()
 {
     QTest::addColumn<QString>("listing");
     QTest::addColumn<QStringList>("devices");
+    // Named as adb names them: two devices may share an address.
     QTest::newRow("usb and network") << kListing
-                                     << QStringList({QStringLiteral("SERIAL123"), QStringLiteral("192.168.1.5")});
+                                     << QStringList({QStringLiteral("SERIAL123"), QStringLiteral("192.168.1.5:5555")});
     QTest::newRow("crlf and offline")
         << "List of devices attached\r\n10.0.0.5:5556\toffline\r\nABC\tunauthorized\r\n"
-        << QStringList({QStringLiteral("10.0.0.5"), QStringLiteral("ABC")});
+        << QStringList({QStringLiteral("10.0.0.5:5556"), QStringLiteral("ABC")});
+    QTest::newRow("two devices on one host")
+        << "List of devices attached\n127.0.0.1:29501\tdevice\n127.0.0.1:29502\tdevice\n\n"
+        << QStringList({QStringLiteral("127.0.0.1:29501"), QStringLiteral("127.0.0.1:29502")});
     QTest::newRow("server starting")
         << "* daemon not running; starting now at tcp:5037\n* daemon started successfully\n"
            "List of devices attached\nABC\tdevice\n"
@@ -585,7 +589,8 @@ void TstRecords::refusedStatementsReachTheUser_data()
     QTest::newRow("read-only, Delete") << readOnly << "Delete" << "Failed to delete from database: " << locked << 2;
     QTest::newRow("read-only, Erase") << readOnly << "Erase" << "Failed to erase database: " << locked << 2;
     QTest::newRow("read-only, ad hoc Connect") << readOnly << "ad hoc" << "Failed to insert temporary device: " << locked << 2;
-    QTest::newRow("table dropped, Delete") << dropped << "Delete" << "Failed to delete from database: " << noTable << 2;
+    // The record to delete names the connection to end: unread, nothing is done.
+    QTest::newRow("table dropped, Delete") << dropped << "Delete" << "Failed to read database: " << noTable << 2;
     QTest::newRow("table dropped, Reload") << dropped << "Reload" << "Failed to read database: " << noTable << 0;
 }
 
@@ -614,13 +619,12 @@ void TstRecords::refusedStatementsReachTheUser()
     env.clearAdbRuns();
 
     ModalAnswerer answers;
-    const bool asks = action == QLatin1String("Delete") || action == QLatin1String("Erase");
+    // A record that cannot be read is refused before the question.
+    const bool asks = (action == QLatin1String("Delete") && fault == QLatin1String("read-only"))
+                      || action == QLatin1String("Erase");
     if (asks)
         answers.expect(ModalAnswerer::press(QMessageBox::Yes));
     answers.expect(ModalAnswerer::press(QMessageBox::Ok));
-    // Connect then goes on without a current row, as after a refused port.
-    if (action == QLatin1String("ad hoc"))
-        answers.expect(ModalAnswerer::press(QMessageBox::Ok));
     if (action == QLatin1String("Delete")) {
         invoke(window, "delRecordButton_clicked");
     } else if (action == QLatin1String("Erase")) {
@@ -642,8 +646,11 @@ void TstRecords::refusedStatementsReachTheUser()
     QVERIFY(!env.logText().contains(QLatin1String(" is deleted")));
     if (action == QLatin1String("Delete"))
         QCOMPARE(env.adbCommands(), QStringList()); // nothing disconnected either
-    if (action == QLatin1String("ad hoc"))
-        expectBox(answers, 1, QStringLiteral("No device selected in table"));
+    // Connect ends with the refusal: the row current now is another device.
+    if (action == QLatin1String("ad hoc")) {
+        QCOMPARE(answers.shown().size(), 1);
+        QCOMPARE(env.adbCommands(), QStringList());
+    }
 }
 
 QTEST_MAIN(TstRecords)
