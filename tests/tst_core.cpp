@@ -118,6 +118,11 @@ void TstCore::adbPrefixForRecords_data()
                                 << QStringLiteral("192.168.1.20:5555");
     QTest::newRow("own port") << QStringLiteral("10.0.0.7") << QStringLiteral("5037") << false
                               << QStringLiteral("10.0.0.7:5037");
+    // Pasted blanks are no part of the address adb knows.
+    QTest::newRow("address with blanks around") << QStringLiteral(" 10.0.0.7 ") << QString() << false
+                                                << QStringLiteral("10.0.0.7:5555");
+    QTest::newRow("serial with a trailing blank") << QStringLiteral("G070VM1234 ") << QString() << true
+                                                  << QStringLiteral("G070VM1234");
     // A serial typed with blanks must not become further adb arguments.
     QTest::newRow("serial with a blank") << QStringLiteral("x shell reboot") << QString() << true
                                          << QStringLiteral("\"x shell reboot\"");
