@@ -272,12 +272,12 @@ void TstUpdateCheck::versionTexts_data()
                            << "vantrel version BETA 6.8 is ready. Download?";
     // Blank lines are trimmed before the text is cut to its length.
     QTest::newRow("blank lines, then the same text")
-        << QByteArray("200 OK") << QByteArray(20, '\n') + "BETA 6.7" << "none" << "";
+        << QByteArray("200 OK") << QByteArray(200, '\n') + "BETA 6.7" << "none" << "";
     QTest::newRow("blank lines, then a newer text")
-        << QByteArray("200 OK") << QByteArray("\r\n \t").repeated(20) + "BETA 6.8\r\n" << "offer"
+        << QByteArray("200 OK") << QByteArray("\r\n \t").repeated(100) + "BETA 6.8\r\n" << "offer"
         << "vantrel version BETA 6.8 is ready. Download?";
     QTest::newRow("blank lines, then a long text")
-        << QByteArray("200 OK") << QByteArray(40, '\n') + QByteArray(40, 'B') << "offer"
+        << QByteArray("200 OK") << QByteArray(300, '\n') + QByteArray(40, 'B') << "offer"
         << "vantrel version " + QString(32, QLatin1Char('B')) + " is ready. Download?";
     // No text names no version: nothing is offered.
     QTest::newRow("empty body") << QByteArray("200 OK") << QByteArray() << "no text" << "";
