@@ -7,6 +7,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSet>
 #include <QVariant>
 
 const QString deviceTableStatement = QStringLiteral(
@@ -31,6 +32,44 @@ QString errorNumber(const QSqlError &error)
     return QString::number(ok ? number : -1);
 }
 
+// The plain columns of today's table, as "name TYPE" (the key columns cannot
+// be added to an existing table).
+QStringList addableColumns()
+{
+    const int open = deviceTableStatement.indexOf(QLatin1Char('('));
+    const QString body = deviceTableStatement.mid(open + 1, deviceTableStatement.lastIndexOf(QLatin1Char(')')) - open - 1);
+    QStringList columns;
+    for (const QString &column : body.split(QLatin1Char(','))) {
+        if (column.trimmed().split(QLatin1Char(' '), Qt::SkipEmptyParts).size() == 2)
+            columns << column.trimmed();
+    }
+    return columns;
+}
+
+// A table made by an older version lacks later columns, and every statement
+// that names one fails: they are added, empty.
+void addMissingColumns(QSqlDatabase &db)
+{
+    QSqlQuery info(db);
+    if (!info.exec(QStringLiteral("PRAGMA table_info(device)"))) {
+        logfile(QStringLiteral("Error reading the device table's columns: ") + errorText(info.lastError()));
+        return;
+    }
+    QSet<QString> present;
+    while (info.next())
+        present.insert(info.value(1).toString().toLower());
+    for (const QString &column : addableColumns()) {
+        const QString name = column.section(QLatin1Char(' '), 0, 0);
+        if (present.contains(name.toLower()))
+            continue;
+        QSqlQuery add(db);
+        if (add.exec(QStringLiteral("ALTER TABLE device ADD COLUMN ") + column))
+            logfile(QStringLiteral("Added column ") + name + QStringLiteral(" to the device table"));
+        else
+            logfile(QStringLiteral("Error adding column ") + name + QStringLiteral(": ") + errorText(add.lastError()));
+    }
+}
+
 bool truthValue(const QVariant &value)
 {
     if (value.isNull())
@@ -43,22 +82,33 @@ bool truthValue(const QVariant &value)
 }
 } // namespace
 
-DeviceRecord MainWindow::loadDeviceRecord(const QString &description)
+DeviceRecord MainWindow::loadDeviceRecord(const QString &description, QString *error)
 {
+    if (error)
+        error->clear();
     DeviceRecord record;
     QSqlQuery query;
     const QString statement = QStringLiteral(
         "SELECT Id, daddr, pulldir, xbmcpackage, data_root, buffermode, buffersize, bufferfactor, description, "
         "filepath, port, isusb, disableroot, flag1, flag2, ostype, flag5 FROM device WHERE description = :description");
-    query.prepare(statement);
-    query.bindValue(QStringLiteral(":description"), description);
-    if (!query.exec()) {
+    // A statement that could not be prepared (a locked database) keeps the
+    // driver's reason; executing it anyway would only report a parameter mismatch.
+    bool read = query.prepare(statement);
+    if (read) {
+        query.bindValue(QStringLiteral(":description"), description);
+        read = query.exec();
+    }
+    if (!read) {
         logfile(statement);
         logfile(QStringLiteral("SqLite error:") + errorText(query.lastError()));
         logfile(QStringLiteral("SqLite error code:") + errorNumber(query.lastError()));
+        if (error)
+            *error = QStringLiteral("Failed to read database: ") + errorText(query.lastError());
         return record;
     }
+    bool found = false;
     while (query.next()) {
+        found = true;
         auto text = [&](const char *column) { return query.value(column).toString(); };
         record.Id = query.value("Id").toInt();
         record.daddr = text("daddr");
@@ -78,6 +128,8 @@ DeviceRecord MainWindow::loadDeviceRecord(const QString &description)
         record.ostype = text("ostype");
         record.flag5 = text("flag5");
     }
+    if (!found && error)
+        *error = QStringLiteral("Device record not found: ") + description;
     return record;
 }
 
@@ -94,6 +146,7 @@ void MainWindow::createTables()
     QSqlQuery check(db);
     if (check.exec(deviceTableCheck) && check.next()) {
         logfile(QStringLiteral("Device table already exists"));
+        addMissingColumns(db);
         return;
     }
     if (check.lastError().isValid()) {

@@ -1,6 +1,7 @@
 #include "core/preferencesdialog.h"
 
 #include "core/choosers.h"
+#include "core/process.h"
 
 #include "ui_preferencesDialog.h"
 
@@ -34,6 +35,17 @@ preferencesDialog::preferencesDialog(QWidget *parent, bool kodiFields)
         widget->setVisible(kodiFields);
 
     on_isusb_clicked(ui->isusb->isChecked());
+
+    // Enter saves, wherever the typing is (Qt would pick the first button, the
+    // pull folder chooser).
+    ui->saveButton->setDefault(true);
+    // Controls below the visible area are set and read like the others, but the
+    // user cannot see them: a Tab must not lead there, nor an arrow key change them.
+    const QList<QWidget *> widgets = findChildren<QWidget *>();
+    for (QWidget *widget : widgets) {
+        if (widget->mapTo(this, QPoint(0, 0)).y() >= height())
+            widget->setFocusPolicy(Qt::NoFocus);
+    }
 }
 
 preferencesDialog::~preferencesDialog()
@@ -219,7 +231,15 @@ void preferencesDialog::on_filepathButton_clicked()
 
 void preferencesDialog::on_listDevicesp_doubleClicked(const QModelIndex &index)
 {
-    ui->daddr->setText(index.data().toString());
+    // adb names a network device address:port; the record keeps the two apart.
+    const QString device = index.data().toString();
+    const int colon = device.lastIndexOf(QLatin1Char(':'));
+    if (colon > 0 && isPlainPort(device.mid(colon + 1))) {
+        ui->daddr->setText(device.left(colon));
+        ui->port->setText(device.mid(colon + 1));
+    } else {
+        ui->daddr->setText(device);
+    }
 }
 
 void preferencesDialog::on_isusb_clicked(bool checked)

@@ -51,9 +51,11 @@ QString adbPath()
 
 QString deviceId(const DeviceRecord &record)
 {
+    // As for the port: blanks pasted around the address are no part of it.
+    const QString address = record.daddr.trimmed();
     if (record.isusb)
-        return record.daddr;
-    return record.daddr + QLatin1Char(':') + devicePort(record);
+        return address;
+    return address + QLatin1Char(':') + devicePort(record);
 }
 
 QString devicePort(const DeviceRecord &record)

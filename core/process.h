@@ -25,7 +25,8 @@ QString localAdbPath();
 // "Program Files"), as it is otherwise.
 QString adbPath();
 
-// The address adb knows a device by: the serial for USB, else address:port.
+// The address adb knows a device by: the serial for USB, else address:port,
+// without blanks around the saved texts.
 QString deviceId(const DeviceRecord &record);
 // The port a network record's device id names: the saved text without blanks
 // around it (a pasted one is easily missed), "5555" when that is empty.

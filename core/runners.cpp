@@ -58,12 +58,19 @@ void MainWindow::serverlabel()
 QString MainWindow::getadb()
 {
     // A running action keeps the device it started on (ActionDevice).
-    if (!actionDevices.isEmpty() && !actionDevices.constLast().isEmpty())
-        return actionDevices.constLast();
+    if (!actionDevices.isEmpty()) {
+        const ActionPin &pin = actionDevices.constLast();
+        if (!pin.adb.isEmpty())
+            return pin.adb;
+        if (!pin.readError.isEmpty()) {
+            QMessageBox::critical(this, QString(), pin.readError, QMessageBox::Ok);
+            return QStringLiteral("error");
+        }
+    }
     return selectedDeviceAdb();
 }
 
-QString MainWindow::selectedDeviceAdb()
+QString MainWindow::selectedDeviceAdb(QString *error)
 {
     const int row = deviceTable ? deviceTable->currentRow() : -1;
     if (row < 0 || !deviceTable->item(row, 0)) {
@@ -71,7 +78,17 @@ QString MainWindow::selectedDeviceAdb()
                               QMessageBox::Ok);
         return QStringLiteral("error");
     }
-    const DeviceRecord record = loadDeviceRecord(deviceTable->item(row, 0)->text());
+    // A default record would name another device (or none) in every command.
+    QString readError;
+    const DeviceRecord record = loadDeviceRecord(deviceTable->item(row, 0)->text(), &readError);
+    if (!readError.isEmpty()) {
+        if (error) {
+            *error = readError;
+            return QString();
+        }
+        QMessageBox::critical(this, QString(), readError, QMessageBox::Ok);
+        return QStringLiteral("error");
+    }
     // The id is the user's text: as one argument it can never add options to adb.
     return adbPath() + QStringLiteral(" -s ") + vantrel::plainOrQuotedArg(deviceId(record));
 }

@@ -11,11 +11,13 @@
 #include "mainwindow/actiondevice.h"
 #include "mainwindow/tcpipdialog.h"
 
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTimer>
@@ -81,27 +83,34 @@ ConnectAnswer judgeConnectAnswer(const QString &output, const QString &address)
     return ConnectAnswer::Failed;
 }
 
-QString runConnectProcess(const QString &command)
+namespace {
+constexpr int connectLimitMs = 5000;
+constexpr int statePollMs = 200;
+
+// Runs one adb command line, ended at the deadline. With logSteps the steps
+// go to the log as the connect runner's do.
+QString runBeforeDeadline(const QString &command, const QDeadlineTimer &deadline, bool logSteps)
 {
     if (vantrel::refusedAtQuit(command))
         return QString();
-    logfile(QStringLiteral("Starting connection process"));
+    if (logSteps)
+        logfile(QStringLiteral("Starting connection process"));
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
     bool timedOut = false;
     QTimer killTimer;
     killTimer.setSingleShot(true);
-    killTimer.setInterval(5000);
     QEventLoop loop;
     // Connected before the start, so that no early end is missed.
     QObject::connect(&process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), &loop, [&] {
-        if (!timedOut)
+        if (!timedOut && logSteps)
             logfile(QStringLiteral("Connecting."));
         loop.quit();
     });
     QObject::connect(&killTimer, &QTimer::timeout, &loop, [&] {
         vantrel::terminateProcess(process.processId());
-        logfile(QStringLiteral("Connection process terminated."));
+        if (logSteps)
+            logfile(QStringLiteral("Connection process terminated."));
         timedOut = true;
         loop.quit();
     });
@@ -112,14 +121,16 @@ QString runConnectProcess(const QString &command)
         process.start(program, arguments, QIODevice::ReadWrite);
     }
     if (!process.waitForStarted(30000)) {
-        logfile(QStringLiteral("Failed to start the process."));
+        if (logSteps)
+            logfile(QStringLiteral("Failed to start the process."));
         return QString();
     }
-    logfile(QStringLiteral("Attempting to connect ..."));
+    if (logSteps)
+        logfile(QStringLiteral("Attempting to connect ..."));
 
     {
         const vantrel::CommandWait wait(&process, command);
-        killTimer.start();
+        killTimer.start(int(qMax<qint64>(0, deadline.remainingTime())));
         loop.exec();
         killTimer.stop();
     }
@@ -129,22 +140,144 @@ QString runConnectProcess(const QString &command)
         process.waitForFinished(30000);
     }
     const QString output = decodeOutput(process.readAll());
-    logfile(QStringLiteral("Process output"));
+    if (logSteps)
+        logfile(QStringLiteral("Process output"));
     return output;
+}
+
+// Waits that long, letting events through; false when the wait was cut short
+// (the program quits) or the deadline would pass first.
+bool pauseBefore(const QDeadlineTimer &deadline, int ms)
+{
+    if (deadline.remainingTime() <= ms)
+        return false;
+    bool waited = false;
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, [&] {
+        waited = true;
+        loop.quit();
+    });
+    loop.exec();
+    return waited;
+}
+
+// adb answers "connected to" (or "already connected to") also for a device
+// that never finished its handshake: it then lists it offline and refuses
+// every command. A device just coming online, or waiting for the user to allow
+// this PC, gets until the connect's deadline. Returns adb's last answer.
+QString lastDeviceState(const QString &id, const QDeadlineTimer &deadline)
+{
+    const QString command =
+        adbPath() + QStringLiteral(" -s ") + vantrel::plainOrQuotedArg(id) + QStringLiteral(" get-state");
+    QString last;
+    while (deadline.remainingTime() > 0) {
+        const QString answer = runBeforeDeadline(command, deadline, false);
+        // A run ended at the deadline says nothing of the device.
+        if (!answer.trimmed().isEmpty())
+            last = answer;
+        if (judgeDeviceState(last, id) == ConnectAnswer::Connected || !pauseBefore(deadline, statePollMs))
+            break;
+    }
+    return last;
+}
+} // namespace
+
+QString runConnectProcess(const QString &command)
+{
+    return runBeforeDeadline(command, QDeadlineTimer(connectLimitMs), true);
+}
+
+ConnectAnswer judgeDeviceState(const QString &output, const QString &id)
+{
+    QString answer = output;
+    if (!id.trimmed().isEmpty())
+        answer.remove(id.trimmed(), Qt::CaseInsensitive);
+    for (const QString &line : answer.split(QLatin1Char('\n'))) {
+        if (line.trimmed() == QLatin1String("device"))
+            return ConnectAnswer::Connected;
+    }
+    if (answer.contains(QLatin1String("unauthorized")))
+        return ConnectAnswer::Unauthorized;
+    if (answer.contains(QLatin1String("offline")))
+        return ConnectAnswer::Offline;
+    return ConnectAnswer::Failed;
+}
+
+QList<NetworkDevice> networkDevices()
+{
+    QList<NetworkDevice> devices;
+    QSqlQuery query;
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("SELECT Id, description, daddr, port, isusb FROM device")))
+        return devices;
+    while (query.next()) {
+        DeviceRecord record;
+        record.daddr = query.value(2).toString();
+        record.port = query.value(3).toString();
+        if (query.value(4).toInt() == 0)
+            devices.append({query.value(0).toString(), query.value(1).toString(), deviceId(record)});
+    }
+    return devices;
+}
+
+QStringList recordsNamingDevice(const QString &id)
+{
+    QStringList descriptions;
+    for (const NetworkDevice &device : networkDevices()) {
+        if (device.id == id)
+            descriptions << device.description;
+    }
+    return descriptions;
+}
+
+void setStatusOfDeviceRows(QTableWidget *table, const QString &id, const QString &status)
+{
+    if (!table)
+        return;
+    QSet<QString> records;
+    for (const NetworkDevice &device : networkDevices()) {
+        if (device.id == id)
+            records.insert(device.recordId);
+    }
+    // Collected first: with the table sorted by status, each write may move rows.
+    QList<QTableWidgetItem *> cells;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        const QTableWidgetItem *description = table->item(row, 0);
+        if (description && table->item(row, 2) && records.contains(description->data(Qt::UserRole).toString()))
+            cells << table->item(row, 2);
+    }
+    for (QTableWidgetItem *cell : qAsConst(cells))
+        cell->setText(status);
+}
+
+void endConnectionUnlessShared(const QString &id)
+{
+    const QStringList others = recordsNamingDevice(id);
+    if (others.isEmpty()) {
+        disconnectDevice(id);
+        return;
+    }
+    logfile(QStringLiteral("Connection kept: ") + id + QStringLiteral(" is also the device of ")
+            + others.join(QStringLiteral(", ")));
 }
 
 void MainWindow::connButton_clicked()
 {
     if (!adhocEdit->text().isEmpty()) {
-        adhocip();
+        // A refused or unwritten entry ends Connect here: the row current now
+        // is another device. The text stays for the user to correct.
+        if (!adhocip())
+            return;
         adhocEdit->clear();
-        for (int row = 0; row < deviceTable->rowCount(); ++row) {
+        int adhocRow = -1;
+        for (int row = 0; row < deviceTable->rowCount() && adhocRow < 0; ++row) {
             const QTableWidgetItem *description = deviceTable->item(row, 0);
-            if (description && description->text() == adhocDescription) {
-                deviceTable->setCurrentCell(row, 0);
-                break;
-            }
+            if (description && description->text() == adhocDescription)
+                adhocRow = row;
         }
+        if (adhocRow < 0)
+            return; // the table could not be read back: its fill said so
+        deviceTable->setCurrentCell(adhocRow, 0);
     }
 
     const int row = deviceTable->currentRow();
@@ -153,7 +286,12 @@ void MainWindow::connButton_clicked()
         return;
     }
     const QString recordId = deviceTable->item(row, 0)->data(Qt::UserRole).toString();
-    const DeviceRecord record = loadDeviceRecord(deviceTable->item(row, 0)->text());
+    QString readError;
+    const DeviceRecord record = loadDeviceRecord(deviceTable->item(row, 0)->text(), &readError);
+    if (!readError.isEmpty()) {
+        refuse(this, readError);
+        return;
+    }
     if (record.isusb) {
         logfile(QStringLiteral("USB connection attempted, not supported"));
         refuse(this, QStringLiteral("Inactive for USB connections"));
@@ -169,21 +307,23 @@ void MainWindow::connButton_clicked()
 
     const QString id = deviceId(record);
     const QString command = adbPath() + QStringLiteral(" connect ") + vantrel::quoteArg(id);
-    const QString output = runConnectProcess(command);
-
-    const ConnectAnswer answer = judgeConnectAnswer(output, record.daddr);
-    if (answer == ConnectAnswer::Unauthorized || answer == ConnectAnswer::Offline) {
-        setRowStatus(deviceTable, recordId,
-                     answer == ConnectAnswer::Unauthorized ? QStringLiteral("Unauthorized") : QStringLiteral("Offline"));
-        logfile(command);
-        logfile(output);
-        // Leave no half-open entry in the adb server's list.
-        runConnectProcess(adbPath() + QStringLiteral(" disconnect ") + vantrel::quoteArg(id));
-        return;
-    }
-
+    // One limit for the connect and the wait for the device to come online.
+    const QDeadlineTimer deadline(connectLimitMs);
+    const QString output = runBeforeDeadline(command, deadline, true);
     logfile(command);
     logfile(output);
+
+    ConnectAnswer answer = judgeConnectAnswer(output, record.daddr);
+    bool connectedToAdb = answer == ConnectAnswer::Connected;
+    if (connectedToAdb) {
+        const QString state = lastDeviceState(id, deadline);
+        answer = judgeDeviceState(state, id);
+        if (answer != ConnectAnswer::Connected) {
+            logfile(QStringLiteral("Device state of ") + id + QStringLiteral(":"));
+            logfile(state);
+        }
+    }
+
     if (answer == ConnectAnswer::Connected) {
         setRowStatus(deviceTable, recordId, connectedStatus);
         // Setting the status may have moved the row when the table is sorted by it.
@@ -199,6 +339,18 @@ void MainWindow::connButton_clicked()
             logfile(QStringLiteral("Android version: ") + QString::number(getandroid()));
         return;
     }
+
+    if (answer == ConnectAnswer::Unauthorized || answer == ConnectAnswer::Offline || connectedToAdb) {
+        // Leave no half-open entry in the adb server's list, and no row that
+        // reads Connected for it.
+        runConnectProcess(adbPath() + QStringLiteral(" disconnect ") + vantrel::quoteArg(id));
+        setStatusOfDeviceRows(deviceTable, id, QStringLiteral("Disconnected"));
+    }
+    if (answer == ConnectAnswer::Unauthorized || answer == ConnectAnswer::Offline) {
+        setRowStatus(deviceTable, recordId,
+                     answer == ConnectAnswer::Unauthorized ? QStringLiteral("Unauthorized") : QStringLiteral("Offline"));
+        return;
+    }
     setRowStatus(deviceTable, recordId, QStringLiteral("NA"));
     logfile(QStringLiteral("Unable to connect to: ") + id);
     refuse(this, QStringLiteral("Unable to connect to: ") + id);
@@ -211,14 +363,34 @@ bool MainWindow::validateIPAddress(QString ipAddress)
                        "|^[a-zA-Z0-9][a-zA-Z0-9\\-]{0,61}[a-zA-Z0-9]?(\\.[a-zA-Z0-9][a-zA-Z0-9\\-]{0,61}[a-zA-Z0-9]?)*"
                        "\\.[a-zA-Z0-9]{1,}$"),
         QRegularExpression::CaseInsensitiveOption);
-    return pattern.match(ipAddress.trimmed()).hasMatch();
+    const QString address = ipAddress.trimmed();
+    return !numberWithLeadingZero(address) && pattern.match(address).hasMatch();
 }
 
-void MainWindow::adhocip()
+bool numberWithLeadingZero(const QString &address)
+{
+    // adb reads an address made of numbers as the C library does: a number
+    // with a leading zero is octal (or hex after "0x"), so "127.0.0.010" is
+    // 127.0.0.8, another device than the one shown.
+    static const QRegularExpression number(
+        QRegularExpression::anchoredPattern(QStringLiteral("0[xX][0-9a-fA-F]*|[0-9]+")));
+    const QStringList parts = address.split(QLatin1Char('.'));
+    for (const QString &part : parts) {
+        if (!number.match(part).hasMatch())
+            return false; // a host name
+    }
+    for (const QString &part : parts) {
+        if (part.size() > 1 && part.startsWith(QLatin1Char('0')))
+            return true;
+    }
+    return false;
+}
+
+bool MainWindow::adhocip()
 {
     if (adhocEdit->text().isEmpty()) {
         loadDeviceTableX(deviceTable);
-        return;
+        return true;
     }
     const QString text = adhocEdit->text().trimmed();
     const int colon = text.indexOf(QLatin1Char(':'));
@@ -227,7 +399,7 @@ void MainWindow::adhocip()
 
     if (!isPlainPort(port)) {
         refuseInvalidPort(this, port);
-        return;
+        return false;
     }
 
     QSqlQuery query;
@@ -252,6 +424,7 @@ void MainWindow::adhocip()
         refuse(this, failed);
     }
     loadDeviceTableX(deviceTable);
+    return inserted;
 }
 
 void MainWindow::disButton_clicked()
@@ -272,15 +445,24 @@ void MainWindow::disButton_clicked()
     }
     const QString recordId = deviceTable->item(row, 0)->data(Qt::UserRole).toString();
     const QString description = deviceTable->item(row, 0)->text();
+    // The record names the device to disconnect; unread, there is nothing to ask.
+    QString readError;
+    const DeviceRecord record = loadDeviceRecord(description, &readError);
+    if (!readError.isEmpty()) {
+        refuse(this, readError);
+        return;
+    }
     if (QMessageBox::question(this, QStringLiteral("Disconnect"), QStringLiteral("Disconnect device?"),
                               QMessageBox::Yes | QMessageBox::No)
         == QMessageBox::No)
         return;
 
-    const DeviceRecord record = loadDeviceRecord(description);
-    if (record.Id != 0 && !portNamesDevice(record, this))
+    if (!portNamesDevice(record, this))
         return;
-    disconnectDevice(record.Id != 0 ? deviceId(record) : address);
+    const QString id = deviceId(record);
+    disconnectDevice(id);
+    // Every row of that device: none of them reaches it now.
+    setStatusOfDeviceRows(deviceTable, id, QStringLiteral("Disconnected"));
     setRowStatus(deviceTable, recordId, QStringLiteral("Disconnected"));
 }
 

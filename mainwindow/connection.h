@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 class QTableWidget;
 class QWidget;
@@ -21,6 +23,28 @@ bool portNamesDevice(const DeviceRecord &record, QWidget *parent);
 // address taken out.
 enum class ConnectAnswer { Unauthorized, Offline, Connected, Failed };
 ConnectAnswer judgeConnectAnswer(const QString &output, const QString &address);
+// What adb's answer to "get-state" says of the device with this id: Connected
+// only for "device" on a line of its own (the id taken out, as above).
+ConnectAnswer judgeDeviceState(const QString &output, const QString &id);
+
+// Whether an address made only of numbers has one with a leading zero, which
+// adb reads as octal or hex: another address than the one the user sees.
+bool numberWithLeadingZero(const QString &address);
+
+// The network records and the device id each names.
+struct NetworkDevice {
+    QString recordId;
+    QString description;
+    QString id;
+};
+QList<NetworkDevice> networkDevices();
+// The descriptions of the network records that name this device id.
+QStringList recordsNamingDevice(const QString &id);
+// Sets the status of every row whose record names this device id.
+void setStatusOfDeviceRows(QTableWidget *table, const QString &id, const QString &status);
+// Disconnects the device id unless a record still names it: that row's
+// connection is the same one. Either way the log tells.
+void endConnectionUnlessShared(const QString &id);
 
 // Runs adb disconnect for a device id (address:port for a network device: the
 // address alone names only a device on 5555) and logs adb's answer and

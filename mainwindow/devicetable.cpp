@@ -98,7 +98,7 @@ QString probeKey(const DeviceRow &row)
 // Whether "adb devices" lists the serial; `hung` tells that the listing did not end.
 bool usbListed(const QString &daddr, bool *hung)
 {
-    return listsUsableDevice(runHousekeepingProcess(adbPath() + QStringLiteral(" devices"), hung), daddr);
+    return listsUsableDevice(runHousekeepingProcess(adbPath() + QStringLiteral(" devices"), hung), daddr.trimmed());
 }
 
 } // namespace
@@ -246,7 +246,20 @@ bool MainWindow::validateDeviceSelection(QString &selectedDescription)
         return refuse(QStringLiteral("No device selected in table"));
     selectedDescription = deviceTable->item(row, 0)->text();
     const QTableWidgetItem *status = deviceTable->item(row, 2);
-    if (status && status->text() == QLatin1String("Connected"))
-        return true;
-    return refuse(QStringLiteral("Selected device is not connected"));
+    if (!status || status->text() != QLatin1String("Connected"))
+        return refuse(QStringLiteral("Selected device is not connected"));
+
+    // Every action goes on with the record it loads next: one that cannot be
+    // read would be a default record, another device's address or package.
+    // The action's pin (ActionDevice) has just tried to read it.
+    if (!actionDevices.isEmpty()) {
+        const ActionPin &pin = actionDevices.constLast();
+        if (!pin.readError.isEmpty() && pin.description == selectedDescription)
+            return refuse(pin.readError);
+    }
+    QString readError;
+    loadDeviceRecord(selectedDescription, &readError);
+    if (!readError.isEmpty())
+        return refuse(readError);
+    return true;
 }

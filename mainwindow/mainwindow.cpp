@@ -6,6 +6,7 @@
 #include "core/quitguard.h"
 #include "core/quoting.h"
 #include "mainwindow/devicetable.h"
+#include "mainwindow/startup.h"
 #include "mainwindow/webaddresses.h"
 
 #include <QApplication>
@@ -88,14 +89,11 @@ MainWindow::MainWindow(QWidget *parent)
 
     // One instance per settings folder: a second one would rotate the first
     // one's log, and its quit would stop adb under it and empty its scripts.
-    // A lock left by an instance that crashed is stale and taken over.
-    instanceLock = std::make_unique<QLockFile>(settingsDir + QStringLiteral("vantrel.lock"));
-    instanceLock->setStaleLockTime(0);
-    if (!instanceLock->tryLock(0) && instanceLock->error() == QLockFile::LockFailedError) {
+    const QString lockPath = settingsDir + QStringLiteral("vantrel.lock");
+    instanceLock = std::make_unique<QLockFile>(lockPath);
+    if (!takeInstanceLock(*instanceLock, lockPath, programName)) {
         instanceLock.reset();
         anotherInstanceRunning = true;
-        QMessageBox::critical(nullptr, QString(), programName + QStringLiteral(" is already running."),
-                              QMessageBox::Cancel);
         return;
     }
     QDir().mkpath(scriptsDir);

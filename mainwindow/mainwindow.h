@@ -45,11 +45,15 @@ public:
 
     // ---- Core services (core/) ----
     QString getadb();
-    // The prefix of the row selected now, whatever action runs.
-    QString selectedDeviceAdb();
+    // The prefix of the row selected now, whatever action runs. A record that
+    // cannot be read gives no prefix: with `error`, empty and the reason there;
+    // without, its box and "error", which reaches no device.
+    QString selectedDeviceAdb(QString *error = nullptr);
     // *finished (when given): whether the job started and exited with code 0.
     QString RunLongProcess(QString cstring, QString jobname, bool *finished = nullptr);
-    DeviceRecord loadDeviceRecord(const QString &description);
+    // *error (when given): empty when the row was read, else the box to show
+    // (the database's reason, or that no row has the description).
+    DeviceRecord loadDeviceRecord(const QString &description, QString *error = nullptr);
     void createTables();
     // False, with the driver's reason in `error`, when the row could not be deleted.
     bool deleteRecord(QString descrip, QString *error = nullptr);
@@ -79,7 +83,8 @@ public:
     bool usbConnected(QString daddr);
     bool validateDeviceSelection(QString &selectedDescription);
     bool validateIPAddress(QString ipAddress);
-    void adhocip();
+    // False when the entry was refused or could not be written.
+    bool adhocip();
     void dataentry(bool isNewRecord);
     void do_versioncheck();
 
@@ -120,9 +125,13 @@ public:
     // Central area, rebuilt by every layout.
     NoHScrollTableWidget *deviceTable = nullptr;
     quint64 deviceTableFills = 0; // fills requested so far; only the newest writes the table
-    // The adb prefixes of the running actions, innermost last (see ActionDevice);
-    // an empty one: no row was selected when that action started.
-    QStringList actionDevices;
+    // The devices of the running actions, innermost last (see ActionDevice).
+    struct ActionPin {
+        QString adb;         // empty: no row was selected, or its record could not be read
+        QString description; // of the row selected when the action started
+        QString readError;   // why its record could not be read
+    };
+    QList<ActionPin> actionDevices;
     QLineEdit *adhocEdit = nullptr;
     QStackedWidget *viewStack = nullptr;
     QList<QPushButton *> topButtons;

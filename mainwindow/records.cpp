@@ -24,7 +24,8 @@ void refuse(QWidget *parent, const QString &text)
     QMessageBox::critical(parent, QString(), text, QMessageBox::Ok);
 }
 
-// The serials and addresses (without port) that "adb devices" lists.
+// The devices that "adb devices" lists, named as adb names them: a serial,
+// or address:port (two devices may share an address).
 QStringList attachedDevices(const QString &output)
 {
     QStringList devices;
@@ -36,9 +37,7 @@ QStringList attachedDevices(const QString &output)
     for (int i = 0; i < parts.size(); i += 2) {
         if (parts[i].contains(QLatin1String("daemon")))
             continue;
-        const QStringList pieces = parts[i].split(QLatin1Char(':'), Qt::SkipEmptyParts);
-        if (!pieces.isEmpty())
-            devices.append(pieces.first());
+        devices.append(parts[i]);
     }
     return devices;
 }
@@ -66,7 +65,14 @@ void MainWindow::dataentry(bool isNewRecord)
             return;
         }
         oldDescription = deviceTable->item(row, 0)->text();
-        record = loadDeviceRecord(oldDescription);
+        // An editor of a record that could not be read shows defaults, and
+        // Save would write them over the stored row.
+        QString readError;
+        record = loadDeviceRecord(oldDescription, &readError);
+        if (!readError.isEmpty()) {
+            refuse(this, readError);
+            return;
+        }
     }
 
     preferencesDialog editor(this, viewStack->currentIndex() == 0);
@@ -164,7 +170,30 @@ void MainWindow::dataentry(bool isNewRecord)
     if (written) {
         logfile(QStringLiteral("Query executed successfully for ")
                 + (isNewRecord ? QStringLiteral("INSERT") : QStringLiteral("UPDATE")));
+        if (isNewRecord) {
+            loadDeviceTableX(deviceTable);
+            return;
+        }
+        DeviceRecord saved = record;
+        saved.daddr = address;
+        saved.port = port;
+        saved.isusb = isUsb;
+        const QString recordId = QString::number(record.Id);
+        const bool moved = saved.isusb != record.isusb || deviceId(saved) != deviceId(record);
+        const int row = tableRowOfRecord(deviceTable, recordId);
+        const bool wasConnected =
+            row >= 0 && deviceTable->item(row, 2) && deviceTable->item(row, 2)->text() == QLatin1String("Connected");
         loadDeviceTableX(deviceTable);
+        if (!moved)
+            return;
+        // The row now names another device, which nothing has connected.
+        if (!saved.isusb) {
+            const int movedRow = tableRowOfRecord(deviceTable, recordId);
+            if (movedRow >= 0 && deviceTable->item(movedRow, 2))
+                deviceTable->item(movedRow, 2)->setText(QStringLiteral("Disconnected"));
+        }
+        if (wasConnected && !record.isusb && isPlainPort(devicePort(record)))
+            endConnectionUnlessShared(deviceId(record));
         return;
     }
     const QString error = write.lastError().text();
@@ -187,13 +216,18 @@ void MainWindow::delRecordButton_clicked()
     if (description.isEmpty())
         return;
     const QString recordId = deviceTable->item(row, 0)->data(Qt::UserRole).toString();
+    // Read before it is gone: the connection to end is named by the record.
+    QString readError;
+    const DeviceRecord record = loadDeviceRecord(description, &readError);
+    if (!readError.isEmpty()) {
+        refuse(this, readError);
+        return;
+    }
     if (QMessageBox::question(this, QString(), QStringLiteral("Delete ") + description + QLatin1Char('?'),
                               QMessageBox::Yes | QMessageBox::No)
         == QMessageBox::No)
         return;
 
-    // Read before it is gone: the connection to end is named by the record.
-    const DeviceRecord record = loadDeviceRecord(description);
     QString error;
     if (!deleteRecord(description, &error)) {
         // The record is still there: so is its row.
@@ -202,9 +236,9 @@ void MainWindow::delRecordButton_clicked()
         return;
     }
     // A USB device has no network connection to end, and a port that names no
-    // device was never connected to.
+    // device was never connected to. Another record of the same device keeps it.
     if (!record.isusb && portNamesDevice(record, nullptr))
-        disconnectDevice(deviceId(record));
+        endConnectionUnlessShared(deviceId(record));
     const int deletedRow = tableRowOfRecord(deviceTable, recordId);
     if (deletedRow >= 0)
         deviceTable->removeRow(deletedRow);

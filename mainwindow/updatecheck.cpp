@@ -62,7 +62,8 @@ void MainWindow::onReqCompleted()
         return;
     }
     const QString serverVersion = vantrel::versionReplyText(reply);
-    if (serverVersion != versionString) {
+    // A reply without a text names no version to offer.
+    if (!serverVersion.isEmpty() && serverVersion != versionString) {
         QDialog offer(this);
         auto *layout = new QVBoxLayout(&offer);
         layout->addWidget(vantrel::newVersionLabel(serverVersion, &offer));

@@ -126,6 +126,8 @@ vanprefDialog::vanprefDialog(QWidget *parent)
     connect(checkButton, &QPushButton::clicked, this, &vanprefDialog::on_checkButton_clicked);
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
+    // Enter keeps what was typed; Qt would make the first button, Cancel, the default.
+    okButton->setDefault(true);
 }
 
 vanprefDialog::~vanprefDialog()
@@ -180,7 +182,11 @@ void vanprefDialog::onRequestCompleted()
         return;
     }
     const QString serverVersion = vantrel::versionReplyText(reply);
-    if (serverVersion == versionString) {
+    if (serverVersion.isEmpty()) {
+        // Neither an update nor the lack of one: the check has no answer.
+        QMessageBox::information(this, QStringLiteral("Update"),
+                                 QStringLiteral("The update server sent no version text."), QMessageBox::Ok);
+    } else if (serverVersion == versionString) {
         QMessageBox::information(this, QStringLiteral("Update"), QStringLiteral("No vantrel update available"),
                                  QMessageBox::Ok);
     } else {

@@ -14,6 +14,7 @@ QString updateHost = QStringLiteral(VANTREL_UPDATE_HOST);
 QString webHost = QStringLiteral(VANTREL_WEB_HOST);
 
 const char replyBody[] = "vantrelVersionBody";
+const char replySkipped[] = "vantrelVersionSkipped";
 const char replyCut[] = "vantrelVersionCut";
 } // namespace
 
@@ -57,7 +58,8 @@ QString kodiDownloadUrl()
 
 QString serverVersionText(const QByteArray &body)
 {
-    return decodeOutput(body).trimmed();
+    // Trimmed first: blank lines before the text are no part of it.
+    return decodeOutput(body).trimmed().left(versionTextLimit);
 }
 
 QString newVersionMessage(const QString &serverVersion)
@@ -65,10 +67,23 @@ QString newVersionMessage(const QString &serverVersion)
     return QStringLiteral("vantrel version ") + serverVersion + QStringLiteral(" is ready. Download?");
 }
 
+bool keepVersionBytes(QByteArray &kept, qint64 &skipped, const QByteArray &chunk)
+{
+    int start = 0;
+    if (kept.isEmpty()) {
+        static const QByteArray blanks(" \t\n\r\v\f");
+        while (start < chunk.size() && blanks.contains(chunk.at(start)))
+            ++start;
+        skipped += start;
+    }
+    kept += chunk.mid(start, versionBodyLimit + 1 - kept.size());
+    return kept.size() > versionBodyLimit || skipped > versionBlankLimit;
+}
+
 void limitVersionReply(QNetworkReply *reply)
 {
     // The network layer stops fetching while this much waits unread.
-    reply->setReadBufferSize(versionReplyLimit + 1);
+    reply->setReadBufferSize(versionBodyLimit + 1);
     QObject::connect(reply, &QIODevice::readyRead, reply, [reply] {
         if (reply->property(replyCut).toBool())
             return;
@@ -77,16 +92,17 @@ void limitVersionReply(QNetworkReply *reply)
             reply->read(reply->bytesAvailable());
             return;
         }
-        QByteArray body = reply->property(replyBody).toByteArray();
-        body += reply->read(versionReplyLimit + 1 - body.size());
-        if (body.size() > versionReplyLimit) {
-            body.truncate(versionReplyLimit);
+        QByteArray kept = reply->property(replyBody).toByteArray();
+        qint64 skipped = reply->property(replySkipped).toLongLong();
+        const bool enough = keepVersionBytes(kept, skipped, reply->read(reply->bytesAvailable()));
+        reply->setProperty(replyBody, kept);
+        reply->setProperty(replySkipped, skipped);
+        if (enough) {
             reply->setProperty(replyCut, true);
             // From the event loop, so that the finished handler does not run
             // inside the delivery of this data.
             QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
         }
-        reply->setProperty(replyBody, body);
     });
 }
 
@@ -97,10 +113,12 @@ bool versionRequestFailed(const QNetworkReply *reply)
 
 QString versionReplyText(QNetworkReply *reply)
 {
-    QByteArray body = reply->property(replyBody).toByteArray();
-    if (!reply->property(replyCut).toBool())
-        body += reply->read(versionReplyLimit - body.size());
-    return serverVersionText(body);
+    QByteArray kept = reply->property(replyBody).toByteArray();
+    if (!reply->property(replyCut).toBool()) {
+        qint64 skipped = reply->property(replySkipped).toLongLong();
+        keepVersionBytes(kept, skipped, reply->read(reply->bytesAvailable()));
+    }
+    return serverVersionText(kept.left(versionBodyLimit));
 }
 
 QLabel *newVersionLabel(const QString &serverVersion, QWidget *parent)

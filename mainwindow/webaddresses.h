@@ -23,23 +23,33 @@ QString kodiDownloadUrl();        // https:// web host /download
 // them on a port of its own. An empty text keeps the host as it is.
 void setHostsForTesting(const QString &updateHost, const QString &webHost);
 
-// The server's version text: UTF-8 up to the first zero byte, trimmed.
+// A version text is a few characters ("BETA 6.7"); no more of a reply than
+// this is shown.
+constexpr int versionTextLimit = 32;
+// What is kept of a reply after the white space before its text: enough
+// bytes for versionTextLimit characters. A reply of more white space than
+// versionBlankLimit has no text worth waiting for.
+constexpr int versionBodyLimit = 4 * versionTextLimit;
+constexpr int versionBlankLimit = 16 * 1024;
+
+// The server's version text: UTF-8 up to the first zero byte, trimmed, then
+// its first versionTextLimit characters. Empty: the server named no version.
 QString serverVersionText(const QByteArray &body);
 
 // "vantrel version X is ready. Download?"
 QString newVersionMessage(const QString &serverVersion);
 
-// A version text is a few characters ("BETA 6.7"); no more of a reply than
-// this is read or shown.
-constexpr int versionReplyLimit = 32;
+// Adds a piece of a reply to what is kept of it: white space before the text
+// is counted in `skipped`, not kept. True once the rest need not be read.
+bool keepVersionBytes(QByteArray &kept, qint64 &skipped, const QByteArray &chunk);
 
 // Collects the body of a version reply as it arrives and ends the transfer
-// once more than versionReplyLimit bytes came, so that a wrong page of
-// megabytes is neither read nor shown. To be called when the request is sent.
+// once enough came, so that a wrong page of megabytes is neither read nor
+// shown. To be called when the request is sent.
 void limitVersionReply(QNetworkReply *reply);
 // Whether the request failed; a reply ended at the limit has not.
 bool versionRequestFailed(const QNetworkReply *reply);
-// The server's version text from what was read (at most the limit).
+// The server's version text from what was read.
 QString versionReplyText(QNetworkReply *reply);
 
 // The reply is whatever the server, or a page on the way, sent: shown only as

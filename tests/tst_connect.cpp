@@ -66,6 +66,10 @@ private slots:
     void connectJudgesAdbsAnswer();
     void connectAnswerWithoutTheAddress_data();
     void connectAnswerWithoutTheAddress();
+    void deviceStateAnswers_data();
+    void deviceStateAnswers();
+    void connectedNeedsTheDeviceOnline_data();
+    void connectedNeedsTheDeviceOnline();
     void savedPortFormsTheDeviceId_data();
     void savedPortFormsTheDeviceId();
     void hangingConnectIsKilledAfterFiveSeconds();
@@ -76,8 +80,8 @@ private slots:
     void addressCheck();
     void adhocFormsOfAddressAndPort_data();
     void adhocFormsOfAddressAndPort();
-    void adhocInvalidPortThenCurrentRow_data();
-    void adhocInvalidPortThenCurrentRow();
+    void adhocInvalidPortEndsConnect_data();
+    void adhocInvalidPortEndsConnect();
     void oddDescriptionsAndAddressesAreFoundExactly();
     void statusLandsOnTheRowAfterAReloadDuringConnect();
     void disconnectSendsTheDeviceId_data();
@@ -130,6 +134,7 @@ void TstConnect::connectJudgesAdbsAnswer()
 
     TestEnv env;
     env.addRule(QStringLiteral("^connect "), answer);
+    env.addRule(QStringLiteral("get-state$"), QStringLiteral("device\n"));
     env.addRule(QStringLiteral("getprop ro.build.version.release"), QStringLiteral("9\n"));
     MainWindow window;
     addDeviceRow(QStringLiteral("Living room"), address, port, false);
@@ -149,7 +154,8 @@ void TstConnect::connectJudgesAdbsAnswer()
     if (disconnects)
         expected << QStringLiteral("disconnect ") + id;
     if (status == QLatin1String("Connected"))
-        expected << QStringLiteral("-s ") + id + QStringLiteral(" shell getprop ro.build.version.release");
+        expected << QStringLiteral("-s ") + id + QStringLiteral(" get-state")
+                 << QStringLiteral("-s ") + id + QStringLiteral(" shell getprop ro.build.version.release");
     QCOMPARE(commandsWithoutListing(env), expected);
     QCOMPARE(statusOf(window, QStringLiteral("Living room")), status);
     QCOMPARE(statusOf(window, QStringLiteral("Other")), QStringLiteral("Disconnected"));
@@ -221,6 +227,122 @@ void TstConnect::connectAnswerWithoutTheAddress()
     QCOMPARE(int(judgeConnectAnswer(answer, address)), verdict);
 }
 
+void TstConnect::deviceStateAnswers_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<int>("verdict");
+    const int connected = int(ConnectAnswer::Connected);
+    const int offline = int(ConnectAnswer::Offline);
+    const int unauthorized = int(ConnectAnswer::Unauthorized);
+    const int failed = int(ConnectAnswer::Failed);
+    const QString id = QStringLiteral("10.0.0.5:5555");
+    QTest::newRow("online") << "device\n" << id << connected;
+    QTest::newRow("online, CR LF") << "device\r\n" << id << connected;
+    QTest::newRow("online after the server started")
+        << "* daemon not running; starting now at tcp:5037\n* daemon started successfully\ndevice\n" << id << connected;
+    QTest::newRow("offline") << "error: device offline\n" << id << offline;
+    QTest::newRow("unauthorized")
+        << "error: device unauthorized.\nThis adb server's $ADB_VENDOR_KEYS is not set\nTry 'adb kill-server' if that "
+           "seems wrong.\nOtherwise check for a confirmation dialog on your device.\n"
+        << id << unauthorized;
+    QTest::newRow("still connecting") << "error: device still connecting\n" << id << failed;
+    QTest::newRow("not found") << "error: device '10.0.0.5:5555' not found\n" << id << failed;
+    QTest::newRow("nothing") << "" << id << failed;
+    // adb echoes the id, and this one holds the words.
+    QTest::newRow("host holding offline, not found")
+        << "error: device 'myoffline.device.lan:5555' not found\n" << "myoffline.device.lan:5555" << failed;
+    QTest::newRow("a word that holds device") << "devices\n" << id << failed;
+}
+
+void TstConnect::deviceStateAnswers()
+{
+    QFETCH(QString, answer);
+    QFETCH(QString, id);
+    QFETCH(int, verdict);
+    QCOMPARE(int(judgeDeviceState(answer, id)), verdict);
+}
+
+void TstConnect::connectedNeedsTheDeviceOnline_data()
+{
+    QTest::addColumn<QString>("connectAnswer");
+    QTest::addColumn<QString>("firstStates"); // answered to the first two get-state runs
+    QTest::addColumn<QString>("laterState");  // to every later one; "hang": never answers
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("box");
+    const QString offline = QStringLiteral("error: device offline\n");
+    const QString already = QStringLiteral("already connected to 10.0.0.5:5555\n");
+    QTest::newRow("online at once") << "connected to 10.0.0.5:5555\n" << "device\n" << "device\n"
+                                    << "Connected" << "";
+    QTest::newRow("online after a moment") << already << offline << "device\n" << "Connected" << "";
+    QTest::newRow("stays offline") << already << offline << offline << "Offline" << "";
+    QTest::newRow("waits for the user's yes") << already << "error: device unauthorized.\n"
+                                              << "error: device unauthorized.\n" << "Unauthorized" << "";
+    QTest::newRow("gone") << already << "error: device '10.0.0.5:5555' not found\n"
+                          << "error: device '10.0.0.5:5555' not found\n" << "NA"
+                          << "Unable to connect to: 10.0.0.5:5555";
+    QTest::newRow("adb stops answering") << already << offline << "hang" << "Offline" << "";
+}
+
+// adb says "connected to" also for a device that never finished its handshake,
+// which then refuses every command: Connected needs the device online.
+void TstConnect::connectedNeedsTheDeviceOnline()
+{
+    QFETCH(QString, connectAnswer);
+    QFETCH(QString, firstStates);
+    QFETCH(QString, laterState);
+    QFETCH(QString, status);
+    QFETCH(QString, box);
+
+    TestEnv env;
+    env.addRule(QStringLiteral("^connect "), connectAnswer);
+    FakeAdbRule first;
+    first.match = QStringLiteral("get-state$");
+    first.output = firstStates;
+    first.exitCode = firstStates == QLatin1String("device\n") ? 0 : 1;
+    first.times = 2;
+    env.addRule(first);
+    FakeAdbRule later;
+    later.match = QStringLiteral("get-state$");
+    later.hang = laterState == QLatin1String("hang");
+    later.output = later.hang ? QString() : laterState;
+    later.exitCode = laterState == QLatin1String("device\n") ? 0 : 1;
+    env.addRule(later);
+    env.addRule(QStringLiteral("getprop ro.build.version.release"), QStringLiteral("9\n"));
+    MainWindow window;
+    addDeviceRow(QStringLiteral("Living room"), QStringLiteral("10.0.0.5"), QString(), false);
+    // Another record of the same device that read Connected no longer does once it is disconnected.
+    addDeviceRow(QStringLiteral("Same box"), QStringLiteral("10.0.0.5"), QStringLiteral("5555"), false);
+    window.loadDeviceTableX(window.deviceTable);
+    setStatus(window, QStringLiteral("Same box"), QStringLiteral("Connected"));
+    selectRow(window, QStringLiteral("Living room"));
+    env.clearAdbRuns();
+
+    ModalAnswerer answers;
+    if (!box.isEmpty())
+        answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    invoke(window, "connButton_clicked");
+
+    QCOMPARE(statusOf(window, QStringLiteral("Living room")), status);
+    QCOMPARE(shownBoxes(answers),
+             box.isEmpty() ? QStringList() : QStringList{boxLine(QMessageBox::Critical, QString(), box)});
+    const QString getState = QStringLiteral("-s 10.0.0.5:5555 get-state");
+    QStringList commands = commandsWithoutListing(env);
+    QCOMPARE(commands.takeFirst(), QStringLiteral("connect 10.0.0.5:5555"));
+    QCOMPARE(commands.takeFirst(), getState);
+    if (status == QLatin1String("Connected")) {
+        QCOMPARE(commands.takeLast(), QStringLiteral("-s 10.0.0.5:5555 shell getprop ro.build.version.release"));
+        QCOMPARE(statusOf(window, QStringLiteral("Same box")), QStringLiteral("Connected"));
+    } else {
+        QCOMPARE(commands.takeLast(), QStringLiteral("disconnect 10.0.0.5:5555"));
+        QCOMPARE(statusOf(window, QStringLiteral("Same box")), QStringLiteral("Disconnected"));
+        QVERIFY(env.logLines().contains(QStringLiteral("Device state of 10.0.0.5:5555:")));
+    }
+    // In between only the state is asked, again and again until it is known.
+    QCOMPARE(QSet<QString>(commands.begin(), commands.end()),
+             commands.isEmpty() ? QSet<QString>() : QSet<QString>{getState});
+}
+
 void TstConnect::savedPortFormsTheDeviceId_data()
 {
     QTest::addColumn<QString>("port");
@@ -247,6 +369,7 @@ void TstConnect::savedPortFormsTheDeviceId()
 
     TestEnv env;
     env.addRule(QStringLiteral("^connect "), QStringLiteral("connected to 10.0.0.5:5555\n"));
+    env.addRule(QStringLiteral("get-state$"), QStringLiteral("device\n"));
     env.addRule(QStringLiteral("getprop ro.build.version.release"), QStringLiteral("9\n"));
     MainWindow window;
     addDeviceRow(QStringLiteral("Living room"), QStringLiteral("10.0.0.5"), port, false);
@@ -281,7 +404,7 @@ void TstConnect::savedPortFormsTheDeviceId()
         } else {
             QCOMPARE(shownBoxes(answers), QStringList());
             QCOMPARE(commandsWithoutListing(env),
-                     (QStringList{QStringLiteral("connect ") + id,
+                     (QStringList{QStringLiteral("connect ") + id, QStringLiteral("-s ") + id + QStringLiteral(" get-state"),
                                   QStringLiteral("-s ") + id + QStringLiteral(" shell getprop ro.build.version.release")}));
             QCOMPARE(statusOf(window, QStringLiteral("Living room")), QStringLiteral("Connected"));
         }
@@ -433,7 +556,13 @@ void TstConnect::addressCheck_data()
     QTest::addColumn<bool>("valid");
     QTest::newRow("loopback") << "127.0.0.1" << true;
     QTest::newRow("blanks around") << " 192.168.1.20 " << true;
-    QTest::newRow("leading zeros") << "010.000.001.001" << true;
+    // adb reads a number with a leading zero as octal (or hex): another device.
+    QTest::newRow("leading zeros") << "010.000.001.001" << false;
+    QTest::newRow("zero-padded last number") << "127.0.0.010" << false;
+    QTest::newRow("zero-padded, blanks around") << " 192.168.001.20 " << false;
+    QTest::newRow("hex number") << "0x7f.0.0.1" << false;
+    QTest::newRow("zeros alone") << "10.0.0.0" << true;
+    QTest::newRow("host label with leading zero") << "tv.010.lan" << true;
     QTest::newRow("host name") << "firetv.lan" << true;
     QTest::newRow("upper case host") << "FireTV-Box.LAN" << true;
     QTest::newRow("localhost") << "localhost" << false;
@@ -471,6 +600,7 @@ void TstConnect::adhocFormsOfAddressAndPort()
 
     TestEnv env;
     env.addRule(QStringLiteral("^connect "), QStringLiteral("connected to ") + address + QLatin1Char(':') + port);
+    env.addRule(QStringLiteral("get-state$"), QStringLiteral("device\n"));
     MainWindow window;
     addDeviceRow(QStringLiteral("Saved"), QStringLiteral("10.0.0.5"), QString(), false);
     // An earlier ad hoc record is replaced.
@@ -500,7 +630,7 @@ void TstConnect::adhocFormsOfAddressAndPort()
                                     + QLatin1Char(':') + port));
 }
 
-void TstConnect::adhocInvalidPortThenCurrentRow_data()
+void TstConnect::adhocInvalidPortEndsConnect_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("port");
@@ -508,12 +638,15 @@ void TstConnect::adhocInvalidPortThenCurrentRow_data()
     QTest::newRow("zero") << "192.168.1.20:0" << "0" << true;
     QTest::newRow("too large") << "192.168.1.20:70000" << "70000" << true;
     QTest::newRow("not a number") << "192.168.1.20: abc" << "abc" << true;
+    QTest::newRow("letter for a digit") << "127.0.0.1:2818l" << "2818l" << true;
     QTest::newRow("second colon") << "192.168.1.20:5555:1" << "5555:1" << true;
     QTest::newRow("plus sign") << "192.168.1.20:+5555" << "+5555" << true;
     QTest::newRow("nothing selected") << "192.168.1.20:0" << "0" << false;
 }
 
-void TstConnect::adhocInvalidPortThenCurrentRow()
+// The row that is current is another device than the one typed: Connect ends
+// with the refusal, and the text stays for the user to correct.
+void TstConnect::adhocInvalidPortEndsConnect()
 {
     QFETCH(QString, typed);
     QFETCH(QString, port);
@@ -521,6 +654,7 @@ void TstConnect::adhocInvalidPortThenCurrentRow()
 
     TestEnv env;
     env.addRule(QStringLiteral("^connect "), QStringLiteral("connected to 10.0.0.5:5555"));
+    env.addRule(QStringLiteral("get-state$"), QStringLiteral("device\n"));
     MainWindow window;
     addDeviceRow(QStringLiteral("Saved"), QStringLiteral("10.0.0.5"), QString(), false);
     window.loadDeviceTableX(window.deviceTable);
@@ -531,32 +665,22 @@ void TstConnect::adhocInvalidPortThenCurrentRow()
     window.adhocEdit->setText(typed);
     ModalAnswerer answers;
     answers.expect(ModalAnswerer::press(QMessageBox::Ok));
-    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
     invoke(window, "connButton_clicked");
 
     QVERIFY(adhocRows().isEmpty());
     QVERIFY(env.logLines().contains(QStringLiteral("Invalid port: ") + port));
-    QVERIFY(answers.shown().size() >= 1);
-    QCOMPARE(answers.shown()[0].title, QString());
-    QCOMPARE(answers.shown()[0].text, QStringLiteral("Invalid port: ") + port);
-    QCOMPARE(answers.shown()[0].icon, QMessageBox::Critical);
-    QCOMPARE(window.adhocEdit->text(), QString());
-    if (rowSelected) {
-        // Connect goes on with the row that was current.
-        QCOMPARE(answers.shown().size(), 1);
-        QCOMPARE(commandsWithoutListing(env).value(0), QStringLiteral("connect 10.0.0.5:5555"));
-        QCOMPARE(statusOf(window, QStringLiteral("Saved")), QStringLiteral("Connected"));
-    } else {
-        QCOMPARE(answers.shown().size(), 2);
-        QCOMPARE(answers.shown()[1].text, QStringLiteral("No device selected in table"));
-        QCOMPARE(commandsWithoutListing(env), QStringList());
-    }
+    QCOMPARE(shownBoxes(answers), QStringList{boxLine(QMessageBox::Critical, QString(), QStringLiteral("Invalid port: ") + port)});
+    QCOMPARE(window.adhocEdit->text(), typed);
+    QCOMPARE(commandsWithoutListing(env), QStringList());
+    QCOMPARE(statusOf(window, QStringLiteral("Saved")), QStringLiteral("Disconnected"));
+    QVERIFY(!env.logText().contains(QLatin1String("Starting connection process")));
 }
 
 void TstConnect::oddDescriptionsAndAddressesAreFoundExactly()
 {
     TestEnv env;
     env.addRule(QStringLiteral("^connect "), QStringLiteral("connected to 10.0.0.7:5555"));
+    env.addRule(QStringLiteral("get-state$"), QStringLiteral("device\n"));
     MainWindow window;
     const QString odd = QStringLiteral("Tom's \"TV\"; DROP TABLE device; --ü");
     addDeviceRow(QStringLiteral("Tom's"), QStringLiteral("10.0.0.8"), QString(), false);
@@ -588,6 +712,7 @@ void TstConnect::statusLandsOnTheRowAfterAReloadDuringConnect()
     slow.output = QStringLiteral("connected to 10.0.0.5:5555");
     slow.hold = QStringLiteral("connect");
     env.addRule(slow);
+    env.addRule(QStringLiteral("get-state$"), QStringLiteral("device\n"));
     MainWindow window;
     addDeviceRow(QStringLiteral("Living room"), QStringLiteral("10.0.0.5"), QString(), false);
     window.loadDeviceTableX(window.deviceTable);

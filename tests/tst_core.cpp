@@ -118,6 +118,11 @@ void TstCore::adbPrefixForRecords_data()
                                 << QStringLiteral("192.168.1.20:5555");
     QTest::newRow("own port") << QStringLiteral("10.0.0.7") << QStringLiteral("5037") << false
                               << QStringLiteral("10.0.0.7:5037");
+    // Pasted blanks are no part of the address adb knows.
+    QTest::newRow("address with blanks around") << QStringLiteral(" 10.0.0.7 ") << QString() << false
+                                                << QStringLiteral("10.0.0.7:5555");
+    QTest::newRow("serial with a trailing blank") << QStringLiteral("G070VM1234 ") << QString() << true
+                                                  << QStringLiteral("G070VM1234");
     // A serial typed with blanks must not become further adb arguments.
     QTest::newRow("serial with a blank") << QStringLiteral("x shell reboot") << QString() << true
                                          << QStringLiteral("\"x shell reboot\"");
@@ -138,9 +143,14 @@ void TstCore::adbPrefixForRecords()
     QCOMPARE(window.getadb(), env.adbPath() + QStringLiteral(" -s ") + deviceId);
     QCOMPARE(vantrel::splitCommandLine(window.getadb()).size(), 3);
 
-    // A row whose description has no record addresses the default record.
+    // A row whose description has no record names no device: the default
+    // record's prefix would reach whatever device adb picks.
     window.deviceTable->item(window.deviceTable->currentRow(), 0)->setText(QStringLiteral("gone"));
-    QCOMPARE(window.getadb(), env.adbPath() + QStringLiteral(" -s :5555"));
+    ModalAnswerer answers;
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    QCOMPARE(window.getadb(), QStringLiteral("error"));
+    QCOMPARE(shownBoxes(answers),
+             QStringList{boxLine(QMessageBox::Critical, QString(), QStringLiteral("Device record not found: gone"))});
 }
 
 void TstCore::awkwardDescriptionsFindExactlyTheirRow_data()
@@ -269,6 +279,7 @@ void TstCore::programInAFolderWithABlankRunsAdb()
     TestEnv env(TestEnv::Start::NoUpdateCheck, TestEnv::AppFolder::WithBlank);
     QVERIFY(env.appDir().contains(QLatin1Char(' ')));
     env.addRule(QStringLiteral("^connect "), QStringLiteral("connected to 10.0.0.9:5555\n"));
+    env.addRule(QStringLiteral("get-state$"), QStringLiteral("device\n"));
     env.addRule(QStringLiteral("getprop ro.build.version.release"), QStringLiteral("11\n"));
     MainWindow window;
     QVERIFY(addDeviceRow(QStringLiteral("tv"), QStringLiteral("10.0.0.9"), QString(), false).toInt() > 0);
@@ -283,6 +294,7 @@ void TstCore::programInAFolderWithABlankRunsAdb()
     QVERIFY(QMetaObject::invokeMethod(&window, "onApplicationQuit", Qt::DirectConnection));
 
     QCOMPARE(env.adbCommands(), (QStringList{QStringLiteral("connect 10.0.0.9:5555"),
+                                             QStringLiteral("-s 10.0.0.9:5555 get-state"),
                                              QStringLiteral("-s 10.0.0.9:5555 shell getprop ro.build.version.release"),
                                              QStringLiteral("kill-server")}));
     // The connect asked for the Android version through the adb prefix.

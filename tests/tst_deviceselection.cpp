@@ -9,6 +9,9 @@
 #include "testenv.h"
 
 #include <QMessageBox>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTableWidget>
 #include <QTest>
 
@@ -16,8 +19,11 @@ namespace {
 
 // "empty table": no saved device. "no current row": "Box" connected, nothing
 // selected. "current not connected": "Box" connected, "Other" selected.
+// "record unreadable": "Box" connected and selected, and its record cannot be
+// read (a default record would name another device, or none).
 const QStringList states{QStringLiteral("empty table"), QStringLiteral("no current row"),
-                         QStringLiteral("current not connected")};
+                         QStringLiteral("current not connected"), QStringLiteral("record unreadable")};
+const QString unreadable = QStringLiteral("record unreadable");
 
 void setUpTable(MainWindow &window, const QString &state)
 {
@@ -31,11 +37,23 @@ void setUpTable(MainWindow &window, const QString &state)
         const QString description = table->item(row, 0)->text();
         if (description == QLatin1String("Box"))
             table->item(row, 2)->setText(QStringLiteral("Connected"));
+        if (description == QLatin1String("Box") && state == unreadable)
+            table->setCurrentCell(row, 0);
         if (description == QLatin1String("Other") && state == QLatin1String("current not connected"))
             table->setCurrentCell(row, 0);
     }
-    if (state != QLatin1String("current not connected"))
+    if (state != QLatin1String("current not connected") && state != unreadable)
         table->setCurrentCell(-1, -1);
+    if (state == unreadable)
+        QVERIFY(QSqlQuery().exec(QStringLiteral("DROP TABLE device")));
+}
+
+// What the program says of a record it cannot read.
+QString readFailure()
+{
+    QSqlQuery query;
+    query.prepare(QStringLiteral("SELECT Id FROM device"));
+    return QStringLiteral("Failed to read database: ") + query.lastError().text();
 }
 
 } // namespace
@@ -72,7 +90,7 @@ void TstDeviceSelection::refusedWithOneBox_data()
         "on_actionEdit_XML_triggered", "fmButton_clicked",
     };
     const QStringList texts{QStringLiteral("No devices connected"), QStringLiteral("No device selected in table"),
-                            QStringLiteral("Selected device is not connected")};
+                            QStringLiteral("Selected device is not connected"), QStringLiteral("(read failure)")};
     for (const char *slot : checked) {
         // Mirroring notes its start before it looks.
         const QStringList logged = qstrcmp(slot, "scpyButton_clicked") == 0
@@ -99,6 +117,12 @@ void TstDeviceSelection::refusedWithOneBox_data()
     // Through the adb prefix, which needs a row but not a connection.
     QTest::newRow("display toggle, no current row") << "displayOff" << "no current row" << "Error"
                                                     << "No device selected in table" << QStringList() << QStringList();
+    for (const char *slot : {"connButton_clicked", "disButton_clicked", "delRecordButton_clicked", "displayOff"})
+        QTest::addRow("%s, record unreadable", slot) << slot << unreadable << "" << "(read failure)" << QStringList()
+                                                     << QStringList();
+    // Edit lists the attached devices, then opens no editor.
+    QTest::newRow("edit, record unreadable") << "openDeviceEditor" << unreadable << "" << "(read failure)"
+                                             << QStringList{"devices"} << QStringList();
 }
 
 void TstDeviceSelection::refusedWithOneBox()
@@ -113,6 +137,8 @@ void TstDeviceSelection::refusedWithOneBox()
     TestEnv env;
     MainWindow window;
     setUpTable(window, state);
+    if (text == QLatin1String("(read failure)"))
+        text = readFailure();
     env.clearAdbRuns();
     const QStringList logBefore = env.logLines();
 
@@ -129,7 +155,17 @@ void TstDeviceSelection::refusedWithOneBox()
     QCOMPARE(box.buttons, QStringList{QStringLiteral("OK")});
     QVERIFY(answers.errors().isEmpty());
     QCOMPARE(env.adbCommands(), commands);
-    QCOMPARE(env.logLines(), logBefore + logged);
+    QStringList newLines = env.logLines().mid(logBefore.size());
+    if (state == unreadable) {
+        // The failed read logs its statement and the database's reason.
+        QVERIFY2(newLines.contains(QStringLiteral("SqLite error:") + text.mid(text.indexOf(QLatin1String(": ")) + 2)),
+                 qPrintable(newLines.join('\n')));
+        const QStringList readLines = newLines.filter(QRegularExpression(QStringLiteral("^(SELECT Id, |SqLite error)")));
+        for (const QString &line : readLines)
+            newLines.removeOne(line);
+    }
+    QCOMPARE(env.logLines().mid(0, logBefore.size()), logBefore);
+    QCOMPARE(newLines, logged);
     QCOMPARE(window.fileManager, nullptr);
 }
 

@@ -75,6 +75,8 @@ private slots:
     void choosers_data();
     void choosers();
     void cancelWritesNothingAfterChooser();
+    void enterKeepsEscapeDropsTheChanges_data();
+    void enterKeepsEscapeDropsTheChanges();
     void missingFileOpensEmptyAndOkWritesNewFile();
     void chosenAdbIsUsedByLaterCommands();
 
@@ -330,6 +332,51 @@ void TstPreferences::cancelWritesNothingAfterChooser()
     QCOMPARE(env.readFile(env.configPath()), before);
     QCOMPARE(window.size(), sizeBefore);
     QCOMPARE(window.centralWidget(), centralBefore);
+}
+
+void TstPreferences::enterKeepsEscapeDropsTheChanges_data()
+{
+    QTest::addColumn<QString>("focus");   // where the user is when the key comes
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("Enter in the pull folder") << "dfilepath" << int(Qt::Key_Return) << true;
+    QTest::newRow("keypad Enter in the backup folder") << "bfilepath" << int(Qt::Key_Enter) << true;
+    QTest::newRow("Enter on the ticked box") << "versioncheck" << int(Qt::Key_Return) << true;
+    QTest::newRow("Escape") << "dfilepath" << int(Qt::Key_Escape) << false;
+}
+
+void TstPreferences::enterKeepsEscapeDropsTheChanges()
+{
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    QFETCH(bool, saved);
+
+    TestEnv env;
+    env.writeConfig(baseConfig(env));
+    MainWindow window;
+    const QString before = env.readFile(env.configPath());
+
+    ModalAnswerer answers;
+    runPreferences(window, answers, [&](vanprefDialog *dialog) {
+        dialog->setDfilepath(QStringLiteral("/srv/pulled"));
+        dialog->setBfilepath(QStringLiteral("/srv/backups"));
+        dialog->setVersioncheck(true);
+        QWidget *target = dialog->findChild<QWidget *>(focus);
+        target->setFocus();
+        QMetaObject::invokeMethod(
+            target, [target, key] { QTest::keyClick(target, Qt::Key(key)); }, Qt::QueuedConnection);
+    });
+    QCOMPARE(answers.shown().size(), 1);
+    QVERIFY(!answers.sawStuck());
+
+    if (!saved) {
+        QCOMPARE(env.readFile(env.configPath()), before);
+        return;
+    }
+    const QJsonObject config = env.config();
+    QCOMPARE(config.value("download").toString(), QStringLiteral("/srv/pulled"));
+    QCOMPARE(config.value("backup").toString(), QStringLiteral("/srv/backups"));
+    QCOMPARE(config.value("checkversion"), QJsonValue(true));
 }
 
 void TstPreferences::missingFileOpensEmptyAndOkWritesNewFile()

@@ -78,12 +78,16 @@ private slots:
     void formTextsToolTipsAndPlaces();
     void kodiFieldsDecideWidthAndVisibility_data();
     void kodiFieldsDecideWidthAndVisibility();
-    void widgetsBelowTheVisibleAreaStayInFocusOrder();
+    void widgetsBelowTheVisibleAreaTakeNoFocus_data();
+    void widgetsBelowTheVisibleAreaTakeNoFocus();
+    void enterSavesEscapeCancels_data();
+    void enterSavesEscapeCancels();
     void settersWithRulesOfTheirOwn();
     void setPackageChecksItsMediaButton_data();
     void setPackageChecksItsMediaButton();
     void setOsTypeZeroOnFreshDialogRunsNoRule();
     void usbEmptiesAndRestoresPort();
+    void doubleClickCopiesConnectedDevice_data();
     void doubleClickCopiesConnectedDevice();
     void packagePresets();
     void pcOperatingSystemsDisableDeviceFields_data();
@@ -213,19 +217,41 @@ void TstRecordEditor::kodiFieldsDecideWidthAndVisibility()
     // record of tst_records, which stores their defaults.
 }
 
-void TstRecordEditor::widgetsBelowTheVisibleAreaStayInFocusOrder()
+void TstRecordEditor::widgetsBelowTheVisibleAreaTakeNoFocus_data()
 {
-    preferencesDialog dialog(nullptr, true);
+    QTest::addColumn<bool>("kodiFields");
+    QTest::addColumn<QStringList>("tabOrder"); // from the description field round to it
+    const QStringList left = {"daddr", "scrcpy", "pfolderButton", "pulldir", "port", "isusb", "saveButton",
+                              "cancelButton"};
+    QTest::newRow("Kodi view") << true
+                               << left + QStringList{"packagename", "data_root", "filepathButton", "filepath",
+                                                     "listDevicesp"};
+    QTest::newRow("plain view") << false << left + QStringList{"listDevicesp"};
+}
+
+// Controls below the visible area are set and read, but a user who cannot see
+// them must not reach or change them from the keyboard.
+void TstRecordEditor::widgetsBelowTheVisibleAreaTakeNoFocus()
+{
+    QFETCH(bool, kodiFields);
+    QFETCH(QStringList, tabOrder);
+
+    preferencesDialog dialog(nullptr, kodiFields);
+    dialog.setDeviceList({QStringLiteral("SERIAL1"), QStringLiteral("192.168.1.5:5555")});
+    dialog.setPackage(QStringLiteral("org.xbmc.kodi"));
+    dialog.setFilePath(QStringLiteral("/files/.kodi"));
+    dialog.setDataRoot(QStringLiteral("/sdcard/"));
+    dialog.setAddress(QStringLiteral("10.0.0.5"));
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
 
-    const char *const below[] = {"ostypeBox", "disableroot", "kodiButton", "scoped", "wsa", "listkodirootBox"};
-    for (const char *name : below) {
-        QWidget *widget = child<QWidget>(dialog, name);
-        QVERIFY2(widget->mapTo(&dialog, QPoint(0, 0)).y() >= 425, name);
-    }
+    const char *const below[] = {"ostypeBox", "disableroot", "kodiButton", "spmcButton", "otherButton",
+                                 "scoped", "wsa", "listkodirootBox"};
+    for (const char *name : below)
+        QVERIFY2(child<QWidget>(dialog, name)->mapTo(&dialog, QPoint(0, 0)).y() >= 425, name);
 
-    // Tab from the description field until the focus comes back round.
+    // Tab from the description field until the focus comes back round; at each
+    // stop the arrow keys, which switch a choice or a preset where one has the focus.
     QWidget *start = edit(dialog, "description");
     start->setFocus();
     QStringList reached;
@@ -235,15 +261,58 @@ void TstRecordEditor::widgetsBelowTheVisibleAreaStayInFocusOrder()
         if (focus == start)
             break;
         reached << focus->objectName();
+        for (Qt::Key key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_Right, Qt::Key_Left})
+            QTest::keyClick(focus, key);
+        focus->setFocus(); // an arrow may have moved it among buttons
     }
-    for (const char *name : below)
-        QVERIFY2(reached.contains(QLatin1String(name)), qPrintable(reached.join(' ')));
-    QVERIFY(reached.indexOf("disableroot") < reached.indexOf("wsa"));
+    QCOMPARE(reached, tabOrder);
 
-    // And they work from the keyboard.
-    child<QCheckBox>(dialog, "disableroot")->setFocus();
-    QTest::keyClick(child<QCheckBox>(dialog, "disableroot"), Qt::Key_Space);
-    QVERIFY(dialog.getDisableRoot());
+    QCOMPARE(dialog.getPackage(), QStringLiteral("org.xbmc.kodi"));
+    QCOMPARE(dialog.getFilePath(), QStringLiteral("/files/.kodi"));
+    QCOMPARE(dialog.getDataRoot(), QStringLiteral("/sdcard/"));
+    QCOMPARE(dialog.getAddress(), QStringLiteral("10.0.0.5"));
+    QCOMPARE(dialog.getOsType(), QStringLiteral("0"));
+    QVERIFY(!dialog.getDisableRoot());
+    QVERIFY(child<QRadioButton>(dialog, "kodiButton")->isChecked());
+    QVERIFY(!child<QCheckBox>(dialog, "scoped")->isChecked() && !child<QCheckBox>(dialog, "wsa")->isChecked());
+}
+
+void TstRecordEditor::enterSavesEscapeCancels_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("result");
+    for (const char *field : {"description", "daddr", "pulldir", "port"})
+        QTest::addRow("Enter in %s", field) << field << int(Qt::Key_Return) << int(QDialog::Accepted);
+    QTest::newRow("keypad Enter") << "scrcpy" << int(Qt::Key_Enter) << int(QDialog::Accepted);
+    QTest::newRow("Escape") << "daddr" << int(Qt::Key_Escape) << int(QDialog::Rejected);
+}
+
+void TstRecordEditor::enterSavesEscapeCancels()
+{
+    QFETCH(QString, field);
+    QFETCH(int, key);
+    QFETCH(int, result);
+
+    int choosers = 0;
+    setChooserHookForTesting([&choosers](const ChooserRequest &) {
+        ++choosers;
+        return QStringList{QDir::currentPath()};
+    });
+    preferencesDialog dialog(nullptr, true);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    edit(dialog, "description")->setText(QStringLiteral("Box"));
+    edit(dialog, "daddr")->setText(QStringLiteral("10.0.0.5"));
+    QLineEdit *typing = dialog.findChild<QLineEdit *>(field);
+    typing->setFocus();
+    QTest::keyClick(typing, Qt::Key(key));
+
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(dialog.result(), result);
+    QCOMPARE(choosers, 0);
+    QCOMPARE(dialog.getPullDir(), QString());
+    QCOMPARE(dialog.getDescription(), QStringLiteral("Box"));
 }
 
 // What the setters add to a plain copy of the value; the fields themselves are
@@ -321,18 +390,37 @@ void TstRecordEditor::usbEmptiesAndRestoresPort()
     QCOMPARE(dialog.getPort(), QStringLiteral("5555"));
 }
 
+void TstRecordEditor::doubleClickCopiesConnectedDevice_data()
+{
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("port");
+    // adb names a network device address:port: both fields take their part.
+    QTest::newRow("network device") << "127.0.0.1:29502" << "127.0.0.1" << "29502";
+    QTest::newRow("host name") << "tv.lan:5555" << "tv.lan" << "5555";
+    QTest::newRow("usb serial") << "SERIAL1" << "SERIAL1" << "7777";
+    QTest::newRow("serial with a colon, no port") << "usb:1-2" << "usb:1-2" << "7777";
+}
+
 void TstRecordEditor::doubleClickCopiesConnectedDevice()
 {
+    QFETCH(QString, device);
+    QFETCH(QString, address);
+    QFETCH(QString, port);
+
     preferencesDialog dialog(nullptr, true);
-    dialog.setDeviceList({QStringLiteral("SERIAL1"), QStringLiteral("192.168.1.5")});
+    dialog.setDeviceList({QStringLiteral("other:1"), device});
     dialog.setAddress(QStringLiteral("typed"));
+    dialog.setPort(QStringLiteral("7777"));
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QListWidget *list = child<QListWidget>(dialog, "listDevicesp");
+    QCOMPARE(list->item(1)->text(), device);
     const QRect rect = list->visualItemRect(list->item(1));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rect.center());
-    QCOMPARE(dialog.getAddress(), QStringLiteral("192.168.1.5"));
+    QCOMPARE(dialog.getAddress(), address);
+    QCOMPARE(dialog.getPort(), port);
 }
 
 void TstRecordEditor::packagePresets()

@@ -104,6 +104,13 @@ ModalAnswerer::Action fillEditor(EditorSeen *seen, QMap<QString, QString> typed,
     };
 }
 
+// The lines after the first `first`.
+QStringList linesAfter(const QStringList &lines, const QString &first)
+{
+    const int at = lines.indexOf(first);
+    return at < 0 ? QStringList() : lines.mid(at + 1);
+}
+
 void expectBox(const ModalAnswerer &answers, int index, const QString &text)
 {
     QVERIFY2(answers.shown().size() > index, qPrintable(QString::number(answers.shown().size())));
@@ -130,6 +137,9 @@ private slots:
     void editorWaitsTwoSecondsAfterTheListing();
     void editShowsAndSavesTheRecord_data();
     void editShowsAndSavesTheRecord();
+    void savedDeviceIdChangeEndsTheConnection_data();
+    void savedDeviceIdChangeEndsTheConnection();
+    void olderTableGetsTodaysColumns();
     void refusedWrites_data();
     void refusedWrites();
     void deleteDisconnectsByDeviceId_data();
@@ -181,7 +191,7 @@ void TstRecords::newRecordFromDefaults()
     QVERIFY(seen.windowModal);
     QCOMPARE(seen.size, QSize(width, 425));
     QCOMPARE(seen.version, QStringLiteral("vantrel version: BETA 6.7"));
-    QCOMPARE(seen.devices, QStringList({QStringLiteral("SERIAL123"), QStringLiteral("192.168.1.5")}));
+    QCOMPARE(seen.devices, QStringList({QStringLiteral("SERIAL123"), QStringLiteral("192.168.1.5:5555")}));
     const QMap<QString, QString> defaults{
         {QStringLiteral("description"), QString()},       {QStringLiteral("daddr"), QString()},
         {QStringLiteral("port"), QStringLiteral("5555")}, {QStringLiteral("scrcpy"), QString()},
@@ -209,11 +219,15 @@ void TstRecords::connectedDeviceList_data()
 {
     QTest::addColumn<QString>("listing");
     QTest::addColumn<QStringList>("devices");
+    // Named as adb names them: two devices may share an address.
     QTest::newRow("usb and network") << kListing
-                                     << QStringList({QStringLiteral("SERIAL123"), QStringLiteral("192.168.1.5")});
+                                     << QStringList({QStringLiteral("SERIAL123"), QStringLiteral("192.168.1.5:5555")});
     QTest::newRow("crlf and offline")
         << "List of devices attached\r\n10.0.0.5:5556\toffline\r\nABC\tunauthorized\r\n"
-        << QStringList({QStringLiteral("10.0.0.5"), QStringLiteral("ABC")});
+        << QStringList({QStringLiteral("10.0.0.5:5556"), QStringLiteral("ABC")});
+    QTest::newRow("two devices on one host")
+        << "List of devices attached\n127.0.0.1:29501\tdevice\n127.0.0.1:29502\tdevice\n\n"
+        << QStringList({QStringLiteral("127.0.0.1:29501"), QStringLiteral("127.0.0.1:29502")});
     QTest::newRow("server starting")
         << "* daemon not running; starting now at tcp:5037\n* daemon started successfully\n"
            "List of devices attached\nABC\tdevice\n"
@@ -333,6 +347,115 @@ void TstRecords::editShowsAndSavesTheRecord()
     QCOMPARE(env.logLines().last(), QStringLiteral("Query executed successfully for UPDATE"));
 }
 
+void TstRecords::savedDeviceIdChangeEndsTheConnection_data()
+{
+    QTest::addColumn<QStringList>("typed");   // field=value for the editor
+    QTest::addColumn<QString>("statusBefore");
+    QTest::addColumn<QString>("twin");        // another record's address:port, empty: none
+    QTest::addColumn<QString>("statusAfter");
+    QTest::addColumn<QStringList>("commands"); // after the editor closed, listings left out
+    const QStringList endOld{QStringLiteral("disconnect 10.0.0.5:28191")};
+    QTest::newRow("port changed") << QStringList{"port=28192"} << "Connected" << "" << "Disconnected" << endOld;
+    QTest::newRow("address changed") << QStringList{"daddr=10.0.0.7"} << "Connected" << "" << "Disconnected" << endOld;
+    QTest::newRow("now a USB device") << QStringList{"daddr=SERIAL123", "isusb=1", "port="} << "Connected" << ""
+                                      << "Connected" << endOld;
+    QTest::newRow("renamed") << QStringList{"description=TV upstairs"} << "Connected" << "" << "Connected"
+                             << QStringList();
+    QTest::newRow("blanks around the same port") << QStringList{"port= 28191 "} << "Connected" << "" << "Connected"
+                                                 << QStringList();
+    // The other record's row still reaches the device through that connection.
+    QTest::newRow("port changed, another record of the old device")
+        << QStringList{"port=28192"} << "Connected" << "10.0.0.5:28191" << "Disconnected" << QStringList();
+    QTest::newRow("port changed, not connected") << QStringList{"port=28192"} << "NA" << "" << "Disconnected"
+                                                 << QStringList();
+}
+
+// A row that names another device after Save was connected to none.
+void TstRecords::savedDeviceIdChangeEndsTheConnection()
+{
+    QFETCH(QStringList, typed);
+    QFETCH(QString, statusBefore);
+    QFETCH(QString, twin);
+    QFETCH(QString, statusAfter);
+    QFETCH(QStringList, commands);
+
+    TestEnv env;
+    env.addRule(QStringLiteral("^devices$"), kListing);
+    MainWindow window;
+    const QString id = addDeviceRow(QStringLiteral("TV"), QStringLiteral("10.0.0.5"), QStringLiteral("28191"));
+    if (!twin.isEmpty())
+        addDeviceRow(QStringLiteral("Twin"), twin.section(QLatin1Char(':'), 0, 0), twin.section(QLatin1Char(':'), 1));
+    window.loadDeviceTableX(window.deviceTable);
+    setStatus(window, QStringLiteral("TV"), statusBefore);
+    if (!twin.isEmpty())
+        setStatus(window, QStringLiteral("Twin"), QStringLiteral("Connected"));
+    window.deviceTable->setCurrentCell(rowOf(window, QStringLiteral("TV")), 0);
+
+    QMap<QString, QString> fields;
+    for (const QString &field : typed)
+        fields.insert(field.section(QLatin1Char('='), 0, 0), field.section(QLatin1Char('='), 1));
+    EditorSeen seen;
+    ModalAnswerer answers;
+    answers.expect(fillEditor(&seen, fields));
+    env.clearAdbRuns();
+    invoke(window, "openDeviceEditor");
+    QCOMPARE(answers.shown().size(), 1);
+
+    const QString description = fields.value(QStringLiteral("description"), QStringLiteral("TV"));
+    QCOMPARE(idOf(description), id);
+    QCOMPARE(statusOf(window, description), statusAfter);
+    QStringList ran = env.adbCommands();
+    ran.removeAll(QStringLiteral("devices"));
+    QCOMPARE(ran, commands);
+    if (!twin.isEmpty()) {
+        QCOMPARE(statusOf(window, QStringLiteral("Twin")), QStringLiteral("Connected"));
+        QCOMPARE(env.logLines().last(), QStringLiteral("Connection kept: 10.0.0.5:28191 is also the device of Twin"));
+    }
+}
+
+void TstRecords::olderTableGetsTodaysColumns()
+{
+    TestEnv env;
+    {
+        // A table of an older version, without ostype, disableroot and flag5.
+        QSqlDatabase old = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("old"));
+        old.setDatabaseName(env.settingsDir() + QStringLiteral("vantrel.db"));
+        QVERIFY(old.open());
+        QSqlQuery make(old);
+        QVERIFY(make.exec(QStringLiteral(
+            "CREATE TABLE device (Id INTEGER PRIMARY KEY, daddr TEXT, description TEXT NOT NULL UNIQUE, pulldir TEXT, "
+            "xbmcpackage TEXT, data_root TEXT, buffermode INTEGER, buffersize TEXT, bufferfactor TEXT, filepath TEXT, "
+            "port TEXT, isusb INTEGER, logfilename TEXT, flag1 TEXT, flag2 TEXT, flag3 TEXT, flag4 TEXT)")));
+        QVERIFY(make.exec(QStringLiteral("INSERT INTO device (description, daddr, port, isusb, pulldir, xbmcpackage, "
+                                         "data_root, filepath) VALUES ('Old box', '10.0.0.5', '5556', 0, '/home/u/in', "
+                                         "'org.xbmc.kodi', '/sdcard/', '/files/.kodi')")));
+        old.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("old"));
+
+    MainWindow window;
+    const QStringList log = linesAfter(env.logLines(), QStringLiteral("Device table already exists"));
+    for (const char *column : {"ostype", "disableroot", "flag5"})
+        QVERIFY2(log.contains(QStringLiteral("Added column %1 to the device table").arg(QLatin1String(column))),
+                 qPrintable(log.join('\n')));
+    QString error;
+    const DeviceRecord record = window.loadDeviceRecord(QStringLiteral("Old box"), &error);
+    QCOMPARE(error, QString());
+    QCOMPARE(record.daddr + QLatin1Char(':') + record.port, QStringLiteral("10.0.0.5:5556"));
+    QCOMPARE(record.pulldir, QStringLiteral("/home/u/in"));
+    QCOMPARE(storedRow(idOf(QStringLiteral("Old box"))),
+             QStringLiteral("Old box|10.0.0.5|5556|0|null|/sdcard/|org.xbmc.kodi|/home/u/in|null|/files/.kodi|null"));
+
+    // New records are written with today's columns.
+    EditorSeen seen;
+    ModalAnswerer answers;
+    answers.expect(fillEditor(&seen, {{QStringLiteral("description"), QStringLiteral("New box")},
+                                      {QStringLiteral("scrcpy"), QStringLiteral("--max-size 1024")}}));
+    invoke(window, "openNewDeviceEditor");
+    QCOMPARE(answers.shown().size(), 1);
+    QVERIFY(storedRow(idOf(QStringLiteral("New box"))).endsWith(QLatin1String("|--max-size 1024")));
+}
+
 void TstRecords::refusedWrites_data()
 {
     QTest::addColumn<bool>("isNew");
@@ -410,12 +533,18 @@ void TstRecords::deleteDisconnectsByDeviceId_data()
     QTest::addColumn<QString>("port");
     QTest::addColumn<bool>("usb");
     QTest::addColumn<QString>("id"); // what is disconnected; empty: nothing
+    QTest::addColumn<QString>("otherAddress"); // of the record "Tom's", on port 5555
+    QTest::addColumn<QString>("kept");         // the connection another record still names
+    const QString other = QStringLiteral("10.0.0.6");
     // adb refuses an id without a host; nothing else is named by it.
-    QTest::newRow("no address") << "" << "" << false << ":5555";
-    QTest::newRow("usb") << "SERIAL123" << "5555" << true << "";
-    QTest::newRow("network, no port") << "10.0.0.5" << "" << false << "10.0.0.5:5555";
+    QTest::newRow("no address") << "" << "" << false << ":5555" << other << "";
+    QTest::newRow("usb") << "SERIAL123" << "5555" << true << "" << other << "";
+    QTest::newRow("network, no port") << "10.0.0.5" << "" << false << "10.0.0.5:5555" << other << "";
     // The address alone would end the connection of a device on 10.0.0.5:5555.
-    QTest::newRow("network, port 5556") << "10.0.0.5" << "5556" << false << "10.0.0.5:5556";
+    QTest::newRow("network, port 5556") << "10.0.0.5" << "5556" << false << "10.0.0.5:5556" << other << "";
+    // Its row goes on reaching the device through the same connection.
+    QTest::newRow("another record of the same device") << "10.0.0.5" << "" << false << "" << "10.0.0.5 "
+                                                       << "10.0.0.5:5555";
 }
 
 void TstRecords::deleteDisconnectsByDeviceId()
@@ -424,6 +553,8 @@ void TstRecords::deleteDisconnectsByDeviceId()
     QFETCH(QString, port);
     QFETCH(bool, usb);
     QFETCH(QString, id);
+    QFETCH(QString, otherAddress);
+    QFETCH(QString, kept);
 
     TestEnv env;
     env.addRule(QStringLiteral("^disconnect "), QStringLiteral("error: no such device '") + id + "'\n", 1);
@@ -433,7 +564,8 @@ void TstRecords::deleteDisconnectsByDeviceId()
                {QStringLiteral("daddr"), address},
                {QStringLiteral("port"), port},
                {QStringLiteral("isusb"), usb ? 1 : 0}});
-    addDeviceRow({{QStringLiteral("description"), QStringLiteral("Tom's")}, {QStringLiteral("daddr"), QStringLiteral("10.0.0.6")}});
+    addDeviceRow({{QStringLiteral("description"), QStringLiteral("Tom's")}, {QStringLiteral("daddr"), otherAddress},
+                  {QStringLiteral("port"), QStringLiteral("5555")}});
     window.loadDeviceTableX(window.deviceTable);
     window.deviceTable->setCurrentCell(rowOf(window, description), 0);
     env.clearAdbRuns();
@@ -453,6 +585,12 @@ void TstRecords::deleteDisconnectsByDeviceId()
     QCOMPARE(rowOf(window, description), -1);
     QCOMPARE(window.deviceTable->rowCount(), 1);
     const QStringList log = env.logLines();
+    if (!kept.isEmpty()) {
+        QCOMPARE(log.mid(log.size() - 2),
+                 QStringList({QStringLiteral("Connection kept: ") + kept + QStringLiteral(" is also the device of Tom's"),
+                              description + QStringLiteral(" is deleted")}));
+        return;
+    }
     if (id.isEmpty()) {
         QVERIFY(!env.logText().contains(QLatin1String("disconnect")));
         QCOMPARE(log.last(), description + QStringLiteral(" is deleted"));
@@ -585,7 +723,8 @@ void TstRecords::refusedStatementsReachTheUser_data()
     QTest::newRow("read-only, Delete") << readOnly << "Delete" << "Failed to delete from database: " << locked << 2;
     QTest::newRow("read-only, Erase") << readOnly << "Erase" << "Failed to erase database: " << locked << 2;
     QTest::newRow("read-only, ad hoc Connect") << readOnly << "ad hoc" << "Failed to insert temporary device: " << locked << 2;
-    QTest::newRow("table dropped, Delete") << dropped << "Delete" << "Failed to delete from database: " << noTable << 2;
+    // The record to delete names the connection to end: unread, nothing is done.
+    QTest::newRow("table dropped, Delete") << dropped << "Delete" << "Failed to read database: " << noTable << 2;
     QTest::newRow("table dropped, Reload") << dropped << "Reload" << "Failed to read database: " << noTable << 0;
 }
 
@@ -614,13 +753,12 @@ void TstRecords::refusedStatementsReachTheUser()
     env.clearAdbRuns();
 
     ModalAnswerer answers;
-    const bool asks = action == QLatin1String("Delete") || action == QLatin1String("Erase");
+    // A record that cannot be read is refused before the question.
+    const bool asks = (action == QLatin1String("Delete") && fault == QLatin1String("read-only"))
+                      || action == QLatin1String("Erase");
     if (asks)
         answers.expect(ModalAnswerer::press(QMessageBox::Yes));
     answers.expect(ModalAnswerer::press(QMessageBox::Ok));
-    // Connect then goes on without a current row, as after a refused port.
-    if (action == QLatin1String("ad hoc"))
-        answers.expect(ModalAnswerer::press(QMessageBox::Ok));
     if (action == QLatin1String("Delete")) {
         invoke(window, "delRecordButton_clicked");
     } else if (action == QLatin1String("Erase")) {
@@ -642,8 +780,11 @@ void TstRecords::refusedStatementsReachTheUser()
     QVERIFY(!env.logText().contains(QLatin1String(" is deleted")));
     if (action == QLatin1String("Delete"))
         QCOMPARE(env.adbCommands(), QStringList()); // nothing disconnected either
-    if (action == QLatin1String("ad hoc"))
-        expectBox(answers, 1, QStringLiteral("No device selected in table"));
+    // Connect ends with the refusal: the row current now is another device.
+    if (action == QLatin1String("ad hoc")) {
+        QCOMPARE(answers.shown().size(), 1);
+        QCOMPARE(env.adbCommands(), QStringList());
+    }
 }
 
 QTEST_MAIN(TstRecords)

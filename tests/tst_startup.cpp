@@ -15,6 +15,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QJsonDocument>
+#include <QLockFile>
+#include <QSysInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
@@ -96,6 +98,8 @@ private slots:
     void databaseThatCannotOpen();
     void killedConfigWriteLeavesAWholeFile();
     void secondInstanceTouchesNothing();
+    void lockLeftBehind_data();
+    void lockLeftBehind();
 };
 
 void TstStartup::firstStartCreatesFoldersConfigAndLogHeader()
@@ -398,6 +402,77 @@ void TstStartup::secondInstanceTouchesNothing()
     QCOMPARE(answers.shown().size(), 0);
     QVERIFY(next.centralWidget() != nullptr);
     QVERIFY(linesAfterHeader(env.logLines()).contains(QStringLiteral("Device table already exists")));
+}
+
+void TstStartup::lockLeftBehind_data()
+{
+    QTest::addColumn<QByteArray>("lock");    // %pid a process that has ended, %host this machine's name
+    QTest::addColumn<QString>("answer");     // to the box about another computer; empty: no box
+    QTest::addColumn<bool>("starts");
+
+    // The machine lost power right after a start: the file is there, its text is not.
+    QTest::newRow("empty") << QByteArray() << "" << true;
+    QTest::newRow("not a lock") << QByteArray("\x01\x02garbage\n") << "" << true;
+    QTest::newRow("process gone, this machine") << QByteArray("%pid\nvantrel\n%host\n") << "" << true;
+    // A renamed computer or a settings folder that roams: only the user can tell.
+    QTest::newRow("other host name, start anyway") << QByteArray("%pid\nvantrel\nold-name-pc\n")
+                                                   << "Start anyway" << true;
+    QTest::newRow("other host name, cancel") << QByteArray("%pid\nvantrel\nold-name-pc\n") << "Cancel" << false;
+}
+
+void TstStartup::lockLeftBehind()
+{
+    QFETCH(QByteArray, lock);
+    QFETCH(QString, answer);
+    QFETCH(bool, starts);
+
+    TestEnv env;
+    QProcess ended;
+    ended.start(QStringLiteral("/bin/true"), QStringList());
+    QVERIFY(ended.waitForStarted());
+    const qint64 endedPid = ended.processId();
+    QVERIFY(ended.waitForFinished());
+    lock.replace("%pid", QByteArray::number(endedPid));
+    lock.replace("%host", QSysInfo::machineHostName().toUtf8());
+    const QString lockPath = env.settingsDir() + QStringLiteral("vantrel.lock");
+    env.writeFile(lockPath, lock);
+    const QMap<QString, QByteArray> before = settingsFolderContents(env.settingsDir());
+
+    ModalAnswerer answers;
+    if (!answer.isEmpty())
+        answers.expect(answer == QLatin1String("Cancel") ? ModalAnswerer::press(QMessageBox::Cancel)
+                                                           : ModalAnswerer::pressText(answer));
+    {
+        MainWindow window;
+        if (answer.isEmpty()) {
+            QCOMPARE(seenDialogs(answers), QStringList());
+        } else {
+            QCOMPARE(answers.shown().size(), 1);
+            const ShownDialog box = answers.shown().first();
+            QCOMPARE(box.icon, QMessageBox::Warning);
+            QCOMPARE(box.title, QString());
+            QCOMPARE(box.text, QStringLiteral("vantrel may be running on the computer \"old-name-pc\" (process %1): "
+                                              "the file %2 says so.\n\nStart anyway if vantrel is not running there.")
+                                   .arg(endedPid)
+                                   .arg(QDir::toNativeSeparators(lockPath)));
+            QCOMPARE(box.buttons, QStringList({"Start anyway", "Cancel"}));
+        }
+        QCOMPARE(window.anotherInstanceRunning, !starts);
+        QCOMPARE(window.centralWidget() != nullptr, starts);
+        if (starts) {
+            QVERIFY(env.logLines().contains(QStringLiteral("------------")));
+            // This run holds the lock now: a second start is told so.
+            QLockFile again(lockPath);
+            QVERIFY(!again.tryLock(0));
+            qint64 pid = 0;
+            QString host, application;
+            QVERIFY(again.getLockInfo(&pid, &host, &application));
+            QCOMPARE(pid, QCoreApplication::applicationPid());
+        } else {
+            // Nothing of the other computer's run is touched, no log is written.
+            QCOMPARE(settingsFolderContents(env.settingsDir()), before);
+        }
+    }
 }
 
 int main(int argc, char *argv[])

@@ -254,7 +254,8 @@ void TstUpdateCheck::initTestCase()
     QSslConfiguration::setDefaultConfiguration(config);
 }
 
-// status, body; expected: "none" (up to date), "offer" (question with label), "error".
+// status, body; expected: "none" (up to date), "offer" (question with label), "no text"
+// (nothing offered), "error".
 void TstUpdateCheck::versionTexts_data()
 {
     QTest::addColumn<QByteArray>("status");
@@ -269,8 +270,18 @@ void TstUpdateCheck::versionTexts_data()
                                        << "vantrel version beta 6.7 is ready. Download?";
     QTest::newRow("newer") << QByteArray("200 OK") << QByteArray("BETA 6.8\n") << "offer"
                            << "vantrel version BETA 6.8 is ready. Download?";
-    QTest::newRow("empty body") << QByteArray("200 OK") << QByteArray() << "offer"
-                                << "vantrel version  is ready. Download?";
+    // Blank lines are trimmed before the text is cut to its length.
+    QTest::newRow("blank lines, then the same text")
+        << QByteArray("200 OK") << QByteArray(200, '\n') + "BETA 6.7" << "none" << "";
+    QTest::newRow("blank lines, then a newer text")
+        << QByteArray("200 OK") << QByteArray("\r\n \t").repeated(100) + "BETA 6.8\r\n" << "offer"
+        << "vantrel version BETA 6.8 is ready. Download?";
+    QTest::newRow("blank lines, then a long text")
+        << QByteArray("200 OK") << QByteArray(300, '\n') + QByteArray(40, 'B') << "offer"
+        << "vantrel version " + QString(32, QLatin1Char('B')) + " is ready. Download?";
+    // No text names no version: nothing is offered.
+    QTest::newRow("empty body") << QByteArray("200 OK") << QByteArray() << "no text" << "";
+    QTest::newRow("only blank lines") << QByteArray("200 OK") << QByteArray("\r\n").repeated(30) << "no text" << "";
     QTest::newRow("zero byte") << QByteArray("200 OK") << QByteArray("BETA 6.7\0BETA 9.9", 17) << "none" << "";
     QTest::newRow("error status") << QByteArray("404 Not Found") << QByteArray("BETA 6.7") << "error" << "";
 }
@@ -302,7 +313,7 @@ void TstUpdateCheck::startupCheck()
     QTRY_VERIFY(!repliesPending(window.networkManager));
 
     const QList<ShownDialog> shown = answers.shown();
-    if (outcome == QLatin1String("none")) {
+    if (outcome == QLatin1String("none") || outcome == QLatin1String("no text")) {
         QVERIFY(shown.isEmpty());
     } else if (outcome == QLatin1String("offer")) {
         QCOMPARE(shown.size(), 1);
@@ -349,10 +360,11 @@ void TstUpdateCheck::preferencesCheck()
     QCOMPARE(server.requestLines.value(0), QStringLiteral("GET /version.txt HTTP/1.1"));
 
     const ShownDialog box = answers.shown().first();
-    if (outcome == QLatin1String("none")) {
+    if (outcome == QLatin1String("none") || outcome == QLatin1String("no text")) {
         QCOMPARE(box.icon, QMessageBox::Information);
         QCOMPARE(box.title, QStringLiteral("Update"));
-        QCOMPARE(box.text, QStringLiteral("No vantrel update available"));
+        QCOMPARE(box.text, outcome == QLatin1String("none") ? QStringLiteral("No vantrel update available")
+                                                            : QStringLiteral("The update server sent no version text."));
         QCOMPARE(box.buttons, QStringList({"OK"}));
     } else if (outcome == QLatin1String("offer")) {
         QCOMPARE(seen.label, label);
