@@ -175,10 +175,11 @@ void TstFileManager::listingOrderAndFilters()
 
     // The path goes to find as it was given; only the folder form has the slash.
     const QStringList commands = env.adbCommands();
+    const QString hex = QStringLiteral(" -print0 2>/dev/null | /data/local/tmp/vantrel/busybox od -An -v -tx1");
     QCOMPARE(commands.mid(3), (QStringList{
-        "-s 192.168.1.50:5555 shell /data/local/tmp/vantrel/busybox find '/sdcard/Download' -type d -maxdepth 1",
-        "-s 192.168.1.50:5555 shell /data/local/tmp/vantrel/busybox find '/sdcard/Download' -type l -maxdepth 1",
-        "-s 192.168.1.50:5555 shell /data/local/tmp/vantrel/busybox find '/sdcard/Download' -type f -maxdepth 1"}));
+        "-s 192.168.1.50:5555 shell /data/local/tmp/vantrel/busybox find '/sdcard/Download' -type d -maxdepth 1" + hex,
+        "-s 192.168.1.50:5555 shell /data/local/tmp/vantrel/busybox find '/sdcard/Download' -type l -maxdepth 1" + hex,
+        "-s 192.168.1.50:5555 shell /data/local/tmp/vantrel/busybox find '/sdcard/Download' -type f -maxdepth 1" + hex}));
     QCOMPARE(texts(m.list(2)), QStringList{".."});
     QCOMPARE(folderOf(m.dialog, 2), d);
 }
@@ -229,8 +230,8 @@ void TstFileManager::upEntry()
     env.clearAdbRuns();
     emit m.list(1)->doubleClicked(m.list(1)->model()->index(0, 0));
     QCOMPARE(folderOf(m.dialog, 1), parent);
-    QCOMPARE(env.adbCommands().value(0), QStringLiteral("-s 192.168.1.50:5555 shell /data/local/tmp/vantrel/busybox "
-                                                        "find '") + parent + QStringLiteral("' -type d -maxdepth 1"));
+    QCOMPARE(env.adbCommands().value(0), QStringLiteral("-s 192.168.1.50:5555 shell ") + findOf(parent, "d").prepend(
+                                             QStringLiteral("/data/local/tmp/vantrel/")));
     QCOMPARE(texts(m.list(1)), (QStringList{"..", parent + QStringLiteral("Download")}));
     QCOMPARE(folderOf(m.dialog, 2), QStringLiteral("/sdcard/"));
 }
