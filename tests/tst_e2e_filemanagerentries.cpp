@@ -294,6 +294,7 @@ void TstE2eFileManagerEntries::renameStaysInItsFolder()
     QVERIFY(openAt(rn, rn));
     QVERIFY(entries(pane(1)).contains(rn + QStringLiteral("Lnk")));
 
+    const int commands = shellCommandsIn(target().record).size();
     selectIn(window->fileManager, 1, {rn + entry});
     ModalAnswerer answers;
     answers.expect(ModalAnswerer::inputText(name));
@@ -303,7 +304,7 @@ void TstE2eFileManagerEntries::renameStaysInItsFolder()
     QCOMPARE(seenBoxes(answers), QStringList{critical(box)});
     const QString difference = treeDifference(before, treeOf(host(QStringLiteral("/sdcard"))));
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
-    QVERIFY(shellCommandsIn(target().record).filter(QStringLiteral("mv -f")).isEmpty());
+    QVERIFY(shellCommandsIn(target().record).mid(commands).filter(QStringLiteral("mv -f")).isEmpty());
 }
 
 void TstE2eFileManagerEntries::namesAsTheDeviceKeepsThem()

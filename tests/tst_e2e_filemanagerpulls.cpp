@@ -187,10 +187,13 @@ QStringList TstE2eFileManagerPulls::pull(const QString &entry)
 void TstE2eFileManagerPulls::retryLandsWhereTheFirstWouldHave_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::newRow("current device, album") << "album";
-    QTest::newRow("old device, album") << "album";
+    QTest::addColumn<bool>("copyCut");  // the retry's copy on the device is cut at the last song
+    QTest::newRow("current device, album") << "album" << false;
+    QTest::newRow("old device, album") << "album" << false;
     // A name the removal of a computed path never takes by itself.
-    QTest::newRow("current device, a folder named Android") << "Android";
+    QTest::newRow("current device, a folder named Android") << "Android" << false;
+    QTest::newRow("current device, the copy cut") << "album" << true;
+    QTest::newRow("old device, the copy cut") << "album" << true;
 }
 
 void TstE2eFileManagerPulls::retryLandsWhereTheFirstWouldHave()
@@ -198,7 +201,9 @@ void TstE2eFileManagerPulls::retryLandsWhereTheFirstWouldHave()
     // The third song goes from the device while the second one is being
     // pulled: adb stops there with an error, after two songs reached the PC.
     QFETCH(QString, name);
+    QFETCH(bool, copyCut);
     const QString folder = QStringLiteral("/sdcard/pull again/") + name;
+    QVERIFY(QDir(host(folder)).removeRecursively());
     QMap<QString, QByteArray> songs;
     for (int i = 1; i <= 4; ++i)
         songs.insert(QStringLiteral("0%1.mp3").arg(i), bytesOfSize(30000 + i, char(i)));
@@ -211,9 +216,22 @@ void TstE2eFileManagerPulls::retryLandsWhereTheFirstWouldHave()
         QVERIFY(device->release(target().serial));
     }, target().serial);
 
+    if (copyCut)
+        QVERIFY2(device->cutShell(QStringLiteral("cp -R"), folder + QStringLiteral("/04.mp3"), false, target().serial),
+                 qPrintable(device->error()));
+
     const int logStart = env->logLines().size();
-    QCOMPARE(pull(folder), (QStringList{asked, complete}));
-    QVERIFY(!env->logLines().mid(logStart).contains(QStringLiteral("pull failed:") + folder));
+    if (copyCut) {
+        // Only what the first attempt brought stays, and the part copy goes.
+        QCOMPARE(pull(folder), (QStringList{asked, critical(QStringLiteral("Error(s). See log"))}));
+        QCOMPARE(env->logLines().mid(logStart).filter(QStringLiteral("Error: ")),
+                 QStringList{QStringLiteral("Error: The device did not confirm that the command finished.")});
+        songs.remove(QStringLiteral("03.mp3"));
+        songs.remove(QStringLiteral("04.mp3"));
+    } else {
+        QCOMPARE(pull(folder), (QStringList{asked, complete}));
+        QVERIFY(!env->logLines().mid(logStart).contains(QStringLiteral("pull failed:") + folder));
+    }
     songs.remove(QStringLiteral("03.mp3"));
     QMap<QString, QByteArray> expected{{name + '/', QByteArray()}};
     for (auto it = songs.cbegin(); it != songs.cend(); ++it)
