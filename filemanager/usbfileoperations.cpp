@@ -455,10 +455,11 @@ void usbfileDialog::transferItems(const QStringList &items, const QString &targe
 
 bool usbfileDialog::everyFolderRead(const QString &folder)
 {
-    // find says which folders the shell may not read; what it prints below
-    // them goes nowhere, and the word tells that the walk went to its end.
+    // find says which folders the shell may not read; the paths it prints go
+    // nowhere, and the word tells that the walk went to its end. Its complaints
+    // take the word's way out, so that they always come before it.
     const QString walk = withFinishProof(shellCommand(QStringLiteral(" /data/local/tmp/vantrel/busybox find ")
-                                                      + shellWord(folder) + QStringLiteral(" >/dev/null || true")));
+                                                      + shellWord(folder) + QStringLiteral(" 2>&1 >/dev/null || true")));
     bool ok = false;
     const QString output = runWithProgress(walk, &ok);
     QString said;
