@@ -21,6 +21,8 @@ bool isLocalFileName(const QString &name);
 // command can name it to the device exactly, so no operation takes it.
 constexpr int inexactNameRole = Qt::UserRole + 1;
 
+// Whether the line is one of od's lines of hex bytes (-An -tx1), CR LF allowed.
+bool isHexLine(const QString &line);
 // The names of a listing the device printed as `find ... -print0 | od -An -v -tx1`:
 // the bytes of each, in the order printed. Lines that are not od's hex (error
 // lines) are skipped, and so is a last name without its zero byte.

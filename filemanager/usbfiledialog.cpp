@@ -71,12 +71,17 @@ QList<Listed> sortedEntries(const QString &output)
 }
 } // namespace
 
-QList<QByteArray> namesFromHex(const QString &output)
+bool isHexLine(const QString &line)
 {
     static const QRegularExpression hexLine(QStringLiteral("^\\s*[0-9a-f]{2}(\\s+[0-9a-f]{2})*\\s*$"));
+    return hexLine.match(line).hasMatch();
+}
+
+QList<QByteArray> namesFromHex(const QString &output)
+{
     QByteArray bytes;
     for (const QString &line : output.split(QLatin1Char('\n'))) {
-        if (hexLine.match(line).hasMatch())
+        if (isHexLine(line))
             bytes += QByteArray::fromHex(line.toLatin1());
     }
     QList<QByteArray> names = bytes.split('\0');

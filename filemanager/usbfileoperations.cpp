@@ -159,7 +159,6 @@ bool usbfileDialog::realPaths(const QStringList &paths, QList<QByteArray> &real,
     }
     command.chop(2);
     output = runProcess(shellCommand(command));
-    static const QRegularExpression hexLine(QStringLiteral("^\\s*[0-9a-f]{2}(\\s+[0-9a-f]{2})*\\s*$"));
     real.clear();
     QByteArray current;
     for (QString line : output.split(QLatin1Char('\n'))) {
@@ -167,7 +166,7 @@ bool usbfileDialog::realPaths(const QStringList &paths, QList<QByteArray> &real,
         if (line == QLatin1String(".")) {
             real << current;
             current.clear();
-        } else if (hexLine.match(line).hasMatch()) {
+        } else if (isHexLine(line)) {
             current += QByteArray::fromHex(line.toLatin1());
         } else if (!line.isEmpty()) {
             return false;
