@@ -1,5 +1,6 @@
 // Opening the file manager from the main window, and keeping its geometry.
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/actiondevice.h"
 
 #include "core/config.h"
 #include "core/devicepaths.h"
@@ -22,15 +23,22 @@ const QString settingsApplication = QStringLiteral("vantrel");
 
 void MainWindow::fmButton_clicked()
 {
+    // Every lookup of the opening (busybox, the Kodi folder, the listings) goes
+    // to the row selected now, also when the user selects another one meanwhile
+    // or this opening runs inside the wait of another action.
+    const ActionDevice device(this);
     QString description;
     if (!validateDeviceSelection(description))
         return;
     const DeviceRecord record = loadDeviceRecord(description);
     const QString download = configString(settingsDir, QStringLiteral("download"));
+    // As they are now: the window may change while the lookups below wait.
+    const bool kodiPage = viewStack && viewStack->currentIndex() == 0;
+    const QString adhoc = adhocEdit ? adhocEdit->text() : QString();
     busybox_permissions();
     const QString id = deviceId(record);
 
-    auto *dialog = new usbfileDialog(viewStack && viewStack->currentIndex() == 0, this);
+    auto *dialog = new usbfileDialog(kodiPage, this);
     fileManager = dialog;
     dialog->setModal(false);
     // The file manager serves devices without Kodi too: without a package name
@@ -40,7 +48,6 @@ void MainWindow::fmButton_clicked()
     else
         logfile(record.description + QStringLiteral(": no Kodi package, the Kodi entries open /sdcard/"));
 
-    const QString adhoc = adhocEdit ? adhocEdit->text() : QString();
     if (!adhoc.isEmpty()) {
         // adb then addresses its only connected device.
         dialog->setDeviceTitle(adhoc);

@@ -25,6 +25,7 @@ QString fmScriptsDir;
 namespace {
 const QString fmShell = QStringLiteral(" shell ");
 const QString busyboxFind = QStringLiteral("/data/local/tmp/vantrel/busybox find ");
+const QString busyboxOd = QStringLiteral("/data/local/tmp/vantrel/busybox od -An -v -tx1");
 const QString upEntry = QStringLiteral("..");
 const QString sdcardFolder = QStringLiteral("/sdcard/");
 
@@ -44,35 +45,51 @@ bool hiddenFromPane(const QString &entry)
            || std::any_of(noise.begin(), noise.end(), [&](const QString &word) { return entry.contains(word); });
 }
 
-// The paths find printed below `folder`, sorted by character codes (upper
-// case first). find prints one path per line, so a name holding a line feed
-// spreads over several lines: a line that does not start with the folder (nor
-// is one of find's own messages) continues the path before it.
-QStringList sortedLines(const QString &output, const QString &folder)
+// One kind of entry of a folder as find names them: each path ends in a zero
+// byte, which no name holds, and goes through od as hex, so that a line feed,
+// a carriage return or any other byte of a name arrives as it is.
+QString listingCommand(const QString &path, const QString &type)
 {
-    QString base = folder;
-    while (base.size() > 1 && base.endsWith(QLatin1Char('/')))
-        base.chop(1);
-    const QString childPrefix = base == QLatin1String("/") ? base : base + QLatin1Char('/');
+    return busyboxFind + vantrel::shellWord(path) + type + QStringLiteral(" -print0 2>/dev/null | ") + busyboxOd;
+}
 
-    QStringList lines = output.split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast(); // after the last line end
-    QStringList paths;
-    for (QString line : qAsConst(lines)) {
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1); // devices with CR LF line ends
-        const bool startsEntry = line == base || line.startsWith(childPrefix) || line.startsWith(QLatin1String("find:"));
-        if (startsEntry || paths.isEmpty())
-            paths.append(line);
-        else
-            paths.last() += QLatin1Char('\n') + line;
+struct Listed {
+    QString path;
+    bool exact = true;  // the text names the entry as the device does
+};
+
+// The entries of one listing, sorted by character codes (upper case first).
+QList<Listed> sortedEntries(const QString &output)
+{
+    QList<Listed> entries;
+    for (const QByteArray &name : namesFromHex(output)) {
+        const QString path = QString::fromUtf8(name);
+        entries.append({path, path.toUtf8() == name});
     }
-    paths.removeAll(QString());
-    std::sort(paths.begin(), paths.end());
-    return paths;
+    std::sort(entries.begin(), entries.end(), [](const Listed &a, const Listed &b) { return a.path < b.path; });
+    return entries;
 }
 } // namespace
+
+bool isHexLine(const QString &line)
+{
+    static const QRegularExpression hexLine(QStringLiteral("^\\s*[0-9a-f]{2}(\\s+[0-9a-f]{2})*\\s*$"));
+    return hexLine.match(line).hasMatch();
+}
+
+QList<QByteArray> namesFromHex(const QString &output)
+{
+    QByteArray bytes;
+    for (const QString &line : output.split(QLatin1Char('\n'))) {
+        if (isHexLine(line))
+            bytes += QByteArray::fromHex(line.toLatin1());
+    }
+    QList<QByteArray> names = bytes.split('\0');
+    // What follows the last zero byte is no whole name (a cut listing).
+    names.removeLast();
+    names.removeAll(QByteArray());
+    return names;
+}
 
 QString folderPart(const QString &path)
 {
@@ -186,15 +203,15 @@ void usbfileDialog::listFolder(int pane, const QString &path)
     // Each find waits in an event loop, where the user may start another listing
     // of this pane: the newest one wins, and the pane's folder changes together
     // with its entries, so the two never name different folders.
-    QStringList entries;
+    QList<Listed> entries;
     for (const QString &type : {QStringLiteral(" -type d -maxdepth 1"), QStringLiteral(" -type l -maxdepth 1"),
                                 QStringLiteral(" -type f -maxdepth 1")}) {
-        const QString output = runProcess(shellCommand(busyboxFind + vantrel::shellWord(path) + type));
+        const QString output = runProcess(shellCommand(listingCommand(path, type)));
         if (listing != mine) {
             qCDebug(fileManagerLog) << "listing" << path << "gave way to a newer one";
             return;
         }
-        entries += sortedLines(output, path);
+        entries += sortedEntries(output);
     }
     // find prints the folder itself first among the folders.
     if (!entries.isEmpty())
@@ -204,13 +221,15 @@ void usbfileDialog::listFolder(int pane, const QString &path)
     list->setProperty("currentDirectory", currentDirectory);
     list->setUpdatesEnabled(false);
     list->clear();
-    for (const QString &entry : qAsConst(entries)) {
-        if (hiddenFromPane(entry))
+    for (const Listed &entry : qAsConst(entries)) {
+        if (hiddenFromPane(entry.path))
             continue;
-        auto *item = new QListWidgetItem(entry);
+        auto *item = new QListWidgetItem(entry.path);
         item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsDragEnabled);
+        if (!entry.exact)
+            item->setData(inexactNameRole, true);
         list->addItem(item);
-        qCDebug(fileManagerLog) << "entry" << entry << item->flags();
+        qCDebug(fileManagerLog) << "entry" << entry.path << item->flags() << (entry.exact ? "" : "(not UTF-8)");
     }
     auto *up = new QListWidgetItem(upEntry);
     up->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
@@ -297,6 +316,9 @@ void usbfileDialog::openEntry(int pane, const QModelIndex &index)
         listFolder(pane, fix_directory(parent));
         return;
     }
+    const QListWidget *list = pane == 1 ? ui->usblistWidget1 : ui->usblistWidget2;
+    if (refuseInexact({list->item(index.row())}))
+        return;
     const QString answer = runProcess(
         shellCommand(QStringLiteral(" [ -d ") + vantrel::shellWord(text) + QStringLiteral(" ] && echo 'true'")));
     if (answer.contains(QLatin1String("true")))
@@ -357,6 +379,21 @@ void usbfileDialog::usbTimerEvent()
     }
 }
 
+bool usbfileDialog::refuseInexact(const QList<QListWidgetItem *> &items)
+{
+    for (const QListWidgetItem *item : items) {
+        if (!item || !item->data(inexactNameRole).toBool())
+            continue;
+        const QString text = item->text() + QStringLiteral(
+            ": this name holds bytes that are not UTF-8 text. vantrel cannot give it to the device exactly, "
+            "so it leaves this entry alone.");
+        logfile(text);
+        QMessageBox::critical(this, QString(), text, QMessageBox::Ok);
+        return true;
+    }
+    return false;
+}
+
 CustomListWidget *usbfileDialog::activeList() const
 {
     return activePane ? ui->usblistWidget1 : ui->usblistWidget2;
@@ -405,11 +442,14 @@ void usbfileDialog::do_xcopy()
     CustomListWidget *source = activePane ? ui->usblistWidget2 : ui->usblistWidget1;
     const QString target = activePane ? current_directory1 : current_directory2;
     QStringList items;
-    for (const QListWidgetItem *item : source->selectedItems()) {
-        if (item->text() != upEntry)
+    QList<QListWidgetItem *> chosen;
+    for (QListWidgetItem *item : source->selectedItems()) {
+        if (item->text() != upEntry) {
             items << item->text();
+            chosen << item;
+        }
     }
-    if (items.isEmpty())
+    if (items.isEmpty() || refuseInexact(chosen))
         return;
 
     QMessageBox choice(this);

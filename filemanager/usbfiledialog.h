@@ -12,6 +12,7 @@ namespace Ui {
 class usbfileDialog;
 }
 class CustomListWidget;
+class QListWidgetItem;
 
 class usbfileDialog : public QDialog
 {
@@ -66,7 +67,11 @@ private slots:
 private:
     CustomListWidget *activeList() const;
     QString &activeDirectory();
-    bool collectSelection(QStringList &paths) const;
+    // The selected paths of the active pane; false (after a box for an entry
+    // whose name cannot reach the device exactly) when the operation must not run.
+    bool collectSelection(QStringList &paths);
+    // Shows why when one of `items` has a name no command can give exactly.
+    bool refuseInexact(const QList<QListWidgetItem *> &items);
     void listFolder(int pane, const QString &path);
     void openEntry(int pane, const QModelIndex &index);
     void reloadPanes();
@@ -76,7 +81,23 @@ private:
     QString runWithProgress(const QString &command, bool *ok);
     // Whether anything (a file, a folder, a dangling link) lies at the device path.
     bool deviceHas(const QString &path);
+    // Runs a device command that changes data (cp, mv, rm) with the word that
+    // proves it finished; true when it did and printed nothing else. *printed
+    // gets what it printed (before the word); *silentEnd tells that it ended
+    // without the word and without a word of its own, as a cut command does.
+    bool runStep(const QString &deviceCommand, QString *printed, bool *silentEnd, bool withProgress = true);
+    // The canonical form of each device path (links followed), as the device's
+    // bytes; empty for one that does not resolve. False when the answer does not tell.
+    bool realPaths(const QStringList &paths, QList<QByteArray> &real, QString &output);
+    // Whether the device shows every folder below `folder` to the shell; what
+    // it could not read is named in the log.
+    bool everyFolderRead(const QString &folder);
     enum class EntryKind { None, File, Folder };
+    // Why `item` may not be copied or moved into `targetFolder` (the item onto
+    // itself, onto a folder that holds it, or a folder into its own inside),
+    // or empty when it may.
+    QString placeClash(const QString &item, const QString &targetFolder, EntryKind itemKind, EntryKind targetKind,
+                       bool move, QString &output);
     // What lies at each device path (a link to a folder counts as a folder), in
     // one command; false when the device's answer does not tell.
     bool entryKinds(const QStringList &paths, QList<EntryKind> &kinds, QString &output);

@@ -18,13 +18,13 @@
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QRegularExpression>
 
 using vantrel::quoteArg;
 using vantrel::shellWord;
 
 namespace {
 const QString separatorLine = QStringLiteral("----------");
-const QString deviceTmp = QStringLiteral("/data/local/tmp/");
 
 // A name typed for a new file: one plain file name in the scripts folder.
 bool isNewFileName(const QString &name)
@@ -77,6 +77,38 @@ QString notAHostFileName(const QString &path)
            + QStringLiteral("\".");
 }
 
+// A new name for an entry of the folder shown: mv would take "/" or ".." as a
+// path and move the entry into another folder.
+bool isEntryName(const QString &name)
+{
+    return !name.contains(QLatin1Char('/')) && name != QLatin1String(".") && name != QLatin1String("..");
+}
+
+void refuseNewName(QWidget *parent, const QString &name)
+{
+    const QString text = QStringLiteral("Cannot use \"") + name
+                         + QStringLiteral("\" as a new name. A name may not hold \"/\" or be \".\" or \"..\".");
+    logfile(text);
+    QMessageBox::critical(parent, QString(), text, QMessageBox::Ok);
+}
+
+const QString notConfirmed = QStringLiteral("The device did not confirm that the command finished.");
+
+// A device path and a name inside it, as bytes of the device's own form.
+QByteArray joined(const QByteArray &folder, const QString &name)
+{
+    return (folder.endsWith('/') ? folder : folder + '/') + name.toUtf8();
+}
+
+bool isWithin(const QByteArray &path, const QByteArray &folder)
+{
+    return path == folder || path.startsWith(folder.endsWith('/') ? folder : folder + '/');
+}
+
+// The program's own place for the readable copy of a pull's retry: a new
+// folder beside its tool folder, removed whole afterwards whatever the copy's name.
+const QString pullTemplate = QStringLiteral("/data/local/tmp/vantrel.pull.XXXXXX");
+
 QString askText(QWidget *parent, const QString &label, bool *ok)
 {
     return QInputDialog::getText(parent, QString(), label, QLineEdit::Normal, QString(), ok);
@@ -101,6 +133,85 @@ bool usbfileDialog::deviceHas(const QString &path)
     return runProcess(shellCommand(QStringLiteral(" test -e ") + shellWord(path) + QStringLiteral(" -o -L ")
                                    + shellWord(path) + QStringLiteral(" && echo true || echo false")))
         .contains(QLatin1String("true"));
+}
+
+bool usbfileDialog::runStep(const QString &deviceCommand, QString *printed, bool *silentEnd, bool withProgress)
+{
+    const QString command = withFinishProof(shellCommand(deviceCommand));
+    bool ok = false;
+    const QString output = withProgress ? runWithProgress(command, &ok) : runProcess(command, &ok);
+    QString before;
+    const bool proven = ok && finishProven(output, &before);
+    // As a cut shell ends: nothing that tells what happened.
+    if (silentEnd)
+        *silentEnd = ok && !proven && output.trimmed().isEmpty();
+    if (printed)
+        *printed = proven ? before : output;
+    // The commands print nothing when they succeed, also where the shell always exits 0.
+    return proven && before.isEmpty();
+}
+
+bool usbfileDialog::realPaths(const QStringList &paths, QList<QByteArray> &real, QString &output)
+{
+    // Each path canonical, as hex (a name may hold any byte), then a line of its own.
+    QString command;
+    for (const QString &path : paths) {
+        command += QStringLiteral(" /data/local/tmp/vantrel/busybox readlink -fn ") + shellWord(path)
+                   + QStringLiteral(" 2>/dev/null | /data/local/tmp/vantrel/busybox od -An -v -tx1 ; echo . ;");
+    }
+    command.chop(2);
+    output = runProcess(shellCommand(command));
+    real.clear();
+    QByteArray current;
+    for (QString line : output.split(QLatin1Char('\n'))) {
+        line = line.trimmed();
+        if (line == QLatin1String(".")) {
+            real << current;
+            current.clear();
+        } else if (isHexLine(line)) {
+            current += QByteArray::fromHex(line.toLatin1());
+        } else if (!line.isEmpty()) {
+            return false;
+        }
+    }
+    // One answer for each path; an empty one: the path did not resolve.
+    return real.size() == paths.size();
+}
+
+QString usbfileDialog::placeClash(const QString &item, const QString &targetFolder, EntryKind itemKind,
+                                  EntryKind targetKind, bool move, QString &output)
+{
+    const QString name = baseName(item);
+    const QString target = targetFolder + name;
+    const QStringList paths = {folderPart(item), targetFolder, item, target};
+    QList<QByteArray> real;
+    if (!realPaths(paths, real, output) || real.at(0).isEmpty() || real.at(1).isEmpty())
+        return QStringLiteral("The device did not tell where ") + item + QStringLiteral(" and ") + targetFolder
+               + QStringLiteral(" lie.");
+    const QByteArray itemFolder = real.at(0);
+    const QByteArray intoFolder = real.at(1);
+    // Not a link: the item's own place.
+    const bool plainItem = real.at(2) == joined(itemFolder, name);
+    const QString verb = move ? QStringLiteral("move ") : QStringLiteral("copy ");
+    // The same folder under another path (a link): the entry onto itself.
+    if (itemFolder == intoFolder)
+        return item + QStringLiteral(" is already in ") + targetFolder + QLatin1Char('.');
+    if (targetKind != EntryKind::None && !real.at(3).isEmpty()) {
+        const QByteArray there = real.at(3);
+        // Written over, a folder that holds the item would lose it: cp writes onto
+        // the item itself, and a move then removes it. So would a link to the item.
+        if (targetKind == EntryKind::Folder && isWithin(itemFolder, there))
+            return QStringLiteral("Cannot ") + verb + item + QStringLiteral(" onto ") + target
+                   + QStringLiteral(": that folder holds it.");
+        if (plainItem && there == real.at(2))
+            return QStringLiteral("Cannot ") + verb + item + QStringLiteral(" onto ") + target
+                   + QStringLiteral(": that is ") + item + QStringLiteral(" itself.");
+    }
+    // A folder (not a link to one) into its own inside never ends.
+    if (itemKind == EntryKind::Folder && plainItem && isWithin(intoFolder, real.at(2)))
+        return QStringLiteral("Cannot ") + verb + item + QStringLiteral(" into ") + targetFolder
+               + QStringLiteral(": that folder is inside it.");
+    return QString();
 }
 
 QMessageBox::StandardButton usbfileDialog::askOverwrite(const QString &name, const QString &kept,
@@ -133,15 +244,16 @@ void usbfileDialog::reportTextKept(const QString &devicePath, const QString &loc
     QMessageBox::critical(this, QString(), text + output, QMessageBox::Ok);
 }
 
-bool usbfileDialog::collectSelection(QStringList &paths) const
+bool usbfileDialog::collectSelection(QStringList &paths)
 {
     paths.clear();
-    for (const QListWidgetItem *item : activeList()->selectedItems()) {
+    const QList<QListWidgetItem *> selected = activeList()->selectedItems();
+    for (const QListWidgetItem *item : selected) {
         if (item->text() == QLatin1String(".."))
             return false;
         paths << item->text();
     }
-    return true;
+    return !refuseInexact(selected);
 }
 
 void usbfileDialog::on_delButton_clicked()
@@ -161,11 +273,13 @@ void usbfileDialog::on_delButton_clicked()
     for (const QString &path : qAsConst(paths)) {
         // -f: without it rm asks before removing what it may not write, and a
         // device without shell_v2 (a terminal that never sends an answer) waits for ever.
-        bool ok = false;
-        const QString output = runWithProgress(shellCommand(QStringLiteral(" rm -rf  ") + shellWord(path)), &ok);
+        QString output;
+        bool silentEnd = false;
+        const bool removed = runStep(QStringLiteral(" rm -rf  ") + shellWord(path), &output, &silentEnd);
         logfile(output);
-        // rm prints nothing when it succeeds, also where the shell always exits 0.
-        if (!ok || !output.isEmpty()) {
+        if (!removed) {
+            if (silentEnd)
+                logfile(notConfirmed);
             logfile(QStringLiteral("Deletion failed"));
             QMessageBox::critical(this, QString(), path + QStringLiteral(":deletion failed"), QMessageBox::Ok);
             anyFailed = true;
@@ -269,6 +383,12 @@ void usbfileDialog::transferItems(const QStringList &items, const QString &targe
             failed(checked);
             continue;
         }
+        const QString clash = placeClash(item, targetFolder, kinds.at(0), kinds.at(1), move, checked);
+        if (!clash.isEmpty()) {
+            logfile(checked);
+            failed(clash, clash);
+            continue;
+        }
         const bool itemIsFolder = kinds.at(0) == EntryKind::Folder;
         bool overFolder = false;
         if (kinds.at(1) != EntryKind::None) {
@@ -302,14 +422,14 @@ void usbfileDialog::transferItems(const QStringList &items, const QString &targe
             commands << (move ? QStringLiteral(" mv -f ") : QStringLiteral(" cp -R ")) + shellWord(item)
                             + QLatin1Char(' ') + shellWord(targetFolder);
         }
+        // Each step counts only once the device confirms it finished: a cut
+        // copy leaves part of the entry, and the removal must not follow it.
         QString output;
+        bool silentEnd = false;
         int done = 0;
         for (const QString &deviceCommand : qAsConst(commands)) {
-            const QString command = shellCommand(deviceCommand);
-            logfile(command);
-            bool ok = false;
-            output = runWithProgress(command, &ok);
-            if (!ok || !output.isEmpty())
+            logfile(withFinishProof(shellCommand(deviceCommand)));
+            if (!runStep(deviceCommand, &output, &silentEnd))
                 break;
             ++done;
         }
@@ -318,10 +438,11 @@ void usbfileDialog::transferItems(const QStringList &items, const QString &targe
                 logfile(output);
             logfile(item + QLatin1Char(' ') + verb + QStringLiteral(" succeeded"));
         } else if (done == 0) {
-            failed(output);
+            failed(output, silentEnd ? notConfirmed : QString());
         } else {
             failed(output, item + QStringLiteral(" was copied into ") + targetFolder
-                               + QStringLiteral(" but could not be removed."));
+                               + QStringLiteral(" but could not be removed.")
+                               + (silentEnd ? QLatin1Char(' ') + notConfirmed : QString()));
         }
     }
     if (anyFailed)
@@ -331,6 +452,39 @@ void usbfileDialog::transferItems(const QStringList &items, const QString &targe
                                  verb + QStringLiteral(" complete. Some files were not overwritten. See log."),
                                  QMessageBox::Ok);
     reloadPanes();
+}
+
+bool usbfileDialog::everyFolderRead(const QString &folder)
+{
+    // find says which folders the shell may not read; the paths it prints go
+    // nowhere, and the word tells that the walk went to its end. Its complaints
+    // take the word's way out, so that they always come before it.
+    const QString walk = withFinishProof(shellCommand(QStringLiteral(" /data/local/tmp/vantrel/busybox find ")
+                                                      + shellWord(folder) + QStringLiteral(" 2>&1 >/dev/null || true")));
+    bool ok = false;
+    const QString output = runWithProgress(walk, &ok);
+    QString said;
+    if (!ok || !finishProven(output, &said)) {
+        logfile(QStringLiteral("Pull incomplete: the device did not tell whether every folder of ") + folder
+                + QStringLiteral(" could be read."));
+        logfile(output);
+        return false;
+    }
+    static const QString findPrefix = QStringLiteral("find: ");
+    static const QString denied = QStringLiteral(": Permission denied");
+    bool allRead = true;
+    for (QString line : said.split(QLatin1Char('\n'))) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (line.isEmpty())
+            continue;
+        if (line.startsWith(findPrefix) && line.endsWith(denied))
+            line = line.mid(findPrefix.size(), line.size() - findPrefix.size() - denied.size())
+                   + QStringLiteral(" could not be read on the device: not pulled.");
+        logfile(QStringLiteral("Pull incomplete: ") + line);
+        allRead = false;
+    }
+    return allRead;
 }
 
 void usbfileDialog::on_pullButton_clicked()
@@ -350,6 +504,7 @@ void usbfileDialog::on_pullButton_clicked()
     logfile(separatorLine);
     int errors = 0;
     bool notOverwritten = false;
+    bool incomplete = false;
     for (const QString &path : qAsConst(paths)) {
         const QString base = baseName(path);
         if (!vantrel::hostAcceptsFileName(base)) {
@@ -385,30 +540,57 @@ void usbfileDialog::on_pullButton_clicked()
         const QString pulled = runWithProgress(pullCommand, &pulledOk);
         if (pullSucceeded(pulled, pulledOk)) {
             logfile(QStringLiteral("Destination: ") + pullFolder + QLatin1Char('\n') + path);
+            // adb passes over a folder it cannot read as if it were empty.
+            if (isFolder && !everyFolderRead(path))
+                incomplete = true;
             continue;
         }
 
-        // Retry from a readable copy in the device's temporary folder. Whatever
-        // already lies there under the same name (the program's own tool folder,
-        // a file of the user) would be overwritten and then removed: no retry then.
-        const QString tmpPath = deviceTmp + base;
-        if (deviceHas(tmpPath)) {
+        // Retry from a readable copy in a new folder of the program's own under
+        // the device's temporary folder; it goes whole afterwards, whatever
+        // happened. The copy keeps its name, so its pull into the pull folder
+        // lands where the first attempt would have, over what that one left.
+        const QString made = runProcess(
+            shellCommand(QStringLiteral(" /data/local/tmp/vantrel/busybox mktemp -d ") + shellWord(pullTemplate)));
+        const QString tmpFolder = made.trimmed();
+        static const QRegularExpression madeForm(QStringLiteral("^/data/local/tmp/vantrel\\.pull\\.[A-Za-z0-9]+$"));
+        if (!madeForm.match(tmpFolder).hasMatch()) {
             logfile(QStringLiteral("pull failed:") + path);
             logfile(pullCommand);
             logfile(pulled);
-            ++errors;
-            continue;
-        }
-        const QString copied =
-            runWithProgress(shellCommand(QStringLiteral(" cp -R ") + shellWord(path) + QStringLiteral(" /data/local/tmp")));
-        if (!copied.isEmpty()) {
-            logfile(QStringLiteral("Error: ") + copied);
+            logfile(QStringLiteral("Error: no temporary folder: ") + made);
             QMessageBox::critical(this, QString(), QStringLiteral("Error(s). See log"), QMessageBox::Ok);
             return;
         }
-        runProcess(shellCommand(QStringLiteral(" chmod -R 755 ") + shellWord(tmpPath)));
-        const QString retryCommand = adbCommand + QStringLiteral(" pull ") + quoteArg(tmpPath) + QLatin1Char(' ')
-                                     + quoteArg(destination);
+        const QString tmpPath = tmpFolder + QLatin1Char('/') + base;
+        const auto removeTmp = [&] {
+            const vantrel::DeviceRemoval cleaned =
+                vantrel::removeDeviceTree(adbCommand, tmpFolder, [](const QString &command, bool *ok) {
+                    const QString output = runProcess(withFinishProof(command), ok);
+                    QString before;
+                    *ok = *ok && finishProven(output, &before);
+                    return *ok ? before : output;
+                });
+            if (cleaned.removed())
+                return true;
+            logfile(QStringLiteral("Temporary copy not removed: ") + tmpFolder + QLatin1Char(' ')
+                    + (cleaned.refused() ? cleaned.refusal : cleaned.output));
+            return false;
+        };
+        QString copied;
+        bool silentEnd = false;
+        if (!runStep(QStringLiteral(" cp -R ") + shellWord(path) + QLatin1Char(' ') + shellWord(tmpFolder), &copied,
+                     &silentEnd)) {
+            logfile(QStringLiteral("Error: ") + (silentEnd ? notConfirmed : copied));
+            removeTmp();
+            QMessageBox::critical(this, QString(), QStringLiteral("Error(s). See log"), QMessageBox::Ok);
+            return;
+        }
+        // On the program's own folder: chmod follows no link below it, so a
+        // copied link leaves the file it names as it was.
+        runProcess(shellCommand(QStringLiteral(" chmod -R 755 ") + shellWord(tmpFolder)));
+        const QString retryCommand =
+            adbCommand + QStringLiteral(" pull ") + quoteArg(tmpPath) + QLatin1Char(' ') + quoteArg(pullFolder);
         bool retriedOk = false;
         const QString retried = runWithProgress(retryCommand, &retriedOk);
         if (!pullSucceeded(retried, retriedOk)) {
@@ -417,15 +599,16 @@ void usbfileDialog::on_pullButton_clicked()
             logfile(retried);
             ++errors;
         }
-        const vantrel::DeviceRemoval cleaned = vantrel::removeDeviceTree(adbCommand, tmpPath);
-        if (!cleaned.removed()) {
-            logfile(QStringLiteral("Temporary copy not removed: ") + tmpPath + QLatin1Char(' ') + cleaned.output);
+        if (!removeTmp())
             ++errors;
-        }
     }
 
     if (errors > 0)
         QMessageBox::critical(this, QString(), QStringLiteral("Error(s). See log"), QMessageBox::Ok);
+    else if (incomplete)
+        QMessageBox::critical(this, QString(),
+                              QStringLiteral("Pull(s) incomplete: some folders could not be read. See log."),
+                              QMessageBox::Ok);
     else if (notOverwritten)
         QMessageBox::information(this, QString(),
                                  QStringLiteral("Pull(s) complete. Some files were not overwritten. See log."),
@@ -471,6 +654,10 @@ void usbfileDialog::on_renameButton_clicked()
     const QString name = askText(this, QStringLiteral("New name"), &ok);
     if (name.isEmpty())
         return;
+    if (!isEntryName(name)) {
+        refuseNewName(this, name);
+        return;
+    }
     const QString target = activeDirectory() + name;
     const QString failedText = paths.first() + QStringLiteral(" Rename failed");
     QList<EntryKind> kinds;
@@ -482,8 +669,11 @@ void usbfileDialog::on_renameButton_clicked()
         return;
     }
     if (kinds.at(1) != EntryKind::None) {
+        // Only a file takes the place of a file: mv puts an entry inside a folder
+        // (or the folder a link names) of the new name, and a folder cannot
+        // replace a file.
         const bool overFolder = kinds.at(1) == EntryKind::Folder;
-        if (overFolder != (kinds.at(0) == EntryKind::Folder)) {
+        if (overFolder || kinds.at(0) == EntryKind::Folder) {
             const QString why = kindClash(target, overFolder);
             logfile(why);
             reportRefusal(failedText, why);
@@ -492,13 +682,14 @@ void usbfileDialog::on_renameButton_clicked()
         if (askOverwrite(name, target, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
             return;
     }
-    const QString command =
-        shellCommand(QStringLiteral(" mv -f ") + shellWord(paths.first()) + QLatin1Char(' ') + shellWord(target));
-    logfile(command);
-    const QString moved = runProcess(command, &ok);
+    const QString deviceCommand = QStringLiteral(" mv -f ") + shellWord(paths.first()) + QLatin1Char(' ') + shellWord(target);
+    logfile(withFinishProof(shellCommand(deviceCommand)));
+    QString moved;
+    bool silentEnd = false;
+    const bool renamed = runStep(deviceCommand, &moved, &silentEnd, false);
     logfile(moved);
-    if (!ok || !moved.isEmpty())
-        reportRefusal(failedText, moved);
+    if (!renamed)
+        reportRefusal(failedText, silentEnd ? notConfirmed : moved);
     reloadPanes();
 }
 

@@ -2,6 +2,7 @@
 #include "tests/tst_filemanagerfixture.h"
 
 #include "core/config.h"
+#include "filemanager/fmshared.h"
 
 #include <QDir>
 #include <QJsonObject>
@@ -21,6 +22,8 @@ private slots:
     void opening();
     void geometryKeptAcrossOpenings();
     void listingOrderAndFilters();
+    void namesFromTheListing_data();
+    void namesFromTheListing();
     void folderForm_data();
     void folderForm();
     void upEntry_data();
@@ -175,12 +178,49 @@ void TstFileManager::listingOrderAndFilters()
 
     // The path goes to find as it was given; only the folder form has the slash.
     const QStringList commands = env.adbCommands();
+    const QString hex = QStringLiteral(" -print0 2>/dev/null | /data/local/tmp/vantrel/busybox od -An -v -tx1");
     QCOMPARE(commands.mid(3), (QStringList{
-        "-s 192.168.1.50:5555 shell /data/local/tmp/vantrel/busybox find '/sdcard/Download' -type d -maxdepth 1",
-        "-s 192.168.1.50:5555 shell /data/local/tmp/vantrel/busybox find '/sdcard/Download' -type l -maxdepth 1",
-        "-s 192.168.1.50:5555 shell /data/local/tmp/vantrel/busybox find '/sdcard/Download' -type f -maxdepth 1"}));
+        "-s 192.168.1.50:5555 shell /data/local/tmp/vantrel/busybox find '/sdcard/Download' -type d -maxdepth 1" + hex,
+        "-s 192.168.1.50:5555 shell /data/local/tmp/vantrel/busybox find '/sdcard/Download' -type l -maxdepth 1" + hex,
+        "-s 192.168.1.50:5555 shell /data/local/tmp/vantrel/busybox find '/sdcard/Download' -type f -maxdepth 1" + hex}));
     QCOMPARE(texts(m.list(2)), QStringList{".."});
     QCOMPARE(folderOf(m.dialog, 2), d);
+}
+
+namespace {
+// The bytes of a literal, zero bytes inside it included.
+template <int N>
+QByteArray bytes(const char (&text)[N])
+{
+    return QByteArray(text, N - 1);
+}
+} // namespace
+
+// What od made of find's zero-ended names, as the device shell sent it.
+void TstFileManager::namesFromTheListing_data()
+{
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QList<QByteArray>>("names");
+    const QByteArray two = bytes("/sdcard/a folder/note\0/sdcard/a folder/note\r\0");
+    const QList<QByteArray> both = {"/sdcard/a folder/note", "/sdcard/a folder/note\r"};
+    QTest::newRow("lines of sixteen") << hexLines(two) << both;
+    QString crlf = hexLines(two);
+    QTest::newRow("a legacy shell's CR LF") << crlf.replace(QStringLiteral("\n"), QStringLiteral("\r\n")) << both;
+    QString withError = hexLines(two);
+    QTest::newRow("a line that is not od's")
+        << withError.insert(withError.indexOf('\n') + 1, QStringLiteral("error: closed\n")) << both;
+    QTest::newRow("a line feed and bytes that are not UTF-8")
+        << hexLines(bytes("/x/line\nfeed\0/x/caf\xe9\0"))
+        << QList<QByteArray>{"/x/line\nfeed", "/x/caf\xe9"};
+    QTest::newRow("a last name cut short") << hexLines(bytes("/x/a\0/x/b")) << QList<QByteArray>{"/x/a"};
+    QTest::newRow("nothing") << QString() << QList<QByteArray>();
+}
+
+void TstFileManager::namesFromTheListing()
+{
+    QFETCH(QString, output);
+    QFETCH(QList<QByteArray>, names);
+    QCOMPARE(namesFromHex(output), names);
 }
 
 void TstFileManager::folderForm_data()
@@ -229,8 +269,8 @@ void TstFileManager::upEntry()
     env.clearAdbRuns();
     emit m.list(1)->doubleClicked(m.list(1)->model()->index(0, 0));
     QCOMPARE(folderOf(m.dialog, 1), parent);
-    QCOMPARE(env.adbCommands().value(0), QStringLiteral("-s 192.168.1.50:5555 shell /data/local/tmp/vantrel/busybox "
-                                                        "find '") + parent + QStringLiteral("' -type d -maxdepth 1"));
+    QCOMPARE(env.adbCommands().value(0), QStringLiteral("-s 192.168.1.50:5555 shell ") + findOf(parent, "d").prepend(
+                                             QStringLiteral("/data/local/tmp/vantrel/")));
     QCOMPARE(texts(m.list(1)), (QStringList{"..", parent + QStringLiteral("Download")}));
     QCOMPARE(folderOf(m.dialog, 2), QStringLiteral("/sdcard/"));
 }

@@ -195,12 +195,14 @@ void TstFileManagerDrop::dragBetweenPanes()
     const QString shell = QStringLiteral("-s 192.168.1.50:5555 shell ")
                           + (button == QLatin1String("Copy") ? QStringLiteral("cp -R ") : QStringLiteral("mv -f "));
     const QString check = QStringLiteral("-s 192.168.1.50:5555 shell ");
-    QCOMPARE(env.adbCommands().mid(0, 4),
+    QCOMPARE(env.adbCommands().mid(0, 6),
              (QStringList{check + kindsCheck({"/sdcard/Download/Sub", "/sdcard/Music/Sub"}),
-                          shell + "'/sdcard/Download/Sub' '/sdcard/Music/'",
+                          check + placesCheck({dl, music, "/sdcard/Download/Sub", "/sdcard/Music/Sub"}),
+                          shell + step("'/sdcard/Download/Sub' '/sdcard/Music/'"),
                           check + kindsCheck({"/sdcard/Download/a.txt", "/sdcard/Music/a.txt"}),
-                          shell + "'/sdcard/Download/a.txt' '/sdcard/Music/'"}));
-    QCOMPARE(env.adbCommands().size(), 4 + 6);
+                          check + placesCheck({dl, music, "/sdcard/Download/a.txt", "/sdcard/Music/a.txt"}),
+                          shell + step("'/sdcard/Download/a.txt' '/sdcard/Music/'")}));
+    QCOMPARE(env.adbCommands().size(), 6 + 6);
     const QStringList log = env.logLines();
     QCOMPARE(log.mid(0, 2), (QStringList{button + " files", "----------"}));
     QVERIFY(log.contains("/sdcard/Download/a.txt " + button + " succeeded"));
@@ -274,7 +276,7 @@ void TstFileManagerDrop::dropJudgedByThePaneItCameFrom_data()
     // Go with "sdcard" typed lists the entries as find prints them, "sdcard/...",
     // while the pane's folder reads "/sdcard/".
     QTest::newRow("relative listing to the other pane") << "sdcard" << "/sdcard/Music/" << 1 << 2
-                                                        << "cp -R 'sdcard/a.txt' '/sdcard/Music/'";
+                                                        << step("cp -R 'sdcard/a.txt' '/sdcard/Music/'");
     QTest::newRow("relative listing onto itself") << "sdcard" << "/sdcard/Music/" << 1 << 1 << "";
     QTest::newRow("both panes in one folder, onto itself") << "/sdcard/" << "/sdcard/" << 2 << 2 << "";
 }
@@ -310,7 +312,7 @@ void TstFileManagerDrop::dropJudgedByThePaneItCameFrom()
         QVERIFY(env.adbCommands().isEmpty());
         return;
     }
-    QCOMPARE(env.adbCommands().value(1), QStringLiteral("-s 192.168.1.50:5555 shell ") + copied);  // after the check
+    QCOMPARE(env.adbCommands().value(2), QStringLiteral("-s 192.168.1.50:5555 shell ") + copied);  // after the checks
     QVERIFY(env.logLines().contains(entry + QStringLiteral(" Copy succeeded")));
 }
 

@@ -28,11 +28,34 @@ inline QString devicePrefix(const TestEnv &env)
     return kodifixture::prefix(env);
 }
 
-// The find of one type that the listing of `path` runs.
+// The find of one type that the listing of `path` runs, each name ending in a
+// zero byte and the whole given as hex.
 inline QString findOf(const QString &path, const char *type)
 {
     return QStringLiteral("busybox find ") + vantrel::singleQuoted(path) + QStringLiteral(" -type ")
-           + QLatin1String(type) + QStringLiteral(" -maxdepth 1");
+           + QLatin1String(type)
+           + QStringLiteral(" -maxdepth 1 -print0 2>/dev/null | /data/local/tmp/vantrel/busybox od -An -v -tx1");
+}
+
+// What od prints for bytes: sixteen in a line, each a blank and two hex digits.
+inline QString hexLines(const QByteArray &bytes)
+{
+    QString text;
+    for (int at = 0; at < bytes.size(); at += 16) {
+        for (const char byte : bytes.mid(at, 16))
+            text += QLatin1Char(' ') + QString::number(uchar(byte), 16).rightJustified(2, QLatin1Char('0'));
+        text += QLatin1Char('\n');
+    }
+    return text;
+}
+
+// What the listing's find prints for these paths (as their UTF-8 bytes).
+inline QString listed(const QStringList &paths)
+{
+    QByteArray bytes;
+    for (const QString &path : paths)
+        bytes += path.toUtf8() + '\0';
+    return hexLines(bytes);
 }
 
 // What busybox find prints for `path`: the folder itself among the folders.
@@ -42,9 +65,9 @@ inline void setFolder(TestEnv &env, const QString &path, const QStringList &fold
     QString own = path;
     if (own.size() > 1 && own.endsWith('/'))
         own.chop(1);
-    env.addRule(lit(findOf(path, "d")), (QStringList{own} + folders).join('\n') + '\n');
-    env.addRule(lit(findOf(path, "l")), links.isEmpty() ? QString() : links.join('\n') + '\n');
-    env.addRule(lit(findOf(path, "f")), files.isEmpty() ? QString() : files.join('\n') + '\n');
+    env.addRule(lit(findOf(path, "d")), listed(QStringList{own} + folders));
+    env.addRule(lit(findOf(path, "l")), listed(links));
+    env.addRule(lit(findOf(path, "f")), listed(files));
 }
 
 // The device command that asks what lies at each path, as the device shell
@@ -61,12 +84,72 @@ inline QString kindsCheck(const QStringList &paths)
     return tests.join(QStringLiteral(" ; "));
 }
 
+// The word a device step (cp, mv, rm) echoes once it went to its end.
+const QString finishWord = QStringLiteral("vantrel.step.finished");
+
+// A device step as the device shell receives it: the command and its finish word.
+inline QString step(const QString &deviceCommand)
+{
+    return deviceCommand + QStringLiteral(" && echo ") + finishWord;
+}
+
+// Every device step that no earlier rule answers goes to its end.
+inline void stepsFinish(TestEnv &env)
+{
+    env.addRule(lit(QStringLiteral(" && echo ") + finishWord) + QLatin1Char('$'), finishWord + QLatin1Char('\n'));
+}
+
+// The device command that asks where each path lies (links followed), as the
+// device shell receives it: a copy or move runs it for the item's folder, the
+// target folder, the item and its name in the target folder.
+inline QString placesCheck(const QStringList &paths)
+{
+    QStringList asks;
+    for (const QString &path : paths) {
+        asks << QStringLiteral("/data/local/tmp/vantrel/busybox readlink -fn ") + vantrel::singleQuoted(path)
+                    + QStringLiteral(" 2>/dev/null | /data/local/tmp/vantrel/busybox od -An -v -tx1 ; echo .");
+    }
+    return asks.join(QStringLiteral(" ; "));
+}
+
+// The device's answer to a place check: each canonical path as od prints it,
+// then a line ".".
+inline QString places(const QStringList &real)
+{
+    QString text;
+    for (const QString &path : real)
+        text += hexLines(path.toUtf8()) + QStringLiteral(".\n");
+    return text;
+}
+
+// Every place check finds the item and its target in places apart.
+inline void placesApart(TestEnv &env)
+{
+    FakeAdbRule rule;
+    rule.match = lit(QStringLiteral(" readlink -fn "));
+    rule.output = places({QStringLiteral("/f"), QStringLiteral("/t"), QStringLiteral("/f/x"), QStringLiteral("/t/x")});
+    env.addRule(rule);
+}
+
+// The folder of its own that a pull's retry makes for its readable copy.
+const QString pullTmp = QStringLiteral("/data/local/tmp/vantrel.pull.Ab3dE9");
+
+// The device makes that folder when asked.
+inline void pullTmpMade(TestEnv &env)
+{
+    env.addRule(lit(QStringLiteral("shell /data/local/tmp/vantrel/busybox mktemp -d '/data/local/tmp/vantrel.pull.XXXXXX'")),
+                pullTmp + QLatin1Char('\n'));
+}
+
 // Every copy, move or rename finds its item a file and its name free in the
-// target folder; every push finds its name free.
+// target folder, in another place; every push finds its name free. Every step
+// goes to its end.
 inline void targetsFree(TestEnv &env)
 {
     env.addRule(lit(QStringLiteral(" ; fi ; if test -d ")), QStringLiteral("file\nnone\n"));
     env.addRule(lit(QStringLiteral(" ; then echo folder ; elif test -e ")), QStringLiteral("none\n"));
+    placesApart(env);
+    stepsFinish(env);
 }
 
 // The device's answer to the check of what lies at each of `paths`: "folder",

@@ -132,9 +132,10 @@ void TstFileManagerOps::perItemFailures_data()
 
     const QString a = QStringLiteral("/sdcard/Download/a.txt");
     const QStringList files{a, QStringLiteral("/sdcard/Download/b.txt")};
-    const QStringList removals{"-s 192.168.1.50:5555 shell rm -rf '/sdcard/Download/a.txt'",
-                               "-s 192.168.1.50:5555 shell rm -rf '/sdcard/Download/b.txt'"};
-    QTest::newRow("delete, silent") << QByteArray("on_delButton_clicked") << files << "rm -rf '" + a + "'" << ""
+    const QStringList removals{"-s 192.168.1.50:5555 shell " + step("rm -rf '/sdcard/Download/a.txt'"),
+                               "-s 192.168.1.50:5555 shell " + step("rm -rf '/sdcard/Download/b.txt'")};
+    QTest::newRow("delete, silent") << QByteArray("on_delButton_clicked") << files << "rm -rf '" + a + "'"
+                                    << finishWord + "\n"
                                     << QStringList{"Delete files(s)?"} << removals
                                     << QStringList{"Delete Files", "----------", "", a + ":deletion succeeded", "",
                                                    "/sdcard/Download/b.txt:deletion succeeded"};
@@ -163,14 +164,19 @@ void TstFileManagerOps::perItemFailures_data()
         const QString line = QStringLiteral("ADB shell  ") + command;
         QTest::addRow("%s, a warning fails", op.first)
             << (verb == QLatin1String("Copy") ? QByteArray("on_copyButton_clicked") : QByteArray("on_moveButton_clicked"))
-            << mixed << command + " '" + a + "'" << "warning: odd\n"
+            << mixed << command + " '" + a + "'" << "warning: odd\n" + finishWord + "\n"
             << QStringList{verb + " item(s)?", a + " " + verb + " failed", verb + "(s) failed. See log."}
             << QStringList{check + kindsCheck({"/sdcard/Download/Sub", "/sdcard/Music/Sub"}),
-                           shell + " '/sdcard/Download/Sub' '/sdcard/Music/'",
-                           check + kindsCheck({a, "/sdcard/Music/a.txt"}), shell + " '" + a + "' '/sdcard/Music/'"}
-            << QStringList{verb + " files", "----------", line + " \"'/sdcard/Download/Sub'\" \"'/sdcard/Music/'\"", "",
+                           check + placesCheck({dl, music, "/sdcard/Download/Sub", "/sdcard/Music/Sub"}),
+                           shell + step(" '/sdcard/Download/Sub' '/sdcard/Music/'"),
+                           check + kindsCheck({a, "/sdcard/Music/a.txt"}),
+                           check + placesCheck({dl, music, a, "/sdcard/Music/a.txt"}),
+                           shell + step(" '" + a + "' '/sdcard/Music/'")}
+            << QStringList{verb + " files", "----------",
+                           line + " \"'/sdcard/Download/Sub'\" " + step("\"'/sdcard/Music/'\""), "",
                            "/sdcard/Download/Sub " + verb + " succeeded",
-                           line + " \"'" + a + "'\" \"'/sdcard/Music/'\"", "warning: odd", "", verb + " failed"};
+                           line + " \"'" + a + "'\" " + step("\"'/sdcard/Music/'\""), "warning: odd", "",
+                           verb + " failed"};
     }
 }
 
@@ -244,6 +250,7 @@ void TstFileManagerOps::pullOfFileAndFolder()
     env.addRule(lit(QStringLiteral("test -d '/sdcard/Download/Sub'")), QStringLiteral("true\n"));
     env.addRule(lit(QStringLiteral("test -d")), QStringLiteral("false\n"));
     env.addRule(lit(QStringLiteral(" pull ")), pulledOutput);
+    stepsFinish(env);
     setDevice(env);
     Manager m(env, dl, music, pulls);
     QCOMPARE(pullAnswered(env, m, {QStringLiteral("/sdcard/Download/Sub"), QStringLiteral("/sdcard/Download/a.txt")}),
@@ -254,9 +261,12 @@ void TstFileManagerOps::pullOfFileAndFolder()
     QCOMPARE(pullsRun.at(1), (QStringList{"-s", "192.168.1.50:5555", "pull", "/sdcard/Download/a.txt", pulls}));
     QCOMPARE(env.adbCommands().at(0),
              QStringLiteral("-s 192.168.1.50:5555 shell test -d '/sdcard/Download/Sub' && echo true || echo false"));
+    // The pulled folder walked on the device for folders the shell could not read.
+    QCOMPARE(env.adbCommands().at(2), QStringLiteral("-s 192.168.1.50:5555 shell ")
+                                          + step("/data/local/tmp/vantrel/busybox find '/sdcard/Download/Sub' 2>&1 >/dev/null || true"));
     QVERIFY(env.logText().contains("Pull Files\n----------\nDestination: " + pulls + "\n/sdcard/Download/Sub\n"));
     QVERIFY(m.list(1)->selectedItems().isEmpty());
-    QCOMPARE(env.adbCommands().size(), 4 + 6);
+    QCOMPARE(env.adbCommands().size(), 5 + 6);
 }
 
 void TstFileManagerOps::pullOverwriteQuestion_data()
@@ -314,40 +324,54 @@ void TstFileManagerOps::pullRetriesThroughTemporaryFolder()
     const QString pulls = env.home() + QStringLiteral("/Downloads");
     QDir().mkpath(pulls);
     env.addRule(lit(QStringLiteral("pull /sdcard/Download/a.txt")), QStringLiteral("adb: error: remote object does not exist\n"), 1);
-    env.addRule(lit(QStringLiteral("pull /data/local/tmp/a.txt")), pulledOutput);
-    env.addRule(lit(QStringLiteral("test -e")), QStringLiteral("false\n"));
+    env.addRule(lit(QStringLiteral("pull ") + pullTmp + QStringLiteral("/a.txt")), pulledOutput);
+    pullTmpMade(env);
     setDevice(env);
     Manager m(env, dl, music, pulls);
+    // The steps that matter finish unless a rule below says otherwise.
+    const auto finishing = [&] { stepsFinish(env); };
+    finishing();
     QCOMPARE(pullAnswered(env, m, {QStringLiteral("/sdcard/Download/a.txt")}),
              (QStringList{"Pull file(s)?", "Pull(s) complete. See log."}));
     const QString p = QStringLiteral("-s 192.168.1.50:5555 ");
+    // The copy keeps its name in a folder of its own, lands in the pull folder
+    // as the first attempt would have, and the folder goes whole.
     QCOMPARE(env.adbCommands().mid(0, 7),
              (QStringList{p + "shell test -d '/sdcard/Download/a.txt' && echo true || echo false",
                           p + "pull /sdcard/Download/a.txt " + pulls,
-                          p + "shell test -e '/data/local/tmp/a.txt' -o -L '/data/local/tmp/a.txt' && echo true || echo false",
-                          p + "shell cp -R '/sdcard/Download/a.txt' /data/local/tmp",
-                          p + "shell chmod -R 755 '/data/local/tmp/a.txt'",
-                          p + "pull /data/local/tmp/a.txt " + pulls,
-                          p + "shell rm -rf '/data/local/tmp/a.txt'"}));
+                          p + "shell /data/local/tmp/vantrel/busybox mktemp -d '/data/local/tmp/vantrel.pull.XXXXXX'",
+                          p + "shell " + step("cp -R '/sdcard/Download/a.txt' '" + pullTmp + "'"),
+                          p + "shell chmod -R 755 '" + pullTmp + "'",
+                          p + "pull " + pullTmp + "/a.txt " + pulls,
+                          p + "shell " + step("rm -rf '" + pullTmp + "'")}));
 
     // A copy of the user's file left in the temporary folder is told, not hidden.
-    FakeAdbRule stays;
-    stays.match = lit(QStringLiteral("shell rm -rf '/data/local/tmp/a.txt'"));
-    stays.output = QStringLiteral("rm: can't remove '/data/local/tmp/a.txt': Permission denied\n");
-    stays.exitCode = 1;
-    stays.times = 1;
-    env.addRule(stays);
+    env.clearRules();
+    env.addRule(lit(QStringLiteral("pull /sdcard/Download/a.txt")), QStringLiteral("adb: error: remote object does not exist\n"), 1);
+    env.addRule(lit(QStringLiteral("pull ") + pullTmp + QStringLiteral("/a.txt")), pulledOutput);
+    pullTmpMade(env);
+    env.addRule(lit(QStringLiteral("shell rm -rf '") + pullTmp + QLatin1Char('\'')),
+                QStringLiteral("rm: can't remove '") + pullTmp + QStringLiteral("/a.txt': Permission denied\n"), 1);
+    finishing();
+    setDevice(env);
     QCOMPARE(pullAnswered(env, m, {QStringLiteral("/sdcard/Download/a.txt")}),
              (QStringList{"Pull file(s)?", "Error(s). See log"}));
-    QVERIFY(env.logLines().contains(QStringLiteral("Temporary copy not removed: /data/local/tmp/a.txt "
-                                                   "rm: can't remove '/data/local/tmp/a.txt': Permission denied")));
+    QVERIFY(env.logLines().contains(QStringLiteral("Temporary copy not removed: ") + pullTmp + QStringLiteral(" rm: can't remove '")
+                                    + pullTmp + QStringLiteral("/a.txt': Permission denied")));
 
-    // A failed copy into the temporary folder ends the pull at once.
+    // A failed copy into the temporary folder ends the pull at once, and what
+    // it copied goes.
+    env.clearRules();
+    env.addRule(lit(QStringLiteral("pull /sdcard/Download/a.txt")), QStringLiteral("adb: error: remote object does not exist\n"), 1);
+    pullTmpMade(env);
     env.addRule(lit(QStringLiteral("cp -R")), QStringLiteral("cp: No space left on device\n"));
+    finishing();
+    setDevice(env);
     QCOMPARE(pullAnswered(env, m, {QStringLiteral("/sdcard/Download/a.txt")}),
              (QStringList{"Pull file(s)?", "Error(s). See log"}));
     QVERIFY(env.logLines().contains(QStringLiteral("Error: cp: No space left on device")));
-    QCOMPARE(env.adbCommands().size(), 4);
+    QCOMPARE(env.adbCommands().size(), 5);
+    QCOMPARE(env.adbCommands().last(), p + "shell " + step("rm -rf '" + pullTmp + "'"));
 }
 
 // adb's error lines echo both paths, here a pull folder named "pulled".
@@ -386,13 +410,14 @@ void TstFileManagerOps::pullJudgedByAdb()
     const QString pulls = env.home() + QStringLiteral("/pulled");
     QDir().mkpath(pulls);
     env.addRule(lit(QStringLiteral("pull /sdcard/Download/a.txt")), first.replace(QStringLiteral("PULLS"), pulls), firstExit);
-    env.addRule(lit(QStringLiteral("pull /data/local/tmp/a.txt")), retry.replace(QStringLiteral("PULLS"), pulls), retryExit);
-    env.addRule(lit(QStringLiteral("test -e")), QStringLiteral("false\n"));
+    env.addRule(lit(QStringLiteral("pull ") + pullTmp + QStringLiteral("/a.txt")), retry.replace(QStringLiteral("PULLS"), pulls), retryExit);
+    pullTmpMade(env);
+    stepsFinish(env);
     setDevice(env);
     Manager m(env, dl, music, pulls);
     QCOMPARE(pullAnswered(env, m, {QStringLiteral("/sdcard/Download/a.txt")}), (QStringList{"Pull file(s)?", summary}));
     // A failed pull goes on to its retry through the temporary folder.
-    QCOMPARE(runsWith(env, QStringLiteral("pull /data/local/tmp/a.txt")).size(), retry.isEmpty() ? 0 : 1);
+    QCOMPARE(runsWith(env, QStringLiteral("pull ") + pullTmp + QStringLiteral("/a.txt")).size(), retry.isEmpty() ? 0 : 1);
     const QStringList log = env.logLines();
     QCOMPARE(log.contains(QStringLiteral("Destination: ") + pulls), retry.isEmpty());
     QCOMPARE(log.contains(QStringLiteral("pull failed:/sdcard/Download/a.txt")), summary == QLatin1String("Error(s). See log"));
@@ -400,19 +425,25 @@ void TstFileManagerOps::pullJudgedByAdb()
 
 void TstFileManagerOps::pullRetryNeverTouchesWhatLiesInTheTemporaryFolder()
 {
+    // A file named like the program's tool folder: its copy goes into a folder
+    // of the retry's own, and only that folder is removed.
     TestEnv env;
     const QString pulls = env.home() + QStringLiteral("/Downloads");
     QDir().mkpath(pulls);
     setFolder(env, QStringLiteral("/sdcard/tools/"), {}, {}, {"/sdcard/tools/vantrel"});
     env.addRule(lit(QStringLiteral("pull /sdcard/tools/vantrel")), QStringLiteral("adb: error: permission denied\n"), 1);
-    env.addRule(lit(QStringLiteral("test -e '/data/local/tmp/vantrel'")), QStringLiteral("true\n"));
+    env.addRule(lit(QStringLiteral("pull ") + pullTmp + QStringLiteral("/vantrel")), pulledOutput);
+    pullTmpMade(env);
+    stepsFinish(env);
     Manager m(env, QStringLiteral("/sdcard/tools/"), QStringLiteral("/sdcard/tools/"), pulls);
     QCOMPARE(pullAnswered(env, m, {QStringLiteral("/sdcard/tools/vantrel")}),
-             (QStringList{"Pull file(s)?", "Error(s). See log"}));
-    QCOMPARE(runsWith(env, QStringLiteral("'/data/local/tmp/vantrel'")).size(), 1);  // only the test
-    QVERIFY(env.adbCommands().filter(QStringLiteral(" rm ")).isEmpty());
-    QVERIFY(env.adbCommands().filter(QStringLiteral(" cp ")).isEmpty());
-    QVERIFY(env.logLines().contains(QStringLiteral("pull failed:/sdcard/tools/vantrel")));
+             (QStringList{"Pull file(s)?", "Pull(s) complete. See log."}));
+    QVERIFY(runsWith(env, QStringLiteral("'/data/local/tmp/vantrel'")).isEmpty());
+    QCOMPARE(env.adbCommands().filter(QStringLiteral(" rm ")),
+             QStringList{QStringLiteral("-s 192.168.1.50:5555 shell ") + step("rm -rf '" + pullTmp + "'")});
+    QCOMPARE(env.adbCommands().filter(QStringLiteral(" cp ")),
+             QStringList{QStringLiteral("-s 192.168.1.50:5555 shell ")
+                         + step("cp -R '/sdcard/tools/vantrel' '" + pullTmp + "'")});
 }
 
 void TstFileManagerOps::refusedWithOneBox_data()
@@ -477,9 +508,9 @@ void TstFileManagerOps::mkdirAndRename()
     invoke(m.dialog, "on_renameButton_clicked");
     QCOMPARE(answers.shown().at(1).text, QStringLiteral("New name"));
     QCOMPARE(env.adbCommands().at(1),  // after the test for an existing c.txt
-             QStringLiteral("-s 192.168.1.50:5555 shell mv -f '/sdcard/Download/a.txt' '/sdcard/Download/c.txt'"));
+             QStringLiteral("-s 192.168.1.50:5555 shell ") + step("mv -f '/sdcard/Download/a.txt' '/sdcard/Download/c.txt'"));
     QVERIFY(env.logLines().contains(devicePrefix(env)
-                                    + " shell  mv -f \"'/sdcard/Download/a.txt'\" \"'/sdcard/Download/c.txt'\""));
+                                    + " shell  mv -f \"'/sdcard/Download/a.txt'\" " + step("\"'/sdcard/Download/c.txt'\"")));
 
     // An empty name does nothing.
     env.clearAdbRuns();

@@ -22,7 +22,8 @@ QString withoutOwnSyntax(QString text)
 {
     for (const char *piece : {" && echo true || echo false", " ] && echo 'true'", " ; then echo 'true' ; fi",
                               " ; then echo file ; else echo none ; fi ; if", " ; then echo file ; else echo none ; fi",
-                              " ; then echo folder ; elif"})
+                              " ; then echo folder ; elif", " 2>/dev/null | /data/local/tmp/vantrel/busybox od -An -v -tx1",
+                              " ; echo . ;", " ; echo .", " && echo vantrel.step.finished"})
         text.remove(QLatin1String(piece));
     if (text.startsWith(QLatin1String("if ")))
         text.remove(0, 3);
@@ -60,23 +61,27 @@ void TstFileManagerPaths::awkwardPaths_data()
     QTest::addColumn<QList<QStringList>>("expected");
 
     const QString find = QStringLiteral("/data/local/tmp/vantrel/busybox");
-    const QString tmp = QStringLiteral("/data/local/tmp/it's $x; `id` é.txt");
+    const QString tmp = pullTmp + QStringLiteral("/it's $x; `id` é.txt");
     QTest::newRow("list") << "list"
-                          << QList<QStringList>{{find, "find", odd, "-type", "d", "-maxdepth", "1"},
-                                                {find, "find", odd, "-type", "l", "-maxdepth", "1"},
-                                                {find, "find", odd, "-type", "f", "-maxdepth", "1"}};
+                          << QList<QStringList>{{find, "find", odd, "-type", "d", "-maxdepth", "1", "-print0"},
+                                                {find, "find", odd, "-type", "l", "-maxdepth", "1", "-print0"},
+                                                {find, "find", odd, "-type", "f", "-maxdepth", "1", "-print0"}};
     QTest::newRow("go tests the folder")
         << "go"
         << QList<QStringList>{{find, "find", odd, "-type", "d", "-maxdepth", "0"},  // no Kodi folder known: not looked for
-                              {find, "find", odd, "-type", "d", "-maxdepth", "1"}};
+                              {find, "find", odd, "-type", "d", "-maxdepth", "1", "-print0"}};
     QTest::newRow("open") << "open" << QList<QStringList>{{"[", "-d", entry}};
     QTest::newRow("delete") << "delete" << QList<QStringList>{{"rm", "-rf", entry}};
     // What lies at the entry and at its name in the other folder, then the copy or move.
     const QString there = other + QStringLiteral("it's $x; `id` é.txt");
     const QStringList kinds = {"test", "-d", entry, "test", "-e", entry, "-o", "-L", entry,
                                "test", "-d", there, "test", "-e", there, "-o", "-L", there};
-    QTest::newRow("copy") << "copy" << QList<QStringList>{kinds, {"cp", "-R", entry, other}};
-    QTest::newRow("move") << "move" << QList<QStringList>{kinds, {"mv", "-f", entry, other}};
+    // Then where the item's folder, the other folder, the item and its name there lie.
+    QStringList places;
+    for (const QString &path : {odd, other, entry, there})
+        places << find << "readlink" << "-fn" << path;
+    QTest::newRow("copy") << "copy" << QList<QStringList>{kinds, places, {"cp", "-R", entry, other}};
+    QTest::newRow("move") << "move" << QList<QStringList>{kinds, places, {"mv", "-f", entry, other}};
     QTest::newRow("mkdir") << "mkdir" << QList<QStringList>{{"mkdir", "-p", odd + "new 'd' $y"}};
     const QString renamed = odd + QStringLiteral("new 'd' $y");
     QTest::newRow("rename") << "rename"
@@ -88,11 +93,11 @@ void TstFileManagerPaths::awkwardPaths_data()
         << "pull"
         << QList<QStringList>{{"test", "-d", entry},
                               {"pull", entry, "PULLS"},
-                              {"test", "-e", tmp, "-o", "-L", tmp},
-                              {"cp", "-R", entry, "/data/local/tmp"},
-                              {"chmod", "-R", "755", tmp},
+                              {find, "mktemp", "-d", "/data/local/tmp/vantrel.pull.XXXXXX"},
+                              {"cp", "-R", entry, pullTmp},
+                              {"chmod", "-R", "755", pullTmp},
                               {"pull", tmp, "PULLS"},
-                              {"rm", "-rf", tmp}};
+                              {"rm", "-rf", pullTmp}};
     const QString pushed = odd + QStringLiteral("pc 'f' $z; `x` é.txt");
     QTest::newRow("push") << "push"
                           << QList<QStringList>{{"test", "-d", pushed, "test", "-e", pushed, "-o", "-L", pushed},
@@ -110,6 +115,7 @@ void TstFileManagerPaths::awkwardPaths()
     env.writeFile(pulls + QStringLiteral("/.keep"), "");
     env.writeFile(local, "x");
     env.addRule(lit(QStringLiteral("pull ") + entry), QStringLiteral("adb: error: permission denied\n"), 1);
+    pullTmpMade(env);
     targetsFree(env);
     env.addRule(lit(QStringLiteral("test -e")), QStringLiteral("false\n"));
     env.addRule(lit(QStringLiteral(" ] && echo")), QStringLiteral("true\n"));

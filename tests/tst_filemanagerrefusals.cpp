@@ -289,8 +289,8 @@ void TstFileManagerRefusals::renameAndMkdirRefusalsShown()
                                   : QStringLiteral("/sdcard/Music/New Mkdir failed");
     QCOMPARE(seenBoxes(answers), QStringList{critical(failed + '\n' + said)});
     const QString command = devicePrefix(env)
-                            + (rename ? QStringLiteral(" shell  mv -f \"'/sdcard/Download/a.txt'\" "
-                                                       "\"'/sdcard/Download/c.txt'\"")
+                            + (rename ? QStringLiteral(" shell  mv -f \"'/sdcard/Download/a.txt'\" ")
+                                            + step(QStringLiteral("\"'/sdcard/Download/c.txt'\""))
                                       : QStringLiteral(" shell  mkdir -p \"'/sdcard/Music/New'\""));
     const QStringList log = env.logLines();
     const int at = log.indexOf(command);
@@ -370,7 +370,7 @@ void TstFileManagerRefusals::existingNameAskedFirst()
         if (run.value(2) == QLatin1String("push"))
             targets << run.last();
         else if (run.value(2) == QLatin1String("shell") && run.value(3) == QLatin1String("mv"))
-            targets << shellWords(run.last()).value(0);
+            targets << shellWords(run.at(run.indexOf(QStringLiteral("&&")) - 1)).value(0);
     }
     QCOMPARE(targets, written);
     QCOMPARE(env.logLines().filter(QStringLiteral("not overwritten.")),
@@ -405,8 +405,9 @@ void TstFileManagerRefusals::copyMoveAskBeforeReplacing_data()
     const int cancel = QMessageBox::Cancel;
     const QString copyNotAll = QStringLiteral("information:  | Copy complete. Some files were not overwritten. See log. [OK]");
     const QString moveNotAll = QStringLiteral("information:  | Move complete. Some files were not overwritten. See log. [OK]");
-    const QString cpA = "cp -R '" + a + "' '/sdcard/Music/'";
-    const QString cpSub = "cp -R '" + sub + "' '/sdcard/Music/'";
+    const QString cpA = step("cp -R '" + a + "' '/sdcard/Music/'");
+    const QString cpSub = step("cp -R '" + sub + "' '/sdcard/Music/'");
+    const QString rmSub = step("rm -rf '" + sub + "'");
 
     QTest::newRow("copy onto a file, no") << copy << music << QStringList{a} << QStringList{"file\nfile\n"}
                                           << QList<int>{no} << "" << QStringList{copyAsked, aExists, copyNotAll}
@@ -419,7 +420,7 @@ void TstFileManagerRefusals::copyMoveAskBeforeReplacing_data()
                                           << QStringList{"check " + a} << QStringList{"/sdcard/Music/a.txt"};
     QTest::newRow("move onto a file, yes") << move << music << QStringList{a} << QStringList{"file\nfile\n"}
                                            << QList<int>{QMessageBox::Yes} << "" << QStringList{moveAsked, aExists}
-                                           << QStringList{"check " + a, "mv -f '" + a + "' '/sdcard/Music/'"}
+                                           << QStringList{"check " + a, step("mv -f '" + a + "' '/sdcard/Music/'")}
                                            << QStringList();
     // The folder's content over the one there, not nested inside it.
     QTest::newRow("copy a folder onto a folder, yes")
@@ -427,7 +428,7 @@ void TstFileManagerRefusals::copyMoveAskBeforeReplacing_data()
         << QStringList{copyAsked, subExists} << QStringList{"check " + sub, cpSub} << QStringList();
     QTest::newRow("move a folder onto a folder, yes")
         << move << music << QStringList{sub} << QStringList{"folder\nfolder\n"} << QList<int>{QMessageBox::Yes} << ""
-        << QStringList{moveAsked, subExists} << QStringList{"check " + sub, cpSub, "rm -rf '" + sub + "'"}
+        << QStringList{moveAsked, subExists} << QStringList{"check " + sub, cpSub, rmSub}
         << QStringList();
     QTest::newRow("move a folder onto a folder, copy refused")
         << move << music << QStringList{sub} << QStringList{"folder\nfolder\n"} << QList<int>{QMessageBox::Yes}
@@ -436,11 +437,11 @@ void TstFileManagerRefusals::copyMoveAskBeforeReplacing_data()
         << QStringList{"check " + sub, cpSub} << QStringList();
     QTest::newRow("move a folder onto a folder, removal refused")
         << move << music << QStringList{sub} << QStringList{"folder\nfolder\n"} << QList<int>{QMessageBox::Yes}
-        << "rm -rf '" + sub + "'"
+        << rmSub
         << QStringList{moveAsked, subExists,
                        critical(sub + " Move failed\n" + sub + " was copied into /sdcard/Music/ but could not be removed."),
                        critical("Move(s) failed. See log.")}
-        << QStringList{"check " + sub, cpSub, "rm -rf '" + sub + "'"} << QStringList();
+        << QStringList{"check " + sub, cpSub, rmSub} << QStringList();
     // A file and a folder of one name: nothing asked, nothing run.
     QTest::newRow("copy a file onto a folder")
         << copy << music << QStringList{a} << QStringList{"file\nfolder\n"} << QList<int>() << ""
@@ -460,7 +461,7 @@ void TstFileManagerRefusals::copyMoveAskBeforeReplacing_data()
     QTest::newRow("copy, no and then a free name")
         << copy << music << QStringList{a, b} << QStringList{"file\nfile\n", "file\nnone\n"} << QList<int>{no}
         << "" << QStringList{copyAsked, aExists, copyNotAll}
-        << QStringList{"check " + a, "check " + b, "cp -R '" + b + "' '/sdcard/Music/'"}
+        << QStringList{"check " + a, "check " + b, step("cp -R '" + b + "' '/sdcard/Music/'")}
         << QStringList{"/sdcard/Music/a.txt"};
     // Without an answer that tells, nothing is copied over what may be there.
     QTest::newRow("copy, check without an answer")
@@ -494,6 +495,8 @@ void TstFileManagerRefusals::copyMoveAskBeforeReplacing()
     if (!refused.isEmpty())
         env.addRule(lit(QStringLiteral("shell ") + refused),
                     refused.left(refused.indexOf(' ')) + QStringLiteral(": Read-only file system\n"), 1);
+    placesApart(env);
+    stepsFinish(env);
     setDevice(env);
     Manager m(env, dl, folder2);
     m.selectIn(1, selection);
@@ -511,7 +514,8 @@ void TstFileManagerRefusals::copyMoveAskBeforeReplacing()
     QStringList ran;
     for (const QStringList &run : env.adbRuns()) {
         const QString shell = run.mid(3).join(' ');
-        if (shell.contains(QLatin1String("busybox find")))
+        // The listings, and where each item and its target lie (tst_filemanagerops).
+        if (shell.contains(QLatin1String("busybox find")) || shell.contains(QLatin1String("busybox readlink")))
             continue;
         ran << (run.value(3) == QLatin1String("if") ? QStringLiteral("check ") + shellWords(run.value(6)).value(0)
                                                      : shell);
@@ -644,6 +648,7 @@ void TstFileManagerRefusals::pullOfExistingFolderNoNesting()
     env.writeFile(pulls + QStringLiteral("/Sub/mine.txt"), "mine");
     env.addRule(lit(QStringLiteral("test -d '/sdcard/Download/Sub'")), QStringLiteral("true\n"));
     env.addRule(lit(QStringLiteral(" pull ")), QStringLiteral("/sdcard/Download/Sub/: 1 file pulled, 0 skipped.\n"));
+    stepsFinish(env);
     setDevice(env);
     Manager m(env, dl, music, pulls);
     m.selectIn(1, {QStringLiteral("/sdcard/Download/Sub")});
