@@ -373,7 +373,7 @@ void TstE2eFileManagerEntries::openingKeepsItsDevice_data()
     // slowly, and selects the old one meanwhile.
     QTest::newRow("another row selected while it opens") << false;
     // The file manager is opened for the current device while an action of
-    // the old one waits.
+    // the old one (its system information) waits.
     QTest::newRow("opened while another device's action waits") << true;
 }
 
@@ -401,20 +401,24 @@ void TstE2eFileManagerEntries::openingKeepsItsDevice()
         window->deviceTable->setCurrentCell(rowOf(*window, chosen.description), 0);
         QVERIFY(QMetaObject::invokeMethod(window.get(), "fmButton_clicked", Qt::DirectConnection));
     } else {
-        QVERIFY(device->hold(QStringLiteral("input text"), QStringLiteral("shell"), other.serial));
+        QVERIFY(device->hold(QStringLiteral("getprop ro.product.cpu.abi"), QStringLiteral("shell"), other.serial));
         device->whenHeld([&] {
             window->deviceTable->setCurrentCell(rowOf(*window, chosen.description), 0);
             QMetaObject::invokeMethod(window.get(), "fmButton_clicked", Qt::DirectConnection);
             QVERIFY(device->release(other.serial));
         }, other.serial);
-        answers.expect(ModalAnswerer::inputText(QStringLiteral("hello")));
+        // The system information of the other device, shown once its wait is over.
+        answers.expect(ModalAnswerer::reject());
         window->deviceTable->setCurrentCell(rowOf(*window, other.description), 0);
-        QVERIFY(QMetaObject::invokeMethod(window.get(), "on_actionSend_text_triggered", Qt::DirectConnection));
+        QVERIFY(QMetaObject::invokeMethod(window.get(), "infoArchitecture", Qt::DirectConnection));
+        QCOMPARE(answers.shown().size(), 1);
+        QCOMPARE(answers.shown().first().title, other.description);
     }
     usbfileDialog *dialog = window->fileManager;
     QVERIFY(dialog && dialog != previous);
     QCOMPARE(dialog->windowTitle(), chosen.description);
-    QCOMPARE(seenBoxes(answers), QStringList());
+    if (!whileActionWaits)
+        QCOMPARE(seenBoxes(answers), QStringList());
 
     // The Kodi entry leads to the chosen device's own Kodi folder.
     auto *places = dialog->findChild<QComboBox *>(QStringLiteral("kodiDirs"));
@@ -428,8 +432,15 @@ void TstE2eFileManagerEntries::openingKeepsItsDevice()
     // Every lookup went to the chosen device; the other one got only its own action's text.
     const QStringList toChosen = shellCommandsIn(chosen.record).mid(chosenBefore);
     QVERIFY(toChosen.contains(QStringLiteral("cat /sdcard/xbmc_env.properties")));
-    QCOMPARE(shellCommandsIn(other.record).mid(otherBefore),
-             whileActionWaits ? QStringList{QStringLiteral("input text 'hello'")} : QStringList());
+    const QStringList toOther = shellCommandsIn(other.record).mid(otherBefore);
+    if (whileActionWaits)
+        // Its own system information, and none of the opening's busybox or Kodi lookups.
+        QVERIFY2(toOther.filter(QStringLiteral("/data/local/tmp/vantrel")).isEmpty()
+                     && toOther.filter(QStringLiteral("xbmc_env")).isEmpty()
+                     && toOther.contains(QStringLiteral("getprop ro.product.cpu.abi")),
+                 qPrintable(toOther.join('\n')));
+    else
+        QCOMPARE(toOther, QStringList());
     dialog->close();
 }
 
