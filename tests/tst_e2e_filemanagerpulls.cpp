@@ -295,26 +295,43 @@ void TstE2eFileManagerPulls::copiedLinkLeavesItsFileAlone()
 
 void TstE2eFileManagerPulls::unreadableFolderMakesItIncomplete_data()
 {
-    profiles();
+    QTest::addColumn<QString>("name");  // the entry pulled: the folder, or a link to it
+    QTest::addColumn<bool>("kindLost"); // the answer to whether the entry is a folder lost on the way
+    QTest::newRow("current device") << "music" << false;
+    QTest::newRow("old device without shell_v2") << "music" << false;
+    QTest::newRow("current device, a link to the folder") << "music link" << false;
+    QTest::newRow("old device, a link to the folder") << "music link" << false;
+    QTest::newRow("current device, whether it is a folder not told") << "music" << true;
+    QTest::newRow("old device, whether it is a folder not told") << "music" << true;
 }
 
 void TstE2eFileManagerPulls::unreadableFolderMakesItIncomplete()
 {
     // adb takes a folder it may not read for an empty one and exits 0.
-    const QString folder = QStringLiteral("/sdcard/pull part/music");
+    QFETCH(QString, name);
+    QFETCH(bool, kindLost);
+    const QString parent = QStringLiteral("/sdcard/pull part/");
+    const QString folder = parent + QStringLiteral("music");
     QVERIFY(writeDeviceFile(host(folder + QStringLiteral("/open/a.mp3")), "a song\n"));
     QVERIFY(writeDeviceFile(host(folder + QStringLiteral("/shut/b.mp3")), "another song\n"));
     ownAsStorage(host(folder + QStringLiteral("/shut")), 0700);
-    QVERIFY(openAt(QStringLiteral("/sdcard/pull part/")));
+    const QString entry = parent + name;
+    if (entry != folder && !QFileInfo(host(entry)).isSymLink())
+        QVERIFY(QFile::link(folder, host(entry)));
+    QVERIFY(openAt(parent));
+    if (kindLost)
+        QVERIFY2(device->cutShell(QStringLiteral("test -d"), QString(), false, target().serial),
+                 qPrintable(device->error()));
     const int logStart = env->logLines().size();
-    QCOMPARE(pull(folder), (QStringList{asked, critical(QStringLiteral("Pull(s) incomplete: some folders could not be "
-                                                                       "read. See log."))}));
-    QVERIFY(env->logLines().mid(logStart).contains(QStringLiteral("Pull incomplete: ") + folder
-                                                   + QStringLiteral("/shut could not be read on the device: not pulled.")));
-    QCOMPARE(below(target().pulls), (QMap<QString, QByteArray>{{QStringLiteral("music/"), QByteArray()},
-                                                               {QStringLiteral("music/open/"), QByteArray()},
-                                                               {QStringLiteral("music/open/a.mp3"), "a song\n"},
-                                                               {QStringLiteral("music/shut/"), QByteArray()}}));
+    QCOMPARE(pull(entry), (QStringList{asked, critical(QStringLiteral("Pull(s) incomplete: some folders could not be "
+                                                                      "read. See log."))}));
+    QVERIFY2(env->logLines().mid(logStart).contains(QStringLiteral("Pull incomplete: ") + entry
+                                                    + QStringLiteral("/shut could not be read on the device: not pulled.")),
+             qPrintable(env->logLines().mid(logStart).join('\n')));
+    QCOMPARE(below(target().pulls), (QMap<QString, QByteArray>{{name + QStringLiteral("/"), QByteArray()},
+                                                               {name + QStringLiteral("/open/"), QByteArray()},
+                                                               {name + QStringLiteral("/open/a.mp3"), "a song\n"},
+                                                               {name + QStringLiteral("/shut/"), QByteArray()}}));
 }
 
 QTEST_MAIN(TstE2eFileManagerPulls)
