@@ -29,11 +29,13 @@ const QString busyboxOd = QStringLiteral("/data/local/tmp/vantrel/busybox od -An
 const QString upEntry = QStringLiteral("..");
 const QString sdcardFolder = QStringLiteral("/sdcard/");
 
-QStringList paneTexts(const QListWidget *list)
+QStringList paneTexts(const QListWidget *list, bool selectedOnly = false)
 {
     QStringList texts;
-    for (int row = 0; row < list->count(); ++row)
-        texts << list->item(row)->text();
+    for (int row = 0; row < list->count(); ++row) {
+        if (!selectedOnly || list->item(row)->isSelected())
+            texts << list->item(row)->text();
+    }
     return texts;
 }
 
@@ -316,15 +318,29 @@ void usbfileDialog::openEntry(int pane, const QModelIndex &index)
         listFolder(pane, fix_directory(parent));
         return;
     }
-    const QListWidget *list = pane == 1 ? ui->usblistWidget1 : ui->usblistWidget2;
+    QListWidget *list = pane == 1 ? ui->usblistWidget1 : ui->usblistWidget2;
     if (refuseInexact({list->item(index.row())}))
         return;
+    QStringList chosen = paneTexts(list, true);
+    if (!chosen.contains(text))
+        chosen << text;
     const QString answer = runProcess(
         shellCommand(QStringLiteral(" [ -d ") + vantrel::shellWord(text) + QStringLiteral(" ] && echo 'true'")));
-    if (answer.contains(QLatin1String("true")))
+    if (answer.contains(QLatin1String("true"))) {
         listFolder(pane, fix_directory(text));
-    else
-        on_pullButton_clicked();
+        return;
+    }
+    // The wait let the user click elsewhere: the pull takes the selection of the
+    // double click, in its pane, and nothing once that pane no longer shows the entry.
+    if (!paneTexts(list).contains(text))
+        return;
+    list->clearSelection();
+    for (int row = 0; row < list->count(); ++row) {
+        if (chosen.contains(list->item(row)->text()))
+            list->item(row)->setSelected(true);
+    }
+    activePane = pane == 1;
+    on_pullButton_clicked();
 }
 
 void usbfileDialog::on_usblistWidget1_doubleClicked(QModelIndex index)

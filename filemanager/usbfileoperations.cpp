@@ -458,8 +458,9 @@ bool usbfileDialog::everyFolderRead(const QString &folder)
 {
     // find says which folders the shell may not read; the paths it prints go
     // nowhere, and the word tells that the walk went to its end. Its complaints
-    // take the word's way out, so that they always come before it.
-    const QString walk = withFinishProof(shellCommand(QStringLiteral(" /data/local/tmp/vantrel/busybox find ")
+    // take the word's way out, so that they always come before it. -H: adb
+    // pulls the folder a link names, so the walk goes through such a link too.
+    const QString walk = withFinishProof(shellCommand(QStringLiteral(" /data/local/tmp/vantrel/busybox find -H ")
                                                       + shellWord(folder) + QStringLiteral(" 2>&1 >/dev/null || true")));
     bool ok = false;
     const QString output = runWithProgress(walk, &ok);
@@ -525,10 +526,11 @@ void usbfileDialog::on_pullButton_clicked()
             }
         }
 
-        const bool isFolder =
-            runWithProgress(shellCommand(QStringLiteral(" test -d ") + shellWord(path)
-                                         + QStringLiteral(" && echo true || echo false")))
-                .contains(QLatin1String("true"));
+        const QString kind = runWithProgress(shellCommand(QStringLiteral(" test -d ") + shellWord(path)
+                                                          + QStringLiteral(" && echo true || echo false")));
+        const bool isFolder = kind.contains(QLatin1String("true"));
+        // An answer lost on the way may hide a folder: its walk below tells.
+        const bool mayBeFolder = isFolder || !kind.contains(QLatin1String("false"));
         // adb pulls a folder into a destination folder that already exists (Music/Music):
         // one the user agreed to overwrite is given the pull folder, where adb
         // writes the device folder's content over it.
@@ -541,7 +543,7 @@ void usbfileDialog::on_pullButton_clicked()
         if (pullSucceeded(pulled, pulledOk)) {
             logfile(QStringLiteral("Destination: ") + pullFolder + QLatin1Char('\n') + path);
             // adb passes over a folder it cannot read as if it were empty.
-            if (isFolder && !everyFolderRead(path))
+            if (mayBeFolder && !everyFolderRead(path))
                 incomplete = true;
             continue;
         }

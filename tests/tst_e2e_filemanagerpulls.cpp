@@ -3,7 +3,8 @@
 // a copy on the device that lands where the first attempt would have, the
 // program's own copy goes whatever its name and however the copy ended, a
 // copied link never changes the file it names, and a folder whose subfolder
-// the device would not read is reported as incomplete. The PC folders and the
+// the device would not read is reported as incomplete, and a double click
+// pulls what it chose whatever the user clicks meanwhile. The PC folders and the
 // device's temporary folder are compared with what must be left.
 #include "e2efixture.h"
 #include "tests/e2efilemanager.h"
@@ -82,6 +83,8 @@ private slots:
     void copiedLinkLeavesItsFileAlone();
     void unreadableFolderMakesItIncomplete_data();
     void unreadableFolderMakesItIncomplete();
+    void doubleClickPullsWhatItChose_data();
+    void doubleClickPullsWhatItChose();
 
 private:
     void profiles();
@@ -295,26 +298,88 @@ void TstE2eFileManagerPulls::copiedLinkLeavesItsFileAlone()
 
 void TstE2eFileManagerPulls::unreadableFolderMakesItIncomplete_data()
 {
-    profiles();
+    QTest::addColumn<QString>("name");  // the entry pulled: the folder, or a link to it
+    QTest::addColumn<bool>("kindLost"); // the answer to whether the entry is a folder lost on the way
+    QTest::newRow("current device") << "music" << false;
+    QTest::newRow("old device without shell_v2") << "music" << false;
+    QTest::newRow("current device, a link to the folder") << "music link" << false;
+    QTest::newRow("old device, a link to the folder") << "music link" << false;
+    QTest::newRow("current device, whether it is a folder not told") << "music" << true;
+    QTest::newRow("old device, whether it is a folder not told") << "music" << true;
 }
 
 void TstE2eFileManagerPulls::unreadableFolderMakesItIncomplete()
 {
     // adb takes a folder it may not read for an empty one and exits 0.
-    const QString folder = QStringLiteral("/sdcard/pull part/music");
+    QFETCH(QString, name);
+    QFETCH(bool, kindLost);
+    const QString parent = QStringLiteral("/sdcard/pull part/");
+    const QString folder = parent + QStringLiteral("music");
     QVERIFY(writeDeviceFile(host(folder + QStringLiteral("/open/a.mp3")), "a song\n"));
     QVERIFY(writeDeviceFile(host(folder + QStringLiteral("/shut/b.mp3")), "another song\n"));
     ownAsStorage(host(folder + QStringLiteral("/shut")), 0700);
-    QVERIFY(openAt(QStringLiteral("/sdcard/pull part/")));
+    const QString entry = parent + name;
+    if (entry != folder && !QFileInfo(host(entry)).isSymLink())
+        QVERIFY(QFile::link(folder, host(entry)));
+    QVERIFY(openAt(parent));
+    if (kindLost)
+        QVERIFY2(device->cutShell(QStringLiteral("test -d"), QString(), false, target().serial),
+                 qPrintable(device->error()));
     const int logStart = env->logLines().size();
-    QCOMPARE(pull(folder), (QStringList{asked, critical(QStringLiteral("Pull(s) incomplete: some folders could not be "
-                                                                       "read. See log."))}));
-    QVERIFY(env->logLines().mid(logStart).contains(QStringLiteral("Pull incomplete: ") + folder
-                                                   + QStringLiteral("/shut could not be read on the device: not pulled.")));
-    QCOMPARE(below(target().pulls), (QMap<QString, QByteArray>{{QStringLiteral("music/"), QByteArray()},
-                                                               {QStringLiteral("music/open/"), QByteArray()},
-                                                               {QStringLiteral("music/open/a.mp3"), "a song\n"},
-                                                               {QStringLiteral("music/shut/"), QByteArray()}}));
+    QCOMPARE(pull(entry), (QStringList{asked, critical(QStringLiteral("Pull(s) incomplete: some folders could not be "
+                                                                      "read. See log."))}));
+    QVERIFY2(env->logLines().mid(logStart).contains(QStringLiteral("Pull incomplete: ") + entry
+                                                    + QStringLiteral("/shut could not be read on the device: not pulled.")),
+             qPrintable(env->logLines().mid(logStart).join('\n')));
+    QCOMPARE(below(target().pulls), (QMap<QString, QByteArray>{{name + QStringLiteral("/"), QByteArray()},
+                                                               {name + QStringLiteral("/open/"), QByteArray()},
+                                                               {name + QStringLiteral("/open/a.mp3"), "a song\n"},
+                                                               {name + QStringLiteral("/shut/"), QByteArray()}}));
+}
+
+void TstE2eFileManagerPulls::doubleClickPullsWhatItChose_data()
+{
+    // What the user does while the device tells whether the double-clicked
+    // entry is a folder.
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<bool>("pulled");
+    QTest::newRow("current device, an entry of the other pane clicked") << "other pane" << true;
+    QTest::newRow("current device, another entry of its pane clicked") << "same pane" << true;
+    QTest::newRow("current device, its pane sent to another folder") << "elsewhere" << false;
+}
+
+void TstE2eFileManagerPulls::doubleClickPullsWhatItChose()
+{
+    QFETCH(QString, meanwhile);
+    QFETCH(bool, pulled);
+    const QString folder = QStringLiteral("/sdcard/dclick/");
+    const QString other = QStringLiteral("/sdcard/dclick other/");
+    QVERIFY(writeDeviceFile(host(folder + QStringLiteral("one.txt")), "one\n"));
+    QVERIFY(writeDeviceFile(host(folder + QStringLiteral("three.txt")), "three\n"));
+    QVERIFY(writeDeviceFile(host(other + QStringLiteral("two.txt")), "two\n"));
+    QVERIFY(openAt(folder));
+    usbfileDialog *dialog = window->fileManager;
+    dialog->setPath2(other);
+    QVERIFY(device->hold(QStringLiteral("[ -d '") + folder + QStringLiteral("one.txt'"), QStringLiteral("shell"),
+                         target().serial));
+    device->whenHeld([&] {
+        if (meanwhile == QLatin1String("other pane"))
+            selectIn(dialog, 2, {other + QStringLiteral("two.txt")});
+        else if (meanwhile == QLatin1String("same pane"))
+            selectIn(dialog, 1, {folder + QStringLiteral("three.txt")});
+        else
+            dialog->setPath1(other);
+        QVERIFY(device->release(target().serial));
+    }, target().serial);
+
+    ModalAnswerer answers;
+    answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    QVERIFY(doubleClick(paneOf(dialog, 1), folder + QStringLiteral("one.txt")));
+    QVERIFY(QTest::qWaitFor([&] { return !device->isHeld(target().serial); }, 30000));
+    QCOMPARE(seenDialogs(answers), pulled ? (QStringList{asked, complete}) : QStringList());
+    QCOMPARE(below(target().pulls), pulled ? (QMap<QString, QByteArray>{{QStringLiteral("one.txt"), "one\n"}})
+                                           : (QMap<QString, QByteArray>{}));
 }
 
 QTEST_MAIN(TstE2eFileManagerPulls)

@@ -263,7 +263,7 @@ void TstFileManagerOps::pullOfFileAndFolder()
              QStringLiteral("-s 192.168.1.50:5555 shell test -d '/sdcard/Download/Sub' && echo true || echo false"));
     // The pulled folder walked on the device for folders the shell could not read.
     QCOMPARE(env.adbCommands().at(2), QStringLiteral("-s 192.168.1.50:5555 shell ")
-                                          + step("/data/local/tmp/vantrel/busybox find '/sdcard/Download/Sub' 2>&1 >/dev/null || true"));
+                                          + step("/data/local/tmp/vantrel/busybox find -H '/sdcard/Download/Sub' 2>&1 >/dev/null || true"));
     QVERIFY(env.logText().contains("Pull Files\n----------\nDestination: " + pulls + "\n/sdcard/Download/Sub\n"));
     QVERIFY(m.list(1)->selectedItems().isEmpty());
     QCOMPARE(env.adbCommands().size(), 5 + 6);
@@ -295,6 +295,7 @@ void TstFileManagerOps::pullOverwriteQuestion()
     TestEnv env;
     const QString pulls = env.home() + QStringLiteral("/Downloads");
     env.writeFile(pulls + QStringLiteral("/a.txt"), "mine");
+    env.addRule(lit(QStringLiteral("test -d")), QStringLiteral("false\n"));
     env.addRule(lit(QStringLiteral(" pull ")), pulledOutput);
     setDevice(env);
     Manager m(env, dl, music, pulls);
