@@ -364,7 +364,25 @@ bool MainWindow::validateIPAddress(QString ipAddress)
                        "\\.[a-zA-Z0-9]{1,}$"),
         QRegularExpression::CaseInsensitiveOption);
     const QString address = ipAddress.trimmed();
-    return !numberWithLeadingZero(address) && pattern.match(address).hasMatch();
+    return !namesAnotherAddress(address) && pattern.match(address).hasMatch();
+}
+
+bool namesAnotherAddress(const QString &address)
+{
+    // Made of numbers, the text is an address whatever the pattern allows for
+    // host names: adb takes "192.168.15" as 192.168.0.15 and "127.1" as
+    // 127.0.0.1. Only four plain numbers of 0 to 255 name what the user sees.
+    static const QRegularExpression number(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]+")));
+    static const QRegularExpression fourNumbers(QRegularExpression::anchoredPattern(
+        QStringLiteral("((25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9])\\.){3}(25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9])")));
+    if (numberWithLeadingZero(address))
+        return true;
+    const QStringList parts = address.split(QLatin1Char('.'));
+    for (const QString &part : parts) {
+        if (!number.match(part).hasMatch())
+            return false; // a host name
+    }
+    return !fourNumbers.match(address).hasMatch();
 }
 
 bool numberWithLeadingZero(const QString &address)

@@ -561,6 +561,10 @@ void TstConnect::addressCheck_data()
     QTest::newRow("zero-padded last number") << "127.0.0.010" << false;
     QTest::newRow("zero-padded, blanks around") << " 192.168.001.20 " << false;
     QTest::newRow("hex number") << "0x7f.0.0.1" << false;
+    // adb reads fewer numbers as a shorter form: 192.168.15 is 192.168.0.15.
+    QTest::newRow("three numbers") << "192.168.15" << false;
+    QTest::newRow("two numbers") << "127.1" << false;
+    QTest::newRow("number past 255") << "127.0.0.256" << false;
     QTest::newRow("zeros alone") << "10.0.0.0" << true;
     QTest::newRow("host label with leading zero") << "tv.010.lan" << true;
     QTest::newRow("host name") << "firetv.lan" << true;
