@@ -203,12 +203,15 @@ ConnectAnswer judgeDeviceState(const QString &output, const QString &id)
     return ConnectAnswer::Failed;
 }
 
-QList<NetworkDevice> networkDevices()
+QList<NetworkDevice> networkDevices(bool *read)
 {
     QList<NetworkDevice> devices;
     QSqlQuery query;
     query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral("SELECT Id, description, daddr, port, isusb FROM device")))
+    const bool ran = query.exec(QStringLiteral("SELECT Id, description, daddr, port, isusb FROM device"));
+    if (read)
+        *read = ran;
+    if (!ran)
         return devices;
     while (query.next()) {
         DeviceRecord record;
@@ -229,6 +232,24 @@ QStringList recordsNamingDevice(const QString &id)
     }
     return descriptions;
 }
+
+namespace {
+// Whether the record still names the device id: the user may have edited or
+// deleted it while adb connected. A table that cannot be read now leaves the
+// record as it was read before.
+bool recordStillNames(const QString &recordId, const QString &id)
+{
+    bool read = false;
+    const QList<NetworkDevice> devices = networkDevices(&read);
+    if (!read)
+        return true;
+    for (const NetworkDevice &device : devices) {
+        if (device.recordId == recordId)
+            return device.id == id;
+    }
+    return false;
+}
+} // namespace
 
 void setStatusOfDeviceRows(QTableWidget *table, const QString &id, const QString &status)
 {
@@ -324,6 +345,13 @@ void MainWindow::connButton_clicked()
         }
     }
 
+    if (answer == ConnectAnswer::Connected && !recordStillNames(recordId, id)) {
+        // Its row now names another device, or none: nothing reaches that one.
+        logfile(QStringLiteral("Connection not kept: the record of ") + id
+                + QStringLiteral(" was changed while connecting"));
+        endConnectionUnlessShared(id);
+        return;
+    }
     if (answer == ConnectAnswer::Connected) {
         setRowStatus(deviceTable, recordId, connectedStatus);
         // Setting the status may have moved the row when the table is sorted by it.

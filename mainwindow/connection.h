@@ -41,7 +41,8 @@ struct NetworkDevice {
     QString description;
     QString id;
 };
-QList<NetworkDevice> networkDevices();
+// `read` tells whether the table could be read.
+QList<NetworkDevice> networkDevices(bool *read = nullptr);
 // The descriptions of the network records that name this device id.
 QStringList recordsNamingDevice(const QString &id);
 // Sets the status of every row whose record names this device id.

@@ -4,6 +4,7 @@
 #include "mainwindow/connection.h"
 #include "mainwindow/devicetable.h"
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/records.h"
 
 #include "devicerows.h"
 #include "modalanswerer.h"
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
@@ -84,6 +86,8 @@ private slots:
     void adhocInvalidPortEndsConnect();
     void oddDescriptionsAndAddressesAreFoundExactly();
     void statusLandsOnTheRowAfterAReloadDuringConnect();
+    void recordChangedWhileConnecting_data();
+    void recordChangedWhileConnecting();
     void disconnectSendsTheDeviceId_data();
     void disconnectSendsTheDeviceId();
     void disconnectRefusals_data();
@@ -737,6 +741,71 @@ void TstConnect::statusLandsOnTheRowAfterAReloadDuringConnect()
 
     QCOMPARE(statusOf(window, QStringLiteral("Living room")), QStringLiteral("Connected"));
     QCOMPARE(window.deviceTable->currentRow(), rowOf(window, QStringLiteral("Living room")));
+}
+
+void TstConnect::recordChangedWhileConnecting_data()
+{
+    QTest::addColumn<QString>("slot");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QStringList>("commands");
+    const QString connect = QStringLiteral("connect 10.0.0.5:5555");
+    const QString state = QStringLiteral("-s 10.0.0.5:5555 get-state");
+    const QString disconnect = QStringLiteral("disconnect 10.0.0.5:5555");
+    QTest::newRow("port edited") << "openDeviceEditor" << "Disconnected" << QStringList{connect, state, disconnect};
+    QTest::newRow("deleted") << "delRecordButton_clicked" << "(no row)"
+                             << QStringList{connect, disconnect, state, disconnect};
+}
+
+// While adb still connects, the user saves the record with another port, or
+// deletes it: the row must not read Connected for a device it no longer
+// names, and the connection made for it is ended.
+void TstConnect::recordChangedWhileConnecting()
+{
+    QFETCH(QString, slot);
+    QFETCH(QString, status);
+    QFETCH(QStringList, commands);
+
+    setRecordEditorPauseForTesting(0);
+    TestEnv env;
+    FakeAdbRule slow;
+    slow.match = QStringLiteral("^connect ");
+    slow.output = QStringLiteral("connected to 10.0.0.5:5555");
+    slow.hold = QStringLiteral("connect");
+    env.addRule(slow);
+    env.addRule(QStringLiteral("get-state$"), QStringLiteral("device\n"));
+    env.addRule(QStringLiteral("^disconnect "), QStringLiteral("disconnected 10.0.0.5:5555\n"));
+    MainWindow window;
+    addDeviceRow(QStringLiteral("Living room"), QStringLiteral("10.0.0.5"), QString(), false);
+    window.loadDeviceTableX(window.deviceTable);
+    selectRow(window, QStringLiteral("Living room"));
+    env.clearAdbRuns();
+
+    ModalAnswerer answers;
+    if (slot == QLatin1String("openDeviceEditor")) {
+        answers.expect(ModalAnswerer::run([](QWidget *dialog) {
+            dialog->findChild<QLineEdit *>(QStringLiteral("port"))->setText(QStringLiteral("5556"));
+            QMetaObject::invokeMethod(dialog->findChild<QPushButton *>(QStringLiteral("saveButton")), "click",
+                                      Qt::QueuedConnection);
+        }));
+    } else {
+        answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+    }
+    bool changedWhileConnecting = false;
+    bool connecting = false;
+    env.whenHeld(QStringLiteral("connect"), [&] {
+        changedWhileConnecting = connecting;
+        invoke(window, slot.toLatin1().constData());
+        env.release(QStringLiteral("connect"));
+    });
+    connecting = true;
+    invoke(window, "connButton_clicked");
+    connecting = false;
+    QVERIFY(changedWhileConnecting);
+
+    QCOMPARE(answers.shown().size(), 1);
+    QCOMPARE(statusOf(window, QStringLiteral("Living room")), status);
+    QCOMPARE(commandsWithoutListing(env), commands);
+    QVERIFY(!env.logLines().contains(QStringLiteral("Connected to 10.0.0.5:5555")));
 }
 
 void TstConnect::disconnectSendsTheDeviceId_data()
