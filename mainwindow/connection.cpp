@@ -563,12 +563,27 @@ void MainWindow::on_actionWireless_ADBD_triggered()
 
     tcpipDialog dialog;
     const QString adb = getadb();
-    const QString output = runProcess(adb + QStringLiteral(" shell getprop persist.adb.tcp.port 5555"));
+    bool read = false;
+    const QString output = runProcess(adb + QStringLiteral(" shell getprop persist.adb.tcp.port 5555"), &read);
     logfile(output);
-    // The default in the command is 5555, so a device without the property reads as enabled.
-    dialog.setStatus(output.contains(defaultPort) ? QStringLiteral("ADB/WIFI is enabled")
-                                                  : QStringLiteral("ADB/WIFI is disabled"));
+    // An error (whose device id may hold 5555), or no answer at all from a
+    // connection that went, says nothing of the device.
+    if (!read || output.trimmed().isEmpty())
+        dialog.setStatus(QStringLiteral("ADB/WIFI state unknown"));
+    else // the default in the command is 5555, so a device without the property reads as enabled
+        dialog.setStatus(output.contains(defaultPort) ? QStringLiteral("ADB/WIFI is enabled")
+                                                      : QStringLiteral("ADB/WIFI is disabled"));
     const QString command = adb + QStringLiteral(" tcpip ") + vantrel::quoteArg(port);
-    if (dialog.exec() == QDialog::Accepted)
-        logfile(runProcess(command));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    bool ran = false;
+    const QString answer = runProcess(command, &ran);
+    logfile(answer);
+    // The device answers before its adb restarts; a connection that went
+    // first leaves no answer and exit code 0.
+    if (ran && answer.contains(QLatin1String("restarting in TCP mode")))
+        return;
+    const QString said = answer.trimmed();
+    refuse(this, said.isEmpty() ? QStringLiteral("ADB/WIFI was not switched on.")
+                                : QStringLiteral("ADB/WIFI was not switched on:\n") + said);
 }

@@ -932,23 +932,46 @@ void TstConnect::stopAdbWithUsbAndNetworkRows()
 
 void TstConnect::wirelessAdbdOnUsbRecord_data()
 {
-    QTest::addColumn<QString>("property");
+    QTest::addColumn<QString>("property");   // getprop's answer; "error: ..." on stderr with exit 1
     QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("tcpipAnswer"); // "error: ..." on stderr with exit 1
     QTest::addColumn<QString>("statusText");
-    QTest::newRow("enabled, switch on") << "5555\n" << "ADB/WIFI On" << "ADB/WIFI is enabled";
-    QTest::newRow("disabled, cancel") << "-1\n" << "Cancel" << "ADB/WIFI is disabled";
+    QTest::addColumn<QString>("box");
+    const QString restarting = QStringLiteral("restarting in TCP mode port: 5555\n");
+    const QString gone = QStringLiteral("error: device 'SERIAL123' not found\n");
+    QTest::newRow("enabled, switch on") << "5555\n" << "ADB/WIFI On" << restarting << "ADB/WIFI is enabled" << "";
+    QTest::newRow("disabled, cancel") << "-1\n" << "Cancel" << restarting << "ADB/WIFI is disabled" << "";
+    // The device went after the selection check: neither state was seen.
+    QTest::newRow("device gone, switch on") << gone << "ADB/WIFI On" << gone << "ADB/WIFI state unknown"
+                                            << "ADB/WIFI was not switched on:\nerror: device 'SERIAL123' not found";
+    // A connection that went in the middle: no answer, exit 0.
+    QTest::newRow("switch on cut") << "5555\n" << "ADB/WIFI On" << "" << "ADB/WIFI is enabled"
+                                   << "ADB/WIFI was not switched on.";
 }
 
 void TstConnect::wirelessAdbdOnUsbRecord()
 {
     QFETCH(QString, property);
     QFETCH(QString, button);
+    QFETCH(QString, tcpipAnswer);
     QFETCH(QString, statusText);
+    QFETCH(QString, box);
 
     TestEnv env;
     env.addRule(QStringLiteral("^devices$"), kListing);
-    env.addRule(QStringLiteral("getprop persist.adb.tcp.port"), property);
-    env.addRule(QStringLiteral(" tcpip "), QStringLiteral("restarting in TCP mode port: 5555\n"));
+    const auto addRule = [&env](const QString &match, const QString &answer) {
+        FakeAdbRule rule;
+        rule.match = match;
+        if (answer.startsWith(QLatin1String("error:"))) {
+            rule.stderrText = answer;
+            rule.exitCode = 1;
+        } else {
+            rule.output = answer;
+        }
+        env.addRule(rule);
+    };
+    addRule(QStringLiteral("getprop persist.adb.tcp.port"), property);
+    addRule(QStringLiteral(" tcpip "), tcpipAnswer);
     MainWindow window;
     // The stored port of a USB record is ignored only when empty.
     addDeviceRow(QStringLiteral("Phone"), QStringLiteral("SERIAL123"), QString(), true);
@@ -964,13 +987,17 @@ void TstConnect::wirelessAdbdOnUsbRecord()
         commandsWhileOpen = env.adbCommands();
         ModalAnswerer::pressText(button)(dialog);
     }));
+    if (!box.isEmpty())
+        answers.expect(ModalAnswerer::press(QMessageBox::Ok));
     invoke(window, "on_actionWireless_ADBD_triggered");
 
-    QCOMPARE(answers.shown().size(), 1);
+    QCOMPARE(answers.shown().size(), box.isEmpty() ? 1 : 2);
     QCOMPARE(answers.shown()[0].className, QStringLiteral("tcpipDialog"));
     QCOMPARE(answers.shown()[0].title, QStringLiteral("ADB/TCPIP"));
     QCOMPARE(answers.shown()[0].buttons, QStringList({QStringLiteral("Cancel"), QStringLiteral("ADB/WIFI On")}));
     QCOMPARE(labelShown, statusText);
+    if (!box.isEmpty())
+        QCOMPARE(shownBoxes(answers), QStringList{boxLine(QMessageBox::Critical, QString(), box)});
     const QString getprop = QStringLiteral("-s SERIAL123 shell getprop persist.adb.tcp.port 5555");
     QCOMPARE(commandsWhileOpen, QStringList{getprop});
     QStringList expected{getprop};
