@@ -203,12 +203,15 @@ ConnectAnswer judgeDeviceState(const QString &output, const QString &id)
     return ConnectAnswer::Failed;
 }
 
-QList<NetworkDevice> networkDevices()
+QList<NetworkDevice> networkDevices(bool *read)
 {
     QList<NetworkDevice> devices;
     QSqlQuery query;
     query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral("SELECT Id, description, daddr, port, isusb FROM device")))
+    const bool ran = query.exec(QStringLiteral("SELECT Id, description, daddr, port, isusb FROM device"));
+    if (read)
+        *read = ran;
+    if (!ran)
         return devices;
     while (query.next()) {
         DeviceRecord record;
@@ -229,6 +232,24 @@ QStringList recordsNamingDevice(const QString &id)
     }
     return descriptions;
 }
+
+namespace {
+// Whether the record still names the device id: the user may have edited or
+// deleted it while adb connected. A table that cannot be read now leaves the
+// record as it was read before.
+bool recordStillNames(const QString &recordId, const QString &id)
+{
+    bool read = false;
+    const QList<NetworkDevice> devices = networkDevices(&read);
+    if (!read)
+        return true;
+    for (const NetworkDevice &device : devices) {
+        if (device.recordId == recordId)
+            return device.id == id;
+    }
+    return false;
+}
+} // namespace
 
 void setStatusOfDeviceRows(QTableWidget *table, const QString &id, const QString &status)
 {
@@ -324,6 +345,13 @@ void MainWindow::connButton_clicked()
         }
     }
 
+    if (answer == ConnectAnswer::Connected && !recordStillNames(recordId, id)) {
+        // Its row now names another device, or none: nothing reaches that one.
+        logfile(QStringLiteral("Connection not kept: the record of ") + id
+                + QStringLiteral(" was changed while connecting"));
+        endConnectionUnlessShared(id);
+        return;
+    }
     if (answer == ConnectAnswer::Connected) {
         setRowStatus(deviceTable, recordId, connectedStatus);
         // Setting the status may have moved the row when the table is sorted by it.
@@ -364,7 +392,25 @@ bool MainWindow::validateIPAddress(QString ipAddress)
                        "\\.[a-zA-Z0-9]{1,}$"),
         QRegularExpression::CaseInsensitiveOption);
     const QString address = ipAddress.trimmed();
-    return !numberWithLeadingZero(address) && pattern.match(address).hasMatch();
+    return !namesAnotherAddress(address) && pattern.match(address).hasMatch();
+}
+
+bool namesAnotherAddress(const QString &address)
+{
+    // Made of numbers, the text is an address whatever the pattern allows for
+    // host names: adb takes "192.168.15" as 192.168.0.15 and "127.1" as
+    // 127.0.0.1. Only four plain numbers of 0 to 255 name what the user sees.
+    static const QRegularExpression number(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]+")));
+    static const QRegularExpression fourNumbers(QRegularExpression::anchoredPattern(
+        QStringLiteral("((25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9])\\.){3}(25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9])")));
+    if (numberWithLeadingZero(address))
+        return true;
+    const QStringList parts = address.split(QLatin1Char('.'));
+    for (const QString &part : parts) {
+        if (!number.match(part).hasMatch())
+            return false; // a host name
+    }
+    return !fourNumbers.match(address).hasMatch();
 }
 
 bool numberWithLeadingZero(const QString &address)
@@ -517,12 +563,27 @@ void MainWindow::on_actionWireless_ADBD_triggered()
 
     tcpipDialog dialog;
     const QString adb = getadb();
-    const QString output = runProcess(adb + QStringLiteral(" shell getprop persist.adb.tcp.port 5555"));
+    bool read = false;
+    const QString output = runProcess(adb + QStringLiteral(" shell getprop persist.adb.tcp.port 5555"), &read);
     logfile(output);
-    // The default in the command is 5555, so a device without the property reads as enabled.
-    dialog.setStatus(output.contains(defaultPort) ? QStringLiteral("ADB/WIFI is enabled")
-                                                  : QStringLiteral("ADB/WIFI is disabled"));
+    // An error (whose device id may hold 5555), or no answer at all from a
+    // connection that went, says nothing of the device.
+    if (!read || output.trimmed().isEmpty())
+        dialog.setStatus(QStringLiteral("ADB/WIFI state unknown"));
+    else // the default in the command is 5555, so a device without the property reads as enabled
+        dialog.setStatus(output.contains(defaultPort) ? QStringLiteral("ADB/WIFI is enabled")
+                                                      : QStringLiteral("ADB/WIFI is disabled"));
     const QString command = adb + QStringLiteral(" tcpip ") + vantrel::quoteArg(port);
-    if (dialog.exec() == QDialog::Accepted)
-        logfile(runProcess(command));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    bool ran = false;
+    const QString answer = runProcess(command, &ran);
+    logfile(answer);
+    // The device answers before its adb restarts; a connection that went
+    // first leaves no answer and exit code 0.
+    if (ran && answer.contains(QLatin1String("restarting in TCP mode")))
+        return;
+    const QString said = answer.trimmed();
+    refuse(this, said.isEmpty() ? QStringLiteral("ADB/WIFI was not switched on.")
+                                : QStringLiteral("ADB/WIFI was not switched on:\n") + said);
 }

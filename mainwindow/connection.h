@@ -30,6 +30,10 @@ ConnectAnswer judgeDeviceState(const QString &output, const QString &id);
 // Whether an address made only of numbers has one with a leading zero, which
 // adb reads as octal or hex: another address than the one the user sees.
 bool numberWithLeadingZero(const QString &address);
+// Whether the address is made of numbers that adb reads as another address
+// than the one shown: a leading zero, fewer or more than four numbers, or one
+// past 255.
+bool namesAnotherAddress(const QString &address);
 
 // The network records and the device id each names.
 struct NetworkDevice {
@@ -37,7 +41,8 @@ struct NetworkDevice {
     QString description;
     QString id;
 };
-QList<NetworkDevice> networkDevices();
+// `read` tells whether the table could be read.
+QList<NetworkDevice> networkDevices(bool *read = nullptr);
 // The descriptions of the network records that name this device id.
 QStringList recordsNamingDevice(const QString &id);
 // Sets the status of every row whose record names this device id.

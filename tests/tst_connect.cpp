@@ -4,6 +4,7 @@
 #include "mainwindow/connection.h"
 #include "mainwindow/devicetable.h"
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/records.h"
 
 #include "devicerows.h"
 #include "modalanswerer.h"
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
@@ -84,6 +86,8 @@ private slots:
     void adhocInvalidPortEndsConnect();
     void oddDescriptionsAndAddressesAreFoundExactly();
     void statusLandsOnTheRowAfterAReloadDuringConnect();
+    void recordChangedWhileConnecting_data();
+    void recordChangedWhileConnecting();
     void disconnectSendsTheDeviceId_data();
     void disconnectSendsTheDeviceId();
     void disconnectRefusals_data();
@@ -561,6 +565,10 @@ void TstConnect::addressCheck_data()
     QTest::newRow("zero-padded last number") << "127.0.0.010" << false;
     QTest::newRow("zero-padded, blanks around") << " 192.168.001.20 " << false;
     QTest::newRow("hex number") << "0x7f.0.0.1" << false;
+    // adb reads fewer numbers as a shorter form: 192.168.15 is 192.168.0.15.
+    QTest::newRow("three numbers") << "192.168.15" << false;
+    QTest::newRow("two numbers") << "127.1" << false;
+    QTest::newRow("number past 255") << "127.0.0.256" << false;
     QTest::newRow("zeros alone") << "10.0.0.0" << true;
     QTest::newRow("host label with leading zero") << "tv.010.lan" << true;
     QTest::newRow("host name") << "firetv.lan" << true;
@@ -735,6 +743,71 @@ void TstConnect::statusLandsOnTheRowAfterAReloadDuringConnect()
     QCOMPARE(window.deviceTable->currentRow(), rowOf(window, QStringLiteral("Living room")));
 }
 
+void TstConnect::recordChangedWhileConnecting_data()
+{
+    QTest::addColumn<QString>("slot");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QStringList>("commands");
+    const QString connect = QStringLiteral("connect 10.0.0.5:5555");
+    const QString state = QStringLiteral("-s 10.0.0.5:5555 get-state");
+    const QString disconnect = QStringLiteral("disconnect 10.0.0.5:5555");
+    QTest::newRow("port edited") << "openDeviceEditor" << "Disconnected" << QStringList{connect, state, disconnect};
+    QTest::newRow("deleted") << "delRecordButton_clicked" << "(no row)"
+                             << QStringList{connect, disconnect, state, disconnect};
+}
+
+// While adb still connects, the user saves the record with another port, or
+// deletes it: the row must not read Connected for a device it no longer
+// names, and the connection made for it is ended.
+void TstConnect::recordChangedWhileConnecting()
+{
+    QFETCH(QString, slot);
+    QFETCH(QString, status);
+    QFETCH(QStringList, commands);
+
+    setRecordEditorPauseForTesting(0);
+    TestEnv env;
+    FakeAdbRule slow;
+    slow.match = QStringLiteral("^connect ");
+    slow.output = QStringLiteral("connected to 10.0.0.5:5555");
+    slow.hold = QStringLiteral("connect");
+    env.addRule(slow);
+    env.addRule(QStringLiteral("get-state$"), QStringLiteral("device\n"));
+    env.addRule(QStringLiteral("^disconnect "), QStringLiteral("disconnected 10.0.0.5:5555\n"));
+    MainWindow window;
+    addDeviceRow(QStringLiteral("Living room"), QStringLiteral("10.0.0.5"), QString(), false);
+    window.loadDeviceTableX(window.deviceTable);
+    selectRow(window, QStringLiteral("Living room"));
+    env.clearAdbRuns();
+
+    ModalAnswerer answers;
+    if (slot == QLatin1String("openDeviceEditor")) {
+        answers.expect(ModalAnswerer::run([](QWidget *dialog) {
+            dialog->findChild<QLineEdit *>(QStringLiteral("port"))->setText(QStringLiteral("5556"));
+            QMetaObject::invokeMethod(dialog->findChild<QPushButton *>(QStringLiteral("saveButton")), "click",
+                                      Qt::QueuedConnection);
+        }));
+    } else {
+        answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+    }
+    bool changedWhileConnecting = false;
+    bool connecting = false;
+    env.whenHeld(QStringLiteral("connect"), [&] {
+        changedWhileConnecting = connecting;
+        invoke(window, slot.toLatin1().constData());
+        env.release(QStringLiteral("connect"));
+    });
+    connecting = true;
+    invoke(window, "connButton_clicked");
+    connecting = false;
+    QVERIFY(changedWhileConnecting);
+
+    QCOMPARE(answers.shown().size(), 1);
+    QCOMPARE(statusOf(window, QStringLiteral("Living room")), status);
+    QCOMPARE(commandsWithoutListing(env), commands);
+    QVERIFY(!env.logLines().contains(QStringLiteral("Connected to 10.0.0.5:5555")));
+}
+
 void TstConnect::disconnectSendsTheDeviceId_data()
 {
     QTest::addColumn<QString>("port");
@@ -859,23 +932,46 @@ void TstConnect::stopAdbWithUsbAndNetworkRows()
 
 void TstConnect::wirelessAdbdOnUsbRecord_data()
 {
-    QTest::addColumn<QString>("property");
+    QTest::addColumn<QString>("property");   // getprop's answer; "error: ..." on stderr with exit 1
     QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("tcpipAnswer"); // "error: ..." on stderr with exit 1
     QTest::addColumn<QString>("statusText");
-    QTest::newRow("enabled, switch on") << "5555\n" << "ADB/WIFI On" << "ADB/WIFI is enabled";
-    QTest::newRow("disabled, cancel") << "-1\n" << "Cancel" << "ADB/WIFI is disabled";
+    QTest::addColumn<QString>("box");
+    const QString restarting = QStringLiteral("restarting in TCP mode port: 5555\n");
+    const QString gone = QStringLiteral("error: device 'SERIAL123' not found\n");
+    QTest::newRow("enabled, switch on") << "5555\n" << "ADB/WIFI On" << restarting << "ADB/WIFI is enabled" << "";
+    QTest::newRow("disabled, cancel") << "-1\n" << "Cancel" << restarting << "ADB/WIFI is disabled" << "";
+    // The device went after the selection check: neither state was seen.
+    QTest::newRow("device gone, switch on") << gone << "ADB/WIFI On" << gone << "ADB/WIFI state unknown"
+                                            << "ADB/WIFI was not switched on:\nerror: device 'SERIAL123' not found";
+    // A connection that went in the middle: no answer, exit 0.
+    QTest::newRow("switch on cut") << "5555\n" << "ADB/WIFI On" << "" << "ADB/WIFI is enabled"
+                                   << "ADB/WIFI was not switched on.";
 }
 
 void TstConnect::wirelessAdbdOnUsbRecord()
 {
     QFETCH(QString, property);
     QFETCH(QString, button);
+    QFETCH(QString, tcpipAnswer);
     QFETCH(QString, statusText);
+    QFETCH(QString, box);
 
     TestEnv env;
     env.addRule(QStringLiteral("^devices$"), kListing);
-    env.addRule(QStringLiteral("getprop persist.adb.tcp.port"), property);
-    env.addRule(QStringLiteral(" tcpip "), QStringLiteral("restarting in TCP mode port: 5555\n"));
+    const auto addRule = [&env](const QString &match, const QString &answer) {
+        FakeAdbRule rule;
+        rule.match = match;
+        if (answer.startsWith(QLatin1String("error:"))) {
+            rule.stderrText = answer;
+            rule.exitCode = 1;
+        } else {
+            rule.output = answer;
+        }
+        env.addRule(rule);
+    };
+    addRule(QStringLiteral("getprop persist.adb.tcp.port"), property);
+    addRule(QStringLiteral(" tcpip "), tcpipAnswer);
     MainWindow window;
     // The stored port of a USB record is ignored only when empty.
     addDeviceRow(QStringLiteral("Phone"), QStringLiteral("SERIAL123"), QString(), true);
@@ -891,13 +987,17 @@ void TstConnect::wirelessAdbdOnUsbRecord()
         commandsWhileOpen = env.adbCommands();
         ModalAnswerer::pressText(button)(dialog);
     }));
+    if (!box.isEmpty())
+        answers.expect(ModalAnswerer::press(QMessageBox::Ok));
     invoke(window, "on_actionWireless_ADBD_triggered");
 
-    QCOMPARE(answers.shown().size(), 1);
+    QCOMPARE(answers.shown().size(), box.isEmpty() ? 1 : 2);
     QCOMPARE(answers.shown()[0].className, QStringLiteral("tcpipDialog"));
     QCOMPARE(answers.shown()[0].title, QStringLiteral("ADB/TCPIP"));
     QCOMPARE(answers.shown()[0].buttons, QStringList({QStringLiteral("Cancel"), QStringLiteral("ADB/WIFI On")}));
     QCOMPARE(labelShown, statusText);
+    if (!box.isEmpty())
+        QCOMPARE(shownBoxes(answers), QStringList{boxLine(QMessageBox::Critical, QString(), box)});
     const QString getprop = QStringLiteral("-s SERIAL123 shell getprop persist.adb.tcp.port 5555");
     QCOMPARE(commandsWhileOpen, QStringList{getprop});
     QStringList expected{getprop};
