@@ -20,10 +20,16 @@ QString valueWord(const QString &value)
 }
 
 // "settings put" prints nothing when it stored the value. A shell without exit
-// codes gives 0 for a refused or dropped command too, and prints why.
+// codes gives 0 for a refused or dropped command too, and prints why; one whose
+// connection went while it wrote gives 0 and nothing at all on either shell.
 bool writeValue(const QString &cmd, const QString &value)
 {
-    return isTimerValue(value) && runSilentOk(cmd);
+    if (!isTimerValue(value))
+        return false;
+    bool exitedOk = false;
+    const QString output = runProcess(withFinishProof(cmd), &exitedOk);
+    QString printed;
+    return exitedOk && finishProven(output, &printed) && printed.trimmed().isEmpty();
 }
 } // namespace
 

@@ -151,6 +151,7 @@ private slots:
     void deviceOperations();
     void screenshotsWriteOverNothing();
     void timersNeedTheAndroidVersion();
+    void timerWritesThatWereCut();
 };
 
 void TstE2eDeviceOps::deviceOperations()
@@ -514,6 +515,61 @@ void TstE2eDeviceOps::timersNeedTheAndroidVersion()
                 return probe.waitForFinished(30000) && probe.readAll().trimmed() == "back";
             },
             60000));
+    }
+}
+
+// A connection that goes while "settings put" opens its store ends with no
+// output and exit code 0 on either shell: that value was not written, and the
+// box says so.
+void TstE2eDeviceOps::timerWritesThatWereCut()
+{
+    E2eRig rig;
+    QVERIFY2(rig.start(QStringLiteral("androidtv11")), qPrintable(rig.failure));
+    QVERIFY2(rig.connectRecord(QStringLiteral("Box")), qPrintable(rig.failure));
+    const EmulatedDevice::Extra old = rig.device->addDevice(QStringLiteral("old"));
+    QVERIFY2(old.port, qPrintable(rig.device->error()));
+    QVERIFY2(rig.connectRecord(QStringLiteral("Old box"), QString(), old.port), qPrintable(rig.failure));
+
+    struct Case {
+        QString record;
+        QString cutSetting; // the store file the write is cut at
+        QString keptSetting;
+        QString writtenSetting;
+        QString written;
+        QString box;
+    };
+    const QList<Case> cases{
+        {QStringLiteral("Box"), QStringLiteral("system/screen_off_timeout"),
+         QStringLiteral("system/screen_off_timeout"), QStringLiteral("global/stay_on_while_plugged_in"),
+         QStringLiteral("1"), QStringLiteral("Screensaver value not adjusted")},
+        {QStringLiteral("Old box"), QStringLiteral("secure/sleep_timeout"), QStringLiteral("secure/sleep_timeout"),
+         QStringLiteral("system/screen_off_timeout"), QStringLiteral("2147460000"),
+         QStringLiteral("Sleep value not adjusted")},
+    };
+    for (const Case &c : cases) {
+        const bool legacy = c.record == QLatin1String("Old box");
+        const QString serial = legacy ? old.serial : QString();
+        const QString settings = (legacy ? old.deviceRoot : rig.device->deviceRoot())
+                                 + QStringLiteral("/data/.emulator/settings/");
+        const QString kept = fileText(settings + c.keptSetting);
+        QVERIFY(rig.device->cutShell(QStringLiteral("settings put"), QStringLiteral("/data/.emulator/settings/") + c.cutSetting,
+                                     false, serial));
+        rig.window->deviceTable->setCurrentCell(rowOf(*rig.window, c.record), 0);
+
+        ModalAnswerer answers;
+        answers.expect(ModalAnswerer::run([](QWidget *dialog) {
+            dialog->findChild<QRadioButton *>(QStringLiteral("sleepOff"))->click();
+            dialog->findChild<QRadioButton *>(QStringLiteral("screenOff"))->click();
+            QMetaObject::invokeMethod(dialog->findChild<QPushButton *>(QStringLiteral("okButton")), "click",
+                                      Qt::QueuedConnection);
+        }));
+        answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+        rig.run("pushTimers_clicked");
+
+        QCOMPARE(shownBoxes(answers), QStringList{boxLine(QMessageBox::Critical, QString(), c.box)});
+        QCOMPARE(fileText(settings + c.keptSetting), kept);
+        QCOMPARE(fileText(settings + c.writtenSetting), c.written);
+        QVERIFY(rig.device->setFaults({{QStringLiteral("clear"), true}}, serial));
     }
 }
 
