@@ -10,6 +10,7 @@
 
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QSet>
 
 namespace {
 const QString screenSetting = QStringLiteral("system screen_off_timeout");
@@ -121,6 +122,24 @@ void MainWindow::pushTimers_clicked()
     if (!validateDeviceSelection(description))
         return;
     const DeviceRecord record = loadDeviceRecord(description);
+    // A second run inside the waits of the first would write its values first
+    // and then see the first's writes land over them.
+    static QSet<QString> devicesBeingSet;
+    const QString adb = getadb();
+    if (devicesBeingSet.contains(adb)) {
+        const QString refused = QStringLiteral("The timers of ") + record.description
+                                + QStringLiteral(" are still being read or set by Edit Timers.\nNothing was changed "
+                                                 "now; try again once that has finished.");
+        logfile(refused);
+        QMessageBox::critical(this, QString(), refused, QMessageBox::Ok);
+        return;
+    }
+    devicesBeingSet.insert(adb);
+    struct BeingSet {
+        QString adb;
+        ~BeingSet() { devicesBeingSet.remove(adb); }
+    } beingSet{adb};
+
     // Which setting stands for "sleep" depends on the version: a guess would
     // write the wrong one.
     bool exitedOk = false;
