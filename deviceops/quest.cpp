@@ -328,11 +328,12 @@ QStringList questNotAsChosen(const QJsonObject &settings)
 
 bool questCommandDone(const QString &suffix, const QString &output, bool exitedOk)
 {
-    if (!exitedOk || output.contains(QLatin1String("error:")))
+    QString printed;
+    if (!exitedOk || output.contains(QLatin1String("error:")) || !finishProven(output, &printed))
         return false;
     if (suffix.startsWith(QLatin1String(" shell am broadcast ")))
-        return output.contains(QLatin1String("Broadcast completed"));
-    return output.trimmed().isEmpty();
+        return printed.contains(QLatin1String("Broadcast completed"));
+    return printed.trimmed().isEmpty();
 }
 
 QString questBatteryText(const QString &headsetReport, const QString &controllerReport)
@@ -479,7 +480,7 @@ void MainWindow::on_actionOculus_VR_triggered()
     for (const QuestCommand &command : commands) {
         if (!values.contains(command.value))
             values << command.value;
-        const QString cmd = getadb() + command.suffix;
+        const QString cmd = withFinishProof(getadb() + command.suffix);
         bool exitedOk = false;
         const QString output = runProcess(cmd, &exitedOk);
         logfile(cmd);

@@ -36,8 +36,10 @@ QStringList questNotAsChosen(const QJsonObject &settings);
 
 // Whether the headset did what the command asked: adb ran it and exited with 0
 // (a shell without exit codes gives 0 for everything), printed no "error:",
-// and the command answered as it does when it is done: setprop and svc with
-// nothing, a broadcast with "Broadcast completed".
+// the device echoed the finish word after it (withFinishProof: a connection
+// that went in the middle gives 0 and nothing), and before that the command
+// answered as it does when it is done: setprop and svc with nothing, a
+// broadcast with "Broadcast completed".
 bool questCommandDone(const QString &suffix, const QString &output, bool exitedOk);
 
 // "Headset:H%  Controllers: L l% R r%" from the two "grep Battery" reports.

@@ -10,6 +10,7 @@
 
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QSet>
 
 namespace {
 const QString screenSetting = QStringLiteral("system screen_off_timeout");
@@ -20,10 +21,16 @@ QString valueWord(const QString &value)
 }
 
 // "settings put" prints nothing when it stored the value. A shell without exit
-// codes gives 0 for a refused or dropped command too, and prints why.
+// codes gives 0 for a refused or dropped command too, and prints why; one whose
+// connection went while it wrote gives 0 and nothing at all on either shell.
 bool writeValue(const QString &cmd, const QString &value)
 {
-    return isTimerValue(value) && runSilentOk(cmd);
+    if (!isTimerValue(value))
+        return false;
+    bool exitedOk = false;
+    const QString output = runProcess(withFinishProof(cmd), &exitedOk);
+    QString printed;
+    return exitedOk && finishProven(output, &printed) && printed.trimmed().isEmpty();
 }
 } // namespace
 
@@ -115,6 +122,24 @@ void MainWindow::pushTimers_clicked()
     if (!validateDeviceSelection(description))
         return;
     const DeviceRecord record = loadDeviceRecord(description);
+    // A second run inside the waits of the first would write its values first
+    // and then see the first's writes land over them.
+    static QSet<QString> devicesBeingSet;
+    const QString adb = getadb();
+    if (devicesBeingSet.contains(adb)) {
+        const QString refused = QStringLiteral("The timers of ") + record.description
+                                + QStringLiteral(" are still being read or set by Edit Timers.\nNothing was changed "
+                                                 "now; try again once that has finished.");
+        logfile(refused);
+        QMessageBox::critical(this, QString(), refused, QMessageBox::Ok);
+        return;
+    }
+    devicesBeingSet.insert(adb);
+    struct BeingSet {
+        QString adb;
+        ~BeingSet() { devicesBeingSet.remove(adb); }
+    } beingSet{adb};
+
     // Which setting stands for "sleep" depends on the version: a guess would
     // write the wrong one.
     bool exitedOk = false;

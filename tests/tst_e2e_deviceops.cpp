@@ -2,8 +2,9 @@
 // information, the timers, text and keys sent to the device (in the order
 // given, also while one is held up), the adb shell console's command, a
 // screenshot pulled to the PC, and a reboot followed by a new Connect. Then
-// screenshots that must not write over anything, and the timers on a device
-// whose Android version cannot be read, on current and legacy shells.
+// screenshots that must not write over anything, the timers on a device
+// whose Android version cannot be read, on current and legacy shells, timer
+// writes whose connection went, and Edit Timers again while one still writes.
 #include "deviceops/keypad.h"
 #include "e2efixture.h"
 
@@ -151,6 +152,8 @@ private slots:
     void deviceOperations();
     void screenshotsWriteOverNothing();
     void timersNeedTheAndroidVersion();
+    void timerWritesThatWereCut();
+    void timersSetOnceAtATime();
 };
 
 void TstE2eDeviceOps::deviceOperations()
@@ -515,6 +518,122 @@ void TstE2eDeviceOps::timersNeedTheAndroidVersion()
             },
             60000));
     }
+}
+
+// A connection that goes while "settings put" opens its store ends with no
+// output and exit code 0 on either shell: that value was not written, and the
+// box says so.
+void TstE2eDeviceOps::timerWritesThatWereCut()
+{
+    E2eRig rig;
+    QVERIFY2(rig.start(QStringLiteral("androidtv11")), qPrintable(rig.failure));
+    QVERIFY2(rig.connectRecord(QStringLiteral("Box")), qPrintable(rig.failure));
+    const EmulatedDevice::Extra old = rig.device->addDevice(QStringLiteral("old"));
+    QVERIFY2(old.port, qPrintable(rig.device->error()));
+    QVERIFY2(rig.connectRecord(QStringLiteral("Old box"), QString(), old.port), qPrintable(rig.failure));
+
+    struct Case {
+        QString record;
+        QString cutSetting; // the store file the write is cut at
+        QString keptSetting;
+        QString writtenSetting;
+        QString written;
+        QString box;
+    };
+    const QList<Case> cases{
+        {QStringLiteral("Box"), QStringLiteral("system/screen_off_timeout"),
+         QStringLiteral("system/screen_off_timeout"), QStringLiteral("global/stay_on_while_plugged_in"),
+         QStringLiteral("1"), QStringLiteral("Screensaver value not adjusted")},
+        {QStringLiteral("Old box"), QStringLiteral("secure/sleep_timeout"), QStringLiteral("secure/sleep_timeout"),
+         QStringLiteral("system/screen_off_timeout"), QStringLiteral("2147460000"),
+         QStringLiteral("Sleep value not adjusted")},
+    };
+    for (const Case &c : cases) {
+        const bool legacy = c.record == QLatin1String("Old box");
+        const QString serial = legacy ? old.serial : QString();
+        const QString settings = (legacy ? old.deviceRoot : rig.device->deviceRoot())
+                                 + QStringLiteral("/data/.emulator/settings/");
+        const QString kept = fileText(settings + c.keptSetting);
+        QVERIFY(rig.device->cutShell(QStringLiteral("settings put"), QStringLiteral("/data/.emulator/settings/") + c.cutSetting,
+                                     false, serial));
+        rig.window->deviceTable->setCurrentCell(rowOf(*rig.window, c.record), 0);
+
+        ModalAnswerer answers;
+        answers.expect(ModalAnswerer::run([](QWidget *dialog) {
+            dialog->findChild<QRadioButton *>(QStringLiteral("sleepOff"))->click();
+            dialog->findChild<QRadioButton *>(QStringLiteral("screenOff"))->click();
+            QMetaObject::invokeMethod(dialog->findChild<QPushButton *>(QStringLiteral("okButton")), "click",
+                                      Qt::QueuedConnection);
+        }));
+        answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+        rig.run("pushTimers_clicked");
+
+        QCOMPARE(shownBoxes(answers), QStringList{boxLine(QMessageBox::Critical, QString(), c.box)});
+        QCOMPARE(fileText(settings + c.keptSetting), kept);
+        QCOMPARE(fileText(settings + c.writtenSetting), c.written);
+        QVERIFY(rig.device->setFaults({{QStringLiteral("clear"), true}}, serial));
+    }
+}
+
+// OK on a slow box, and while its write waits Edit Timers again: a second run
+// would write its values first and then see the first's writes land over
+// them, so it is refused with a box until the first has finished.
+void TstE2eDeviceOps::timersSetOnceAtATime()
+{
+    E2eRig rig;
+    QVERIFY2(rig.start(QStringLiteral("androidtv11")), qPrintable(rig.failure));
+    QVERIFY2(rig.connectRecord(QStringLiteral("Box")), qPrintable(rig.failure));
+    const QString settings = rig.device->deviceRoot() + QStringLiteral("/data/.emulator/settings/");
+
+    const auto choose = [](const char *screen) {
+        return ModalAnswerer::run([screen](QWidget *dialog) {
+            dialog->findChild<QRadioButton *>(QLatin1String(screen))->click();
+            QMetaObject::invokeMethod(dialog->findChild<QPushButton *>(QStringLiteral("okButton")), "click",
+                                      Qt::QueuedConnection);
+        });
+    };
+    const EmulatedDevice::Extra other = rig.device->addDevice(QStringLiteral("androidtv11"));
+    QVERIFY2(other.port, qPrintable(rig.device->error()));
+    QVERIFY2(rig.connectRecord(QStringLiteral("Other box"), QString(), other.port), qPrintable(rig.failure));
+    const int boxRow = rowOf(*rig.window, QStringLiteral("Box"));
+    rig.window->deviceTable->setCurrentCell(boxRow, 0);
+    {
+        QVERIFY(rig.device->hold(QStringLiteral("settings put system screen_off_timeout")));
+        rig.device->whenHeld([&] {
+            rig.run("pushTimers_clicked");
+            // Another device's timers are its own.
+            rig.window->deviceTable->setCurrentCell(rowOf(*rig.window, QStringLiteral("Other box")), 0);
+            rig.run("pushTimers_clicked");
+            rig.window->deviceTable->setCurrentCell(boxRow, 0);
+            QVERIFY(rig.device->release());
+        });
+        ModalAnswerer answers;
+        answers.expect(choose("screenOff"));
+        answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+        answers.expect(ModalAnswerer::run([](QWidget *dialog) {
+            QMetaObject::invokeMethod(dialog->findChild<QPushButton *>(QStringLiteral("cancelButton")), "click",
+                                      Qt::QueuedConnection);
+        }));
+        answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+        rig.run("pushTimers_clicked");
+
+        QCOMPARE(seenDialogs(answers),
+                 (QStringList{QStringLiteral("sleepDialog: Set timers |  [Cancel,OK]"),
+                              QStringLiteral("critical:  | The timers of Box are still being read or set by Edit Timers.\n"
+                                             "Nothing was changed now; try again once that has finished. [OK]"),
+                              QStringLiteral("sleepDialog: Set timers |  [Cancel,OK]"),
+                              QStringLiteral("information:  | Sleep/Screensaver values adjusted [OK]")}));
+        QCOMPARE(fileText(settings + QStringLiteral("system/screen_off_timeout")), QStringLiteral("2147460000"));
+    }
+
+    // Once it has finished, the timers open again and the new choice stays.
+    ModalAnswerer again;
+    again.expect(choose("screenOn"));
+    again.expect(ModalAnswerer::press(QMessageBox::Ok));
+    rig.run("pushTimers_clicked");
+    QCOMPARE(shownBoxes(again), QStringList{boxLine(QMessageBox::Information, QString(),
+                                                    QStringLiteral("Sleep/Screensaver values adjusted"))});
+    QCOMPARE(fileText(settings + QStringLiteral("system/screen_off_timeout")), QStringLiteral("300000"));
 }
 
 QTEST_MAIN(TstE2eDeviceOps)

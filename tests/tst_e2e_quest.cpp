@@ -2,7 +2,7 @@
 // services, a set of values applied (the headset receives the commands in the
 // order of the value table), and the choices kept in quest.json; an apply
 // still running when the dialog opens again; chosen values that are not sent
-// as chosen.
+// as chosen; commands whose connection went while they wrote.
 #include "e2efixture.h"
 
 #include <QApplication>
@@ -18,6 +18,9 @@
 #include <QTest>
 
 namespace {
+
+// Each apply command proves it finished with a word the device echoes after it.
+const QString proof = QStringLiteral(" && echo vantrel.step.finished");
 
 QString deviceProperty(const EmulatedDevice &device, const QString &name)
 {
@@ -53,6 +56,8 @@ private slots:
     void droppedConnection();
     void oneApplyAtATime();
     void valuesNotAsChosenNamed();
+    void cutCommandsNotAdjusted_data();
+    void cutCommandsNotAdjusted();
 };
 
 void TstE2eQuest::applyValues()
@@ -102,20 +107,20 @@ void TstE2eQuest::applyValues()
     const QStringList expected{
         QStringLiteral("dumpsys CompanionService | grep Battery"),
         QStringLiteral("dumpsys OVRRemoteService | grep Battery"),
-        QStringLiteral("setprop debug.oculus.eyeFovInward '0'"), // typed text reaches the shell as one word
-        QStringLiteral("setprop debug.oculus.eyeFovUp '95'"),
-        QStringLiteral("setprop debug.oculus.textureWidth 1440"),
-        QStringLiteral("setprop debug.oculus.textureHeight 1584"),
-        QStringLiteral("setprop debug.oculus.capture.width 1920"),
-        QStringLiteral("setprop debug.oculus.capture.height 1080"), // 1080p, mended from 1280
-        QStringLiteral("am broadcast -a com.oculus.vrpowermanager.automation_disable"),
-        QStringLiteral("setprop debug.oculus.guardian_pause 1"),
-        QStringLiteral("svc power stayon usb"),
-        QStringLiteral("setprop debug.oculus.refreshrate 90"),
-        QStringLiteral("setprop debug.oculus.cpuLevel 3"),
-        QStringLiteral("setprop debug.oculus.forceChroma 0"),
-        QStringLiteral("setprop debug.oculus.foveation.dynamic 0"),
-        QStringLiteral("setprop debug.oculus.foveation.level 2"),
+        QStringLiteral("setprop debug.oculus.eyeFovInward '0'") + proof, // typed text reaches the shell as one word
+        QStringLiteral("setprop debug.oculus.eyeFovUp '95'") + proof,
+        QStringLiteral("setprop debug.oculus.textureWidth 1440") + proof,
+        QStringLiteral("setprop debug.oculus.textureHeight 1584") + proof,
+        QStringLiteral("setprop debug.oculus.capture.width 1920") + proof,
+        QStringLiteral("setprop debug.oculus.capture.height 1080") + proof, // 1080p, mended from 1280
+        QStringLiteral("am broadcast -a com.oculus.vrpowermanager.automation_disable") + proof,
+        QStringLiteral("setprop debug.oculus.guardian_pause 1") + proof,
+        QStringLiteral("svc power stayon usb") + proof,
+        QStringLiteral("setprop debug.oculus.refreshrate 90") + proof,
+        QStringLiteral("setprop debug.oculus.cpuLevel 3") + proof,
+        QStringLiteral("setprop debug.oculus.forceChroma 0") + proof,
+        QStringLiteral("setprop debug.oculus.foveation.dynamic 0") + proof,
+        QStringLiteral("setprop debug.oculus.foveation.level 2") + proof,
     };
     QCOMPARE(shellCommandsSince(device, before), expected);
     QCOMPARE(deviceProperty(device, QStringLiteral("debug.oculus.refreshrate")), QStringLiteral("90"));
@@ -155,12 +160,12 @@ void TstE2eQuest::droppedConnection()
     QVERIFY(connectRow(window, QStringLiteral("Headset")));
 
     const QList<QPair<QString, QStringList>> values{
-        {QStringLiteral("Field of View Up"), {QStringLiteral("setprop debug.oculus.eyeFovUp '95'")}},
-        {QStringLiteral("Proximity sensor"), {QStringLiteral("am broadcast -a com.oculus.vrpowermanager.automation_disable")}},
-        {QStringLiteral("Refresh rate"), {QStringLiteral("setprop debug.oculus.refreshrate 90")}},
-        {QStringLiteral("CPU level"), {QStringLiteral("setprop debug.oculus.cpuLevel 3")}},
+        {QStringLiteral("Field of View Up"), {QStringLiteral("setprop debug.oculus.eyeFovUp '95'") + proof}},
+        {QStringLiteral("Proximity sensor"), {QStringLiteral("am broadcast -a com.oculus.vrpowermanager.automation_disable") + proof}},
+        {QStringLiteral("Refresh rate"), {QStringLiteral("setprop debug.oculus.refreshrate 90") + proof}},
+        {QStringLiteral("CPU level"), {QStringLiteral("setprop debug.oculus.cpuLevel 3") + proof}},
         {QStringLiteral("Foveation level"),
-         {QStringLiteral("setprop debug.oculus.foveation.dynamic 0"), QStringLiteral("setprop debug.oculus.foveation.level 2")}},
+         {QStringLiteral("setprop debug.oculus.foveation.dynamic 0") + proof, QStringLiteral("setprop debug.oculus.foveation.level 2") + proof}},
     };
     int before = 0;
     ModalAnswerer answers;
@@ -250,7 +255,7 @@ void TstE2eQuest::oneApplyAtATime()
                           QStringLiteral("information:  | Values adjusted.\n\nThese changes are not persistent. "
                                          "Reboot headset to return values to default. [OK]")}));
     QCOMPARE(shellCommandsSince(*rig.device, before).filter(QStringLiteral("setprop")),
-             QStringList{QStringLiteral("setprop debug.oculus.refreshrate 72")});
+             QStringList{QStringLiteral("setprop debug.oculus.refreshrate 72") + proof});
     QCOMPARE(deviceProperty(*rig.device, QStringLiteral("debug.oculus.refreshrate")), QStringLiteral("72"));
     // The last choice, saved while the first was being applied.
     const QJsonObject quest = rig.env->readJson(rig.env->settingsDir() + QStringLiteral("quest.json"));
@@ -289,6 +294,71 @@ void TstE2eQuest::valuesNotAsChosenNamed()
     QCOMPARE(deviceProperty(*rig.device, QStringLiteral("debug.oculus.foveation.level")), QStringLiteral("2"));
     QCOMPARE(deviceProperty(*rig.device, QStringLiteral("debug.oculus.textureWidth")), QString());
     QCOMPARE(deviceProperty(*rig.device, QStringLiteral("debug.oculus.eyeFovUp")), QString());
+}
+
+void TstE2eQuest::cutCommandsNotAdjusted_data()
+{
+    QTest::addColumn<bool>("exitCodes");
+    QTest::newRow("shell_v2") << true;
+    QTest::newRow("no exit codes") << false;
+}
+
+// The connection goes while setprop writes the refresh rate, or while svc
+// writes the stay-awake setting: adb ends with no output and exit code 0 on
+// either shell, the headset keeps its old value, and the box names it.
+void TstE2eQuest::cutCommandsNotAdjusted()
+{
+    QFETCH(bool, exitCodes);
+
+    TestEnv env;
+    QTemporaryDir profiles;
+    const QString profile = exitCodes ? QStringLiteral("quest") : legacyQuestProfile(profiles.path());
+    QVERIFY(!profile.isEmpty());
+    EmulatedDevice device(env, profile);
+    QVERIFY2(device.isRunning(), qPrintable(device.error()));
+    MainWindow window;
+    QVERIFY(saveRecord(window, device, QStringLiteral("Headset")));
+    QVERIFY(connectRow(window, QStringLiteral("Headset")));
+
+    struct Cut {
+        QString match;
+        QString file;
+        int power;        // the Power status box: 2 "True" (stay-awake 7), 3 "USB" (2)
+        QString value;    // the one the box names
+        QString refresh;  // the headset's refresh rate afterwards
+        QString stayOn;   // and its stay-awake setting
+    };
+    const QList<Cut> cuts{
+        {QStringLiteral("setprop debug.oculus.refreshrate"), QStringLiteral("/data/.emulator/prop/debug.oculus.refreshrate"),
+         2, QStringLiteral("Refresh rate"), QStringLiteral("72"), QStringLiteral("7")},
+        {QStringLiteral("svc power stayon"), QStringLiteral("/data/.emulator/settings/global/stay_on_while_plugged_in"), 3,
+         QStringLiteral("Power status"), QStringLiteral("120"), QStringLiteral("7")},
+    };
+    for (const Cut &cut : cuts) {
+        QVERIFY(device.cutShell(cut.match, cut.file));
+        ModalAnswerer answers;
+        answers.expect(ModalAnswerer::run([&cut](QWidget *dialog) {
+            dialog->findChild<QComboBox *>(QStringLiteral("refreshBox"))->setCurrentIndex(3);
+            dialog->findChild<QComboBox *>(QStringLiteral("powerBox"))->setCurrentIndex(cut.power);
+            dialog->findChild<QComboBox *>(QStringLiteral("cpulevelBox"))->setCurrentIndex(4);
+            QMetaObject::invokeMethod(dialog->findChild<QPushButton *>(QStringLiteral("okButton")), "click",
+                                      Qt::QueuedConnection);
+        }));
+        answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+        QVERIFY(QMetaObject::invokeMethod(&window, "on_actionOculus_VR_triggered", Qt::DirectConnection));
+
+        QCOMPARE(shownBoxes(answers),
+                 QStringList{boxLine(QMessageBox::Critical, QString(),
+                                     QStringLiteral("Values not adjusted: ") + cut.value
+                                         + QStringLiteral(". See log.\n\nThe others were adjusted. These changes are "
+                                                          "not persistent. Reboot headset to return values to default."))});
+        QCOMPARE(deviceProperty(device, QStringLiteral("debug.oculus.refreshrate")), cut.refresh);
+        QCOMPARE(deviceProperty(device, QStringLiteral("debug.oculus.cpuLevel")), QStringLiteral("3"));
+        QFile stayOn(deviceState(device, QStringLiteral("settings/global/stay_on_while_plugged_in")));
+        QVERIFY(stayOn.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(stayOn.readAll()), cut.stayOn);
+        QVERIFY(device.clearFaults());
+    }
 }
 
 QTEST_MAIN(TstE2eQuest)

@@ -18,6 +18,15 @@ namespace {
 const QString sp = QStringLiteral(" shell setprop debug.oculus.");
 const TestDevice headset{QStringLiteral("Quest 2"), QStringLiteral("192.168.1.60"), QString(), false, QString()};
 const QString prefix = QStringLiteral("-s 192.168.1.60:5555");
+// Each apply command proves it finished with a word the device echoes after it.
+const QString proof = QStringLiteral(" && echo vantrel.step.finished");
+const QString finished = QStringLiteral("vantrel.step.finished\n");
+
+// The device's answer to every apply command that went through (after the rules added before).
+void answerAppliedFinished(TestEnv &env)
+{
+    env.addRule(QStringLiteral(" && echo vantrel\\.step\\.finished$"), finished);
+}
 
 // A typed text as the command line carries it: one runner argument holding one
 // single-quoted shell word.
@@ -292,6 +301,7 @@ void TstQuest::okAppliesLogsAndSaves()
     answerAsQuest(env);
     // setprop prints nothing when it set the property.
     env.addRule(QStringLiteral("refreshrate"), QStringLiteral("set"));
+    answerAppliedFinished(env);
     env.clearAdbRuns();
     const int logBefore = env.logLines().size();
 
@@ -308,10 +318,10 @@ void TstQuest::okAppliesLogsAndSaves()
     QCOMPARE(env.adbCommands(),
              QStringList({prefix + " shell dumpsys CompanionService | grep Battery",
                           prefix + " shell dumpsys OVRRemoteService | grep Battery",
-                          prefix + " shell setprop debug.oculus.eyeFovInward '-5'",
-                          prefix + " shell setprop debug.oculus.capture.width 1920",
-                          prefix + " shell setprop debug.oculus.capture.height 1080",
-                          prefix + " shell setprop debug.oculus.refreshrate 120"}));
+                          prefix + " shell setprop debug.oculus.eyeFovInward '-5'" + proof,
+                          prefix + " shell setprop debug.oculus.capture.width 1920" + proof,
+                          prefix + " shell setprop debug.oculus.capture.height 1080" + proof,
+                          prefix + " shell setprop debug.oculus.refreshrate 120" + proof}));
 
     QCOMPARE(answers.shown().size(), 2);
     const ShownDialog done = answers.shown().at(1);
@@ -322,11 +332,13 @@ void TstQuest::okAppliesLogsAndSaves()
 
     const QString adb = env.adbPath() + " " + prefix;
     const QStringList log = env.logLines().mid(logBefore);
-    QCOMPARE(log.size(), 9);
-    QCOMPARE(log.at(0), adb + " shell setprop debug.oculus.eyeFovInward  \"'-5'\"");
-    QCOMPARE(log.at(6), adb + " shell setprop debug.oculus.refreshrate 120");
-    QCOMPARE(log.at(7), QStringLiteral("set"));
-    QCOMPARE(log.at(8), QStringLiteral("Values not adjusted: Refresh rate. See log."));
+    // Each command, then what it printed: the finish word and its line end, or "set".
+    QCOMPARE(log.size(), 12);
+    QCOMPARE(log.at(0), adb + " shell setprop debug.oculus.eyeFovInward  \"'-5'\"" + proof);
+    QCOMPARE(log.mid(1, 2), (QStringList{finished.trimmed(), QString()}));
+    QCOMPARE(log.at(9), adb + " shell setprop debug.oculus.refreshrate 120" + proof);
+    QCOMPARE(log.at(10), QStringLiteral("set"));
+    QCOMPARE(log.at(11), QStringLiteral("Values not adjusted: Refresh rate. See log."));
 
     const QJsonObject saved = env.readJson(env.settingsDir() + QStringLiteral("quest.json"));
     QCOMPARE(saved.size(), 22);
@@ -388,7 +400,9 @@ void TstQuest::notAdjustedValuesNamed()
     }
     env.addRule(QStringLiteral("am broadcast"),
                 QStringLiteral("Broadcasting: Intent { act=com.oculus.vrpowermanager.automation_disable flg=0x400000 }\n"
-                               "Broadcast completed: result=0\n"));
+                               "Broadcast completed: result=0\n")
+                    + finished);
+    answerAppliedFinished(env);
     env.clearAdbRuns();
 
     SeenQuest seen;
@@ -440,12 +454,17 @@ void TstQuest::questCommandJudged_data()
     const QString broadcast = QStringLiteral(" shell am broadcast -a com.oculus.vrpowermanager.prox_close");
     const QString completed = QStringLiteral("Broadcasting: Intent { act=com.oculus.vrpowermanager.prox_close }\n"
                                              "Broadcast completed: result=0\n");
-    QTest::newRow("setprop, nothing printed") << prop << "" << true << true;
-    QTest::newRow("setprop, a line end only") << prop << "\r\n" << true << true;
+    QTest::newRow("setprop, finished") << prop << finished << true << true;
+    QTest::newRow("setprop, a line end, then finished") << prop << "\r\n" + finished << true << true;
+    QTest::newRow("setprop, finished, CR LF") << prop << "vantrel.step.finished\r\n" << true << true;
+    QTest::newRow("setprop, cut: nothing printed") << prop << "" << true << false;
     QTest::newRow("setprop, exit code 1") << prop << "" << false << false;
     QTest::newRow("setprop, answered with text") << prop << "setprop: failed to set property\n" << true << false;
-    QTest::newRow("svc, nothing printed") << " shell svc power stayon usb" << "" << true << true;
-    QTest::newRow("broadcast completed") << broadcast << completed << true << true;
+    QTest::newRow("setprop, text, then finished") << prop << "setprop: failed\n" + finished << true << false;
+    QTest::newRow("svc, finished") << " shell svc power stayon usb" << finished << true << true;
+    QTest::newRow("svc, cut: nothing printed") << " shell svc power stayon usb" << "" << true << false;
+    QTest::newRow("broadcast completed") << broadcast << completed + finished << true << true;
+    QTest::newRow("broadcast completed, finish lost") << broadcast << completed << true << false;
     QTest::newRow("broadcast, exit code 255") << broadcast << completed << false << false;
     QTest::newRow("broadcast refused") << broadcast << "Security exception: Permission Denial\n" << true << false;
     QTest::newRow("broadcast, nothing printed") << broadcast << "" << true << false;
@@ -633,6 +652,7 @@ void TstQuest::notAQuest()
     MainWindow window;
     connectDevice(window, headset);
     env.addRule(QStringLiteral("dumpsys CompanionService"), QStringLiteral("Can't find service: CompanionService\n"));
+    answerAppliedFinished(env);
     env.clearAdbRuns();
 
     SeenQuest seen;
@@ -659,7 +679,9 @@ void TstQuest::notAQuest()
     QCOMPARE(answers.shown().size(), 3);
     QCOMPARE(seen.title, QStringLiteral("Unknown device"));
     QCOMPARE(seen.battery, QStringLiteral("Battery levels not found"));
-    QCOMPARE(env.adbCommands().last(), prefix + " shell setprop debug.oculus.experimentalEnabled 1");
+    QCOMPARE(env.adbCommands().last(), prefix + " shell setprop debug.oculus.experimentalEnabled 1" + proof);
+    QCOMPARE(answers.shown().at(2).text, QStringLiteral("Values adjusted.\n\nThese changes are not persistent. "
+                                                        "Reboot headset to return values to default."));
     QCOMPARE(env.readJson(env.settingsDir() + QStringLiteral("quest.json")).value("exper"), QJsonValue(1));
 }
 

@@ -13,6 +13,15 @@ namespace {
 
 const TestDevice box{QStringLiteral("Shield"), QStringLiteral("192.168.1.50"), QStringLiteral("5555"), false, QString()};
 const QString prefix = QStringLiteral("-s 192.168.1.50:5555");
+// Each write proves it finished with a word the device echoes after it.
+const QString proof = QStringLiteral(" && echo vantrel.step.finished");
+
+// The device's answer to every write that went through (after the rules added before).
+void answerWritesFinished(TestEnv &env)
+{
+    env.addRule(QStringLiteral("settings put .* && echo vantrel\\.step\\.finished$"),
+                QStringLiteral("vantrel.step.finished\n"));
+}
 
 struct SeenTimers {
     QString title;
@@ -94,6 +103,7 @@ void TstTimers::readAndWriteByVersion()
     env.addRule(QStringLiteral("getprop ro.build.version.release"), release + "\n");
     env.addRule(QStringLiteral("settings get ") + setting, sleepOutput);
     env.addRule(QStringLiteral("settings get system screen_off_timeout"), QStringLiteral("600000\r\n"));
+    answerWritesFinished(env);
     env.clearAdbRuns();
     const QStringList logBefore = env.logLines();
 
@@ -114,8 +124,8 @@ void TstTimers::readAndWriteByVersion()
                                              prefix + " shell settings get " + setting,
                                              prefix + " shell settings get system screen_off_timeout",
                                              prefix + " shell settings put " + setting + " '"
-                                                 + cleanSettingValue(sleepOutput) + "'",
-                                             prefix + " shell settings put system screen_off_timeout '600000'"}));
+                                                 + cleanSettingValue(sleepOutput) + "'" + proof,
+                                             prefix + " shell settings put system screen_off_timeout '600000'" + proof}));
     QCOMPARE(answers.shown().size(), 2);
     const ShownDialog done = answers.shown().at(1);
     QCOMPARE(done.icon, QMessageBox::Information);
@@ -184,6 +194,7 @@ void TstTimers::typedValueIsWritten()
     env.addRule(QStringLiteral("getprop ro.build.version.release"), QStringLiteral("10\n"));
     env.addRule(QStringLiteral("settings get secure sleep_timeout"), QStringLiteral("-1\n"));
     env.addRule(QStringLiteral("settings get system screen_off_timeout"), QStringLiteral("600000\n"));
+    answerWritesFinished(env);
     env.clearAdbRuns();
 
     SeenTimers seen;
@@ -195,7 +206,7 @@ void TstTimers::typedValueIsWritten()
     // The device's -1 showed as 1; the user's value replaces it.
     QCOMPARE(seen.sleepText, QStringLiteral("1"));
     QCOMPARE(adbCommandsWith(env, QStringLiteral("settings put secure")),
-             QStringList{prefix + " shell settings put secure sleep_timeout '5000'"});
+             QStringList{prefix + " shell settings put secure sleep_timeout '5000'" + proof});
     QCOMPARE(answers.shown().at(1).text, QStringLiteral("Sleep/Screensaver values adjusted"));
 }
 
@@ -253,6 +264,7 @@ void TstTimers::failedWritesAreNotReportedAdjusted()
     } else if (fault == QLatin1String("crash")) {
         env.wrapFakeAdb(R"(case "$*" in *"put system screen_off_timeout"*) kill -SEGV $$ ;; esac)");
     }
+    answerWritesFinished(env);
     env.clearAdbRuns();
 
     SeenTimers seen;
@@ -276,8 +288,11 @@ void TstTimers::failedWritesAreNotReportedAdjusted()
     QCOMPARE(env.logLines().last(), text);
     // Every value there is goes to the device, whatever became of the other.
     QStringList sent;
-    for (const QString &command : adbCommandsWith(env, QStringLiteral("settings put")))
+    for (QString command : adbCommandsWith(env, QStringLiteral("settings put"))) {
+        QVERIFY2(command.endsWith(proof), qPrintable(command));
+        command.chop(proof.size());
         sent << command.mid(prefix.size() + 7);
+    }
     QCOMPARE(sent, written);
 }
 
