@@ -163,9 +163,10 @@ QVector<QuestCommand> sizeCommands(const QJsonObject &settings, const SizeSettin
 {
     const QString width = settings.value(size.widthKey).toString();
     const QString height = settings.value(size.heightKey).toString();
+    // The number as it was read: the headset reads " 1800 " as no number.
     if (integerValue(width) != 0 && integerValue(height) != 0)
-        return {{valueLabel(size.widthKey), setprop + size.widthProperty + vantrel::shellWord(width)},
-                {valueLabel(size.heightKey), setprop + size.heightProperty + vantrel::shellWord(height)}};
+        return {{valueLabel(size.widthKey), setprop + size.widthProperty + vantrel::shellWord(width.trimmed())},
+                {valueLabel(size.heightKey), setprop + size.heightProperty + vantrel::shellWord(height.trimmed())}};
     const int index = settings.value(size.boxKey).toInt();
     if (index < 1 || index > size.presets.size())
         return {};
@@ -228,7 +229,8 @@ QVector<QuestCommand> questSteps(const QJsonObject &settings)
     for (const auto &property : textProperties) {
         const QString text = settings.value(property.first).toString();
         if (questFieldInUse(text))
-            commands.append({valueLabel(property.first), setprop + property.second + vantrel::shellWord(text)});
+            commands.append(
+                {valueLabel(property.first), setprop + property.second + vantrel::shellWord(text.trimmed())});
     }
     commands << sizeCommands(settings, {QStringLiteral("customTextureWidth"), QStringLiteral("customTextureHeight"),
                                         QStringLiteral("texture"), QStringLiteral("textureWidth "),

@@ -171,7 +171,11 @@ void TstQuest::textFields_data()
     QTest::newRow("inward abc") << QJsonObject{{"fovin", "abc"}} << QStringList();
     QTest::newRow("inward empty") << QJsonObject{{"fovin", ""}} << QStringList();
     QTest::newRow("inward -5") << QJsonObject{{"fovin", "-5"}} << QStringList{sp + "eyeFovInward  " + word("-5")};
-    QTest::newRow("blanks around digits") << QJsonObject{{"fovup", " 40 "}} << QStringList{sp + "eyeFovUp  " + word(" 40 ")};
+    // Sent as the number it was read as: quoted, the blanks would reach the property.
+    QTest::newRow("blanks around digits") << QJsonObject{{"fovup", " 40 "}} << QStringList{sp + "eyeFovUp  " + word("40")};
+    QTest::newRow("custom size with blanks")
+        << QJsonObject{{"customTextureWidth", "1800 "}, {"customTextureHeight", " 1900"}}
+        << QStringList{sp + "textureWidth " + word("1800"), sp + "textureHeight " + word("1900")};
     QTest::newRow("shell characters are no number") << QJsonObject{{"fovdown", "5;reboot"}} << QStringList();
     QTest::newRow("bitrate") << QJsonObject{{"custombitrate", "25000000"}}
                              << QStringList{sp + "capture.bitrate " + word("25000000")};
