@@ -107,6 +107,18 @@ void MainWindow::backupButton_clicked()
         logfile(address + QStringLiteral(": Error: No backup destination selected"));
         return;
     }
+    // adb pulls into a link's target: a userdata shared with a desktop Kodi
+    // by a link would get the device's files written over its own.
+    const QStringList links = linksIn(folder);
+    if (!links.isEmpty()) {
+        refuse(this,
+               QStringLiteral("Backup for ") + address + QStringLiteral(" not made: ") + folder
+                   + QStringLiteral(" holds links, and the backup would write through them:\n")
+                   + links.join(QLatin1Char('\n')),
+               address + QStringLiteral(": Error: Backup not made, links in ") + folder + QStringLiteral(": ")
+                   + links.join(QStringLiteral(", ")));
+        return;
+    }
     if (QMessageBox::question(this, QStringLiteral("Backup"),
                               QStringLiteral("Backup to ") + folder + QStringLiteral(" for ") + address + QLatin1Char('?'),
                               QMessageBox::Yes | QMessageBox::No)

@@ -201,6 +201,7 @@ private slots:
     void backupNamesLinksAndUnreadFolders();
     void restoreOfALinkedUserdata();
     void restoreKeepsItsStorageAnswer();
+    void backupIntoALinkedUserdata();
 };
 
 void TstE2eKodiFaults::backupDroppedHalfway()
@@ -819,6 +820,43 @@ void TstE2eKodiFaults::restoreKeepsItsStorageAnswer()
     // Kodi is pointed at the restored data in kodi_data.
     QCOMPARE(rig.storage().value(storageKey(redirectFile)), QStringLiteral("xbmc.data=%1/files\n").arg(scopedBase).toUtf8());
     compareTrees(backup, filesBelow(rig.storage(), storageKey(scopedBase) + QStringLiteral("/files/.kodi")));
+}
+
+void TstE2eKodiFaults::backupIntoALinkedUserdata()
+{
+    Rig rig;
+    startRig(rig, QStringLiteral("firetv"));
+    if (QTest::currentTestFailed())
+        return;
+    writeDeviceTree(*rig.device, QStringLiteral("/sdcard/Android/data/org.xbmc.kodi/files/.kodi"), kodiFiles("device"));
+    const Tree before = rig.storage();
+    // The folder of the last backup shares its userdata with a desktop Kodi by
+    // a link: a pull into it would write the box's settings over the desktop's.
+    const QString desktop = rig.env->home() + QStringLiteral("/desktop kodi");
+    writePcTree(desktop, filesBelow(kodiFiles("desktop"), QStringLiteral("userdata")));
+    const Tree desktopBefore = treeOf(desktop);
+    const QString folder = rig.env->home() + QStringLiteral("/backups/kodi1");
+    writePcTree(folder + QStringLiteral("/addons"), filesBelow(kodiFiles("backup"), QStringLiteral("addons")));
+    QVERIFY(QFile::link(desktop, folder + QStringLiteral("/userdata")));
+    const Tree folderBefore = treeOf(folder);
+
+    ChooserAnswers choosers;
+    choosers.answer(folder);
+    ModalAnswerer answers;
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    rig.run("backupButton_clicked");
+
+    QCOMPARE(seenDialogs(answers), (QStringList{
+                                QStringLiteral("critical:  | Backup for 127.0.0.1 not made: ") + folder
+                                    + QStringLiteral(" holds links, and the backup would write through them:\nuserdata")
+                                    + ok,
+                            }));
+    QVERIFY(!rig.env->logText().contains(QStringLiteral("Backup completed successfully")));
+    // Nothing was pulled: the desktop's userdata and the folder as they were.
+    QCOMPARE(kodiTransfers(*rig.device), QStringList());
+    compareTrees(desktopBefore, treeOf(desktop));
+    compareTrees(folderBefore, treeOf(folder));
+    compareTrees(before, rig.storage());
 }
 
 QTEST_MAIN(TstE2eKodiFaults)
