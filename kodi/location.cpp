@@ -273,6 +273,19 @@ vantrel::CommandRunner longJob(MainWindow *window, const QString &jobName)
     return [window, jobName](const QString &command, bool *ok) { return window->RunLongProcess(command, jobName, ok); };
 }
 
+vantrel::CommandRunner provenLongJob(MainWindow *window, const QString &jobName)
+{
+    return [window, jobName](const QString &command, bool *ok) {
+        bool exited = false;
+        const QString output = window->RunLongProcess(withFinishProof(command), jobName, &exited);
+        QString before;
+        const bool proven = finishProven(output, &before);
+        if (ok)
+            *ok = exited && proven;
+        return proven ? before : output;
+    };
+}
+
 bool kodiPackageUsable(QWidget *parent, const DeviceRecord &record)
 {
     if (vantrel::isAndroidPackageName(record.xbmcpackage))

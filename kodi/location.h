@@ -86,6 +86,10 @@ bool kodiPackageUsable(QWidget *parent, const DeviceRecord &record);
 
 // Runs a command as a long job of the window, with the progress bar and `jobName`.
 vantrel::CommandRunner longJob(MainWindow *window, const QString &jobName);
+// The same for a step that must prove it finished (a removal that a dropped
+// connection may cut short): *ok only when the device said it finished, and
+// then the output is what came before that word.
+vantrel::CommandRunner provenLongJob(MainWindow *window, const QString &jobName);
 
 // The common start of the Kodi actions: the selection check (which tells the
 // user what is wrong), the selected device's record and adb prefix, and a

@@ -196,6 +196,8 @@ private slots:
     void restoreWithATwoLineRedirect();
     void moveCopyCutOff_data();
     void moveCopyCutOff();
+    void moveEraseCutOff_data();
+    void moveEraseCutOff();
     void redirectWritesCutOff();
     void restoreWithARedirectToAnotherApp();
     void backupNamesLinksAndUnreadFolders();
@@ -569,6 +571,49 @@ void TstE2eKodiFaults::moveCopyCutOff()
     QVERIFY(QFileInfo(inDeviceView(*rig.device, card + QStringLiteral("/Android/data/org.xbmc.kodi/files/.kodi/userdata")))
                 .isDir());
     compareTrees(before, rig.storage());
+}
+
+void TstE2eKodiFaults::moveEraseCutOff_data()
+{
+    moveCopyCutOff_data();
+}
+
+void TstE2eKodiFaults::moveEraseCutOff()
+{
+    QFETCH(QString, profile);
+
+    // The copy and the redirect go through; the connection goes during the
+    // erase of the source, and its answer with it.
+    const QString card = QStringLiteral("/storage/CARD");
+    Rig rig;
+    startRig(rig, profile, {QStringLiteral("--small-volume"), QStringLiteral("CARD=20000000")});
+    if (QTest::currentTestFailed())
+        return;
+    const QString source = QStringLiteral("/sdcard/Android/data/org.xbmc.kodi");
+    writeDeviceTree(*rig.device, source + QStringLiteral("/files/.kodi"), kodiFiles("device"));
+    QVERIFY2(rig.device->cutShell(QStringLiteral("rm -rf")), qPrintable(rig.device->error()));
+
+    ModalAnswerer answers;
+    answers.expect(pickEntry(QStringLiteral("listDirectories1"), card,
+                             {QStringLiteral("dataButton1"), QStringLiteral("okButton")}));
+    answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    rig.run("mvdataButton_clicked");
+
+    // Kodi reads the whole copy; whether all of the source went is not known.
+    QCOMPARE(seenDialogs(answers), (QStringList{
+                                QStringLiteral("dataDialog: Move Kodi Data |  [Cancel,OK]"),
+                                QStringLiteral("question:  | Erase ") + source + QStringLiteral("?") + yesNo,
+                                QStringLiteral("critical:  | The device did not confirm that ") + source
+                                    + QStringLiteral(" was erased; part of it may still be there. See log.") + ok,
+                                QStringLiteral("information:  | Data copy complete") + ok,
+                            }));
+    QCOMPARE(serviceRecords(*rig.device, QStringLiteral("fault")).value(0).value(QStringLiteral("fault")).toString(),
+             QStringLiteral("cut_shell"));
+    QVERIFY(rig.env->logLines().contains(QStringLiteral("Data move: erase failed: the device did not say the erase finished")));
+    QCOMPARE(rig.storage().value(storageKey(redirectFile)),
+             QStringLiteral("xbmc.data=%1/Android/data/org.xbmc.kodi/files\n").arg(card).toUtf8());
 }
 
 void TstE2eKodiFaults::redirectWritesCutOff()
