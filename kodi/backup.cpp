@@ -94,7 +94,18 @@ void MainWindow::backupButton_clicked()
     QString root;
     if (!chooseKodiVolume(this, adb, QStringLiteral("Backup for ") + address, root))
         return;
-    QString packageDir = kodiPackageDir(root, record.xbmcpackage);
+    // A device that does not answer the storage check is no device without
+    // scoped storage: the folder of the other kind may hold an old copy.
+    bool answered = false;
+    const bool scoped = isScoped(&answered);
+    if (!answered) {
+        refuse(this,
+               QStringLiteral("Backup failed for ") + address
+                   + QStringLiteral(": the device did not say whether it uses scoped storage. Nothing was copied."),
+               address + QStringLiteral(": Error: Backup failed: no answer to the scoped storage check"));
+        return;
+    }
+    QString packageDir = packageDirOn(root, record.xbmcpackage, scoped);
     // runFoundOk: a shell without exit codes reports the missing folder in words.
     if (!runFoundOk(adb + QStringLiteral(" shell ls ") + vantrel::shellWord(packageDir + QStringLiteral("/files/.kodi")))) {
         refuse(this, QStringLiteral("Kodi's files not found at ") + packageDir,

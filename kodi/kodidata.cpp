@@ -122,7 +122,19 @@ void MainWindow::mvdataButton_clicked()
         return;
     }
 
-    const MovePaths paths = movePaths(operation, isScoped(), volume, package);
+    // No answer is no "not scoped": the folder of the other kind may hold an
+    // old copy, which would be moved and pointed at.
+    bool answered = false;
+    const bool scoped = isScoped(&answered);
+    if (!answered) {
+        logfile(QStringLiteral("Data move: no answer to the scoped storage check, nothing moved"));
+        QMessageBox::critical(this, QString(),
+                              QStringLiteral("Data move failed: the device did not say whether it uses scoped storage. "
+                                             "Nothing was moved."),
+                              QMessageBox::Ok);
+        return;
+    }
+    const MovePaths paths = movePaths(operation, scoped, volume, package);
     const QString sourceData = paths.source + QStringLiteral("/files/.kodi");
     const QString destinationData = paths.destination + QStringLiteral("/files/.kodi");
     if (!runFoundOk(adb + QStringLiteral(" shell ls ") + vantrel::shellWord(sourceData))) {

@@ -21,6 +21,10 @@ QString withRootSlashes(const QString &root);
 // feed is no part of it). Null when the file holds no "xbmc.data=".
 QString redirectValue(const QString &fileText);
 
+// The package folder on a storage root: root (with its slashes) + "kodi_data/"
+// on a device with scoped storage, else + "Android/data/", then the package.
+QString packageDirOn(const QString &root, const QString &package, bool scoped);
+
 // Whether a redirect value can name a folder: one that still holds "=", a line
 // feed or a carriage return is two lines run together, or none at all.
 bool redirectValueUsable(const QString &value);

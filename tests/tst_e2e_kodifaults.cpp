@@ -204,6 +204,8 @@ private slots:
     void restoreOfALinkedUserdata();
     void restoreKeepsItsStorageAnswer();
     void backupIntoALinkedUserdata();
+    void storageCheckWithoutAnAnswer_data();
+    void storageCheckWithoutAnAnswer();
 };
 
 void TstE2eKodiFaults::backupDroppedHalfway()
@@ -901,6 +903,61 @@ void TstE2eKodiFaults::backupIntoALinkedUserdata()
     QCOMPARE(kodiTransfers(*rig.device), QStringList());
     compareTrees(desktopBefore, treeOf(desktop));
     compareTrees(folderBefore, treeOf(folder));
+    compareTrees(before, rig.storage());
+}
+
+void TstE2eKodiFaults::storageCheckWithoutAnAnswer_data()
+{
+    QTest::addColumn<QString>("slot");
+    QTest::addColumn<QString>("chooser");    // the volume list of its dialog
+    QTest::addColumn<QStringList>("shown");  // what the user sees, the refusal last
+
+    QTest::newRow("backup") << "backupButton_clicked" << "listDirectories"
+                            << QStringList{QStringLiteral("restDialog: Backup for 127.0.0.1 |  [Cancel,OK]"),
+                                           QStringLiteral("critical:  | Backup failed for 127.0.0.1: the device did not "
+                                                          "say whether it uses scoped storage. Nothing was copied.")
+                                               + ok};
+    QTest::newRow("move") << "mvdataButton_clicked" << "listDirectories1"
+                          << QStringList{QStringLiteral("dataDialog: Move Kodi Data |  [Cancel,OK]"),
+                                         QStringLiteral("critical:  | Data move failed: the device did not say whether "
+                                                        "it uses scoped storage. Nothing was moved.")
+                                             + ok};
+}
+
+void TstE2eKodiFaults::storageCheckWithoutAnAnswer()
+{
+    QFETCH(QString, slot);
+    QFETCH(QString, chooser);
+    QFETCH(QStringList, shown);
+
+    // Kodi reads its data in kodi_data; the folder it used before Android 11
+    // still holds an old copy. The answer to the storage check is lost.
+    Rig rig;
+    startRig(rig, QStringLiteral("androidtv11"));
+    if (QTest::currentTestFailed())
+        return;
+    writeDeviceTree(*rig.device, scopedBase + QStringLiteral("/files/.kodi"), kodiFiles("today"));
+    writeDeviceTree(*rig.device, QStringLiteral("/sdcard/Android/data/org.xbmc.kodi/files/.kodi"), kodiFiles("last year"));
+    QVERIFY(writeDeviceFile(rig.host(redirectFile), QStringLiteral("xbmc.data=%1/files\n").arg(scopedBase).toUtf8()));
+    const Tree before = rig.storage();
+    const QString folder = rig.env->home() + QStringLiteral("/backups/kodi1");
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY2(rig.device->cutShell(QStringLiteral("getprop ro.build.version.sdk")), qPrintable(rig.device->error()));
+
+    ChooserAnswers choosers;
+    choosers.answer(folder);
+    ModalAnswerer answers;
+    answers.expect(pickRow(chooser, 0, {QStringLiteral("okButton")}));
+    answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    rig.run(slot.toLatin1().constData());
+
+    QCOMPARE(seenDialogs(answers), shown);
+    QCOMPARE(serviceRecords(*rig.device, QStringLiteral("fault")).value(0).value(QStringLiteral("fault")).toString(),
+             QStringLiteral("cut_shell"));
+    // Neither copy was taken for the other: nothing pulled, nothing changed.
+    QCOMPARE(kodiTransfers(*rig.device), QStringList());
+    QVERIFY(treeOf(folder).isEmpty());
     compareTrees(before, rig.storage());
 }
 
