@@ -94,7 +94,18 @@ void MainWindow::backupButton_clicked()
     QString root;
     if (!chooseKodiVolume(this, adb, QStringLiteral("Backup for ") + address, root))
         return;
-    QString packageDir = kodiPackageDir(root, record.xbmcpackage);
+    // A device that does not answer the storage check is no device without
+    // scoped storage: the folder of the other kind may hold an old copy.
+    bool answered = false;
+    const bool scoped = isScoped(&answered);
+    if (!answered) {
+        refuse(this,
+               QStringLiteral("Backup failed for ") + address
+                   + QStringLiteral(": the device did not say whether it uses scoped storage. Nothing was copied."),
+               address + QStringLiteral(": Error: Backup failed: no answer to the scoped storage check"));
+        return;
+    }
+    QString packageDir = packageDirOn(root, record.xbmcpackage, scoped);
     // runFoundOk: a shell without exit codes reports the missing folder in words.
     if (!runFoundOk(adb + QStringLiteral(" shell ls ") + vantrel::shellWord(packageDir + QStringLiteral("/files/.kodi")))) {
         refuse(this, QStringLiteral("Kodi's files not found at ") + packageDir,
@@ -105,6 +116,18 @@ void MainWindow::backupButton_clicked()
     QString folder = chooseBackupFolder(this, QStringLiteral("Choose Backup Destination for ") + address);
     if (folder.isEmpty()) {
         logfile(address + QStringLiteral(": Error: No backup destination selected"));
+        return;
+    }
+    // adb pulls into a link's target: a userdata shared with a desktop Kodi
+    // by a link would get the device's files written over its own.
+    const QStringList links = linksIn(folder);
+    if (!links.isEmpty()) {
+        refuse(this,
+               QStringLiteral("Backup for ") + address + QStringLiteral(" not made: ") + folder
+                   + QStringLiteral(" holds links, and the backup would write through them:\n")
+                   + links.join(QLatin1Char('\n')),
+               address + QStringLiteral(": Error: Backup not made, links in ") + folder + QStringLiteral(": ")
+                   + links.join(QStringLiteral(", ")));
         return;
     }
     if (QMessageBox::question(this, QStringLiteral("Backup"),

@@ -122,7 +122,19 @@ void MainWindow::mvdataButton_clicked()
         return;
     }
 
-    const MovePaths paths = movePaths(operation, isScoped(), volume, package);
+    // No answer is no "not scoped": the folder of the other kind may hold an
+    // old copy, which would be moved and pointed at.
+    bool answered = false;
+    const bool scoped = isScoped(&answered);
+    if (!answered) {
+        logfile(QStringLiteral("Data move: no answer to the scoped storage check, nothing moved"));
+        QMessageBox::critical(this, QString(),
+                              QStringLiteral("Data move failed: the device did not say whether it uses scoped storage. "
+                                             "Nothing was moved."),
+                              QMessageBox::Ok);
+        return;
+    }
+    const MovePaths paths = movePaths(operation, scoped, volume, package);
     const QString sourceData = paths.source + QStringLiteral("/files/.kodi");
     const QString destinationData = paths.destination + QStringLiteral("/files/.kodi");
     if (!runFoundOk(adb + QStringLiteral(" shell ls ") + vantrel::shellWord(sourceData))) {
@@ -198,15 +210,26 @@ void MainWindow::mvdataButton_clicked()
                               QMessageBox::Yes | QMessageBox::No)
         == QMessageBox::Yes) {
         const vantrel::DeviceRemoval erased =
-            vantrel::removeDeviceTree(adb, paths.eraseTarget, longJob(this, QStringLiteral("Erasing ") + paths.eraseTarget));
+            vantrel::removeDeviceTree(adb, paths.eraseTarget,
+                                      provenLongJob(this, QStringLiteral("Erasing ") + paths.eraseTarget));
         if (!erased.refused())
             logfile(QStringLiteral("Erasing: ") + erased.command);
         if (erased.removed()) {
             message = QStringLiteral("Data move complete");
         } else {
-            logfile(QStringLiteral("Data move: erase failed: ") + (erased.refused() ? erased.refusal : erased.output));
+            // A connection that went during the erase ends with no words:
+            // some of the source may still stand.
+            const bool unanswered = !erased.refused() && erased.output.isEmpty();
+            logfile(QStringLiteral("Data move: erase failed: ")
+                    + (erased.refused() ? erased.refusal
+                       : unanswered     ? QStringLiteral("the device did not say the erase finished")
+                                        : erased.output));
             QMessageBox::critical(this, QString(),
-                                  QStringLiteral("Could not erase ") + paths.eraseTarget + QStringLiteral(". See log."),
+                                  (unanswered ? QStringLiteral("The device did not confirm that ") + paths.eraseTarget
+                                                    + QStringLiteral(" was erased; part of it may still be there.")
+                                              : QStringLiteral("Could not erase ") + paths.eraseTarget
+                                                    + QLatin1Char('.'))
+                                      + QStringLiteral(" See log."),
                                   QMessageBox::Ok);
         }
     }

@@ -6,7 +6,9 @@
 #include "core/devicepaths.h"
 #include "core/logfile.h"
 #include "core/process.h"
+#include "core/platform.h"
 #include "core/quoting.h"
+#include "kodi/editcopy.h"
 #include "kodi/location.h"
 #include "kodi/setpDialog.h"
 #include "mainwindow/klogDialog.h"
@@ -49,13 +51,54 @@ QString pushCommand(const QString &adb, const QString &localFile, const QString 
            + vantrel::quoteArg(deviceFile);
 }
 
-// adb prints its summary, "bytes" and all, after a refused push too.
-void reportPush(QWidget *parent, const QString &output, bool exited, const QString &done, const QString &failed)
+// Pushes localFile over deviceFile and shows how it went. adb removes the
+// device's file before it receives the new one, so a push that fails part-way
+// leaves none: a file standing there is copied to this PC first and goes back
+// when the push fails. adb prints its summary, "bytes" and all, after a refused
+// push too.
+void replaceDeviceFile(QWidget *parent, const QString &scriptsDir, const QString &adb, const QString &localFile,
+                       const QString &deviceFile, const vantrel::CommandRunner &run, const QString &logPrefix,
+                       const QString &done, const QString &failed)
 {
-    if (adbTransferOk(output, exited) && output.contains(QLatin1String("bytes")))
+    EditCopy kept;
+    const bool present = runFoundOk(adb + QStringLiteral(" shell ls ") + vantrel::shellWord(deviceFile));
+    if (present) {
+        bool pulled = false;
+        const QString output =
+            kept.make(scriptsDir, deviceFile.mid(deviceFile.lastIndexOf(QLatin1Char('/')) + 1))
+                ? runProcess(adb + QStringLiteral(" pull ") + vantrel::quoteArg(deviceFile) + QLatin1Char(' ')
+                                 + vantrel::quoteArg(kept.path()),
+                             &pulled)
+                : QString();
+        if (!adbTransferOk(output, pulled)) {
+            kept.remove();
+            logfile(deviceFile + QStringLiteral(" not copied to this PC before the push: ") + output);
+            QMessageBox::critical(parent, QString(),
+                                  failed + QLatin1Char('\n') + QDir::cleanPath(deviceFile)
+                                      + QStringLiteral(" could not be copied to this PC first, so it was not "
+                                                       "replaced. See log."),
+                                  QMessageBox::Ok);
+            return;
+        }
+    }
+    bool exited = false;
+    const QString output = run(pushCommand(adb, localFile, deviceFile), &exited);
+    logfile(logPrefix + output);
+    if (adbTransferOk(output, exited) && output.contains(QLatin1String("bytes"))) {
+        kept.remove();
         QMessageBox::information(parent, QString(), done, QMessageBox::Ok);
-    else
-        QMessageBox::critical(parent, QString(), failed, QMessageBox::Ok);
+        return;
+    }
+    QString text = failed;
+    if (present) {
+        const QString missing = putBackAfterFailedPush(adb, QDir::cleanPath(deviceFile), QString(), kept.path());
+        if (missing.isEmpty())
+            kept.remove();
+        else
+            text += QLatin1Char('\n') + missing + QStringLiteral(" Its earlier content is kept in ")
+                    + vantrel::toNativeSeparators(kept.path()) + QStringLiteral(" until vantrel quits.");
+    }
+    QMessageBox::critical(parent, QString(), text, QMessageBox::Ok);
 }
 
 } // namespace
@@ -86,12 +129,9 @@ void MainWindow::on_actionSplash_Screen_triggered()
     if (image.isEmpty())
         return;
     // Kodi looks for this one name, whatever the image's format.
-    bool exited = false;
-    const QString output = RunLongProcess(pushCommand(adb, image, splashDir + QStringLiteral("/splash.png")),
-                                          QStringLiteral("Splash Screen"), &exited);
-    logfile(output);
-    reportPush(this, output, exited, QStringLiteral("Splash screen installed."),
-               QStringLiteral("Splash screen installation failed."));
+    replaceDeviceFile(this, scriptsDir, adb, image, splashDir + QStringLiteral("/splash.png"),
+                      longJob(this, QStringLiteral("Splash Screen")), QString(),
+                      QStringLiteral("Splash screen installed."), QStringLiteral("Splash screen installation failed."));
 }
 
 void MainWindow::on_actionPush_remote_triggered()
@@ -118,11 +158,10 @@ void MainWindow::on_actionPush_remote_triggered()
     const QString keymap = chooseFileToPush(this, QStringLiteral("Choose remote xml file"), QStringLiteral("Files (*.xml)"));
     if (keymap.isEmpty())
         return;
-    bool exited = false;
-    const QString output = runProcess(pushCommand(adb, keymap, keymapDir + QStringLiteral("/keyboard.xml")), &exited);
-    logfile(QStringLiteral("push remote:") + output);
-    reportPush(this, output, exited, QStringLiteral("Remote xml installed."),
-               QStringLiteral("Remote xml installation failed."));
+    replaceDeviceFile(this, scriptsDir, adb, keymap, keymapDir + QStringLiteral("/keyboard.xml"),
+                      [](const QString &command, bool *ok) { return runProcess(command, ok); },
+                      QStringLiteral("push remote:"), QStringLiteral("Remote xml installed."),
+                      QStringLiteral("Remote xml installation failed."));
 }
 
 void MainWindow::on_actiondelthumb_triggered()

@@ -62,6 +62,11 @@ QString redirectValue(const QString &fileText)
     return value.isNull() ? QStringLiteral("") : value;
 }
 
+QString packageDirOn(const QString &root, const QString &package, bool scoped)
+{
+    return withRootSlashes(root) + (scoped ? QStringLiteral("kodi_data/") : QStringLiteral("Android/data/")) + package;
+}
+
 bool redirectValueUsable(const QString &value)
 {
     return !value.contains(QLatin1Char('=')) && !value.contains(QLatin1Char('\n')) && !value.contains(QLatin1Char('\r'));
@@ -273,6 +278,19 @@ vantrel::CommandRunner longJob(MainWindow *window, const QString &jobName)
     return [window, jobName](const QString &command, bool *ok) { return window->RunLongProcess(command, jobName, ok); };
 }
 
+vantrel::CommandRunner provenLongJob(MainWindow *window, const QString &jobName)
+{
+    return [window, jobName](const QString &command, bool *ok) {
+        bool exited = false;
+        const QString output = window->RunLongProcess(withFinishProof(command), jobName, &exited);
+        QString before;
+        const bool proven = finishProven(output, &before);
+        if (ok)
+            *ok = exited && proven;
+        return proven ? before : output;
+    };
+}
+
 bool kodiPackageUsable(QWidget *parent, const DeviceRecord &record)
 {
     if (vantrel::isAndroidPackageName(record.xbmcpackage))
@@ -331,8 +349,7 @@ QString MainWindow::locateKodiDataDir(const QString &adb, const DeviceRecord &re
 
 QString MainWindow::kodiPackageDir(const QString &root, const QString &package)
 {
-    return withRootSlashes(root) + (isScoped() ? QStringLiteral("kodi_data/") : QStringLiteral("Android/data/"))
-           + package;
+    return packageDirOn(root, package, isScoped());
 }
 
 QString MainWindow::writeKodiRedirect(const QString &adb, const QString &packageDir)

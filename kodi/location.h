@@ -21,6 +21,10 @@ QString withRootSlashes(const QString &root);
 // feed is no part of it). Null when the file holds no "xbmc.data=".
 QString redirectValue(const QString &fileText);
 
+// The package folder on a storage root: root (with its slashes) + "kodi_data/"
+// on a device with scoped storage, else + "Android/data/", then the package.
+QString packageDirOn(const QString &root, const QString &package, bool scoped);
+
 // Whether a redirect value can name a folder: one that still holds "=", a line
 // feed or a carriage return is two lines run together, or none at all.
 bool redirectValueUsable(const QString &value);
@@ -86,6 +90,10 @@ bool kodiPackageUsable(QWidget *parent, const DeviceRecord &record);
 
 // Runs a command as a long job of the window, with the progress bar and `jobName`.
 vantrel::CommandRunner longJob(MainWindow *window, const QString &jobName);
+// The same for a step that must prove it finished (a removal that a dropped
+// connection may cut short): *ok only when the device said it finished, and
+// then the output is what came before that word.
+vantrel::CommandRunner provenLongJob(MainWindow *window, const QString &jobName);
 
 // The common start of the Kodi actions: the selection check (which tells the
 // user what is wrong), the selected device's record and adb prefix, and a

@@ -196,11 +196,16 @@ private slots:
     void restoreWithATwoLineRedirect();
     void moveCopyCutOff_data();
     void moveCopyCutOff();
+    void moveEraseCutOff_data();
+    void moveEraseCutOff();
     void redirectWritesCutOff();
     void restoreWithARedirectToAnotherApp();
     void backupNamesLinksAndUnreadFolders();
     void restoreOfALinkedUserdata();
     void restoreKeepsItsStorageAnswer();
+    void backupIntoALinkedUserdata();
+    void storageCheckWithoutAnAnswer_data();
+    void storageCheckWithoutAnAnswer();
 };
 
 void TstE2eKodiFaults::backupDroppedHalfway()
@@ -570,6 +575,49 @@ void TstE2eKodiFaults::moveCopyCutOff()
     compareTrees(before, rig.storage());
 }
 
+void TstE2eKodiFaults::moveEraseCutOff_data()
+{
+    moveCopyCutOff_data();
+}
+
+void TstE2eKodiFaults::moveEraseCutOff()
+{
+    QFETCH(QString, profile);
+
+    // The copy and the redirect go through; the connection goes during the
+    // erase of the source, and its answer with it.
+    const QString card = QStringLiteral("/storage/CARD");
+    Rig rig;
+    startRig(rig, profile, {QStringLiteral("--small-volume"), QStringLiteral("CARD=20000000")});
+    if (QTest::currentTestFailed())
+        return;
+    const QString source = QStringLiteral("/sdcard/Android/data/org.xbmc.kodi");
+    writeDeviceTree(*rig.device, source + QStringLiteral("/files/.kodi"), kodiFiles("device"));
+    QVERIFY2(rig.device->cutShell(QStringLiteral("rm -rf")), qPrintable(rig.device->error()));
+
+    ModalAnswerer answers;
+    answers.expect(pickEntry(QStringLiteral("listDirectories1"), card,
+                             {QStringLiteral("dataButton1"), QStringLiteral("okButton")}));
+    answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    rig.run("mvdataButton_clicked");
+
+    // Kodi reads the whole copy; whether all of the source went is not known.
+    QCOMPARE(seenDialogs(answers), (QStringList{
+                                QStringLiteral("dataDialog: Move Kodi Data |  [Cancel,OK]"),
+                                QStringLiteral("question:  | Erase ") + source + QStringLiteral("?") + yesNo,
+                                QStringLiteral("critical:  | The device did not confirm that ") + source
+                                    + QStringLiteral(" was erased; part of it may still be there. See log.") + ok,
+                                QStringLiteral("information:  | Data copy complete") + ok,
+                            }));
+    QCOMPARE(serviceRecords(*rig.device, QStringLiteral("fault")).value(0).value(QStringLiteral("fault")).toString(),
+             QStringLiteral("cut_shell"));
+    QVERIFY(rig.env->logLines().contains(QStringLiteral("Data move: erase failed: the device did not say the erase finished")));
+    QCOMPARE(rig.storage().value(storageKey(redirectFile)),
+             QStringLiteral("xbmc.data=%1/Android/data/org.xbmc.kodi/files\n").arg(card).toUtf8());
+}
+
 void TstE2eKodiFaults::redirectWritesCutOff()
 {
     // Each action's redirect write meets a connection that goes: Kodi keeps
@@ -819,6 +867,98 @@ void TstE2eKodiFaults::restoreKeepsItsStorageAnswer()
     // Kodi is pointed at the restored data in kodi_data.
     QCOMPARE(rig.storage().value(storageKey(redirectFile)), QStringLiteral("xbmc.data=%1/files\n").arg(scopedBase).toUtf8());
     compareTrees(backup, filesBelow(rig.storage(), storageKey(scopedBase) + QStringLiteral("/files/.kodi")));
+}
+
+void TstE2eKodiFaults::backupIntoALinkedUserdata()
+{
+    Rig rig;
+    startRig(rig, QStringLiteral("firetv"));
+    if (QTest::currentTestFailed())
+        return;
+    writeDeviceTree(*rig.device, QStringLiteral("/sdcard/Android/data/org.xbmc.kodi/files/.kodi"), kodiFiles("device"));
+    const Tree before = rig.storage();
+    // The folder of the last backup shares its userdata with a desktop Kodi by
+    // a link: a pull into it would write the box's settings over the desktop's.
+    const QString desktop = rig.env->home() + QStringLiteral("/desktop kodi");
+    writePcTree(desktop, filesBelow(kodiFiles("desktop"), QStringLiteral("userdata")));
+    const Tree desktopBefore = treeOf(desktop);
+    const QString folder = rig.env->home() + QStringLiteral("/backups/kodi1");
+    writePcTree(folder + QStringLiteral("/addons"), filesBelow(kodiFiles("backup"), QStringLiteral("addons")));
+    QVERIFY(QFile::link(desktop, folder + QStringLiteral("/userdata")));
+    const Tree folderBefore = treeOf(folder);
+
+    ChooserAnswers choosers;
+    choosers.answer(folder);
+    ModalAnswerer answers;
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    rig.run("backupButton_clicked");
+
+    QCOMPARE(seenDialogs(answers), (QStringList{
+                                QStringLiteral("critical:  | Backup for 127.0.0.1 not made: ") + folder
+                                    + QStringLiteral(" holds links, and the backup would write through them:\nuserdata")
+                                    + ok,
+                            }));
+    QVERIFY(!rig.env->logText().contains(QStringLiteral("Backup completed successfully")));
+    // Nothing was pulled: the desktop's userdata and the folder as they were.
+    QCOMPARE(kodiTransfers(*rig.device), QStringList());
+    compareTrees(desktopBefore, treeOf(desktop));
+    compareTrees(folderBefore, treeOf(folder));
+    compareTrees(before, rig.storage());
+}
+
+void TstE2eKodiFaults::storageCheckWithoutAnAnswer_data()
+{
+    QTest::addColumn<QString>("slot");
+    QTest::addColumn<QString>("chooser");    // the volume list of its dialog
+    QTest::addColumn<QStringList>("shown");  // what the user sees, the refusal last
+
+    QTest::newRow("backup") << "backupButton_clicked" << "listDirectories"
+                            << QStringList{QStringLiteral("restDialog: Backup for 127.0.0.1 |  [Cancel,OK]"),
+                                           QStringLiteral("critical:  | Backup failed for 127.0.0.1: the device did not "
+                                                          "say whether it uses scoped storage. Nothing was copied.")
+                                               + ok};
+    QTest::newRow("move") << "mvdataButton_clicked" << "listDirectories1"
+                          << QStringList{QStringLiteral("dataDialog: Move Kodi Data |  [Cancel,OK]"),
+                                         QStringLiteral("critical:  | Data move failed: the device did not say whether "
+                                                        "it uses scoped storage. Nothing was moved.")
+                                             + ok};
+}
+
+void TstE2eKodiFaults::storageCheckWithoutAnAnswer()
+{
+    QFETCH(QString, slot);
+    QFETCH(QString, chooser);
+    QFETCH(QStringList, shown);
+
+    // Kodi reads its data in kodi_data; the folder it used before Android 11
+    // still holds an old copy. The answer to the storage check is lost.
+    Rig rig;
+    startRig(rig, QStringLiteral("androidtv11"));
+    if (QTest::currentTestFailed())
+        return;
+    writeDeviceTree(*rig.device, scopedBase + QStringLiteral("/files/.kodi"), kodiFiles("today"));
+    writeDeviceTree(*rig.device, QStringLiteral("/sdcard/Android/data/org.xbmc.kodi/files/.kodi"), kodiFiles("last year"));
+    QVERIFY(writeDeviceFile(rig.host(redirectFile), QStringLiteral("xbmc.data=%1/files\n").arg(scopedBase).toUtf8()));
+    const Tree before = rig.storage();
+    const QString folder = rig.env->home() + QStringLiteral("/backups/kodi1");
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY2(rig.device->cutShell(QStringLiteral("getprop ro.build.version.sdk")), qPrintable(rig.device->error()));
+
+    ChooserAnswers choosers;
+    choosers.answer(folder);
+    ModalAnswerer answers;
+    answers.expect(pickRow(chooser, 0, {QStringLiteral("okButton")}));
+    answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    rig.run(slot.toLatin1().constData());
+
+    QCOMPARE(seenDialogs(answers), shown);
+    QCOMPARE(serviceRecords(*rig.device, QStringLiteral("fault")).value(0).value(QStringLiteral("fault")).toString(),
+             QStringLiteral("cut_shell"));
+    // Neither copy was taken for the other: nothing pulled, nothing changed.
+    QCOMPARE(kodiTransfers(*rig.device), QStringList());
+    QVERIFY(treeOf(folder).isEmpty());
+    compareTrees(before, rig.storage());
 }
 
 QTEST_MAIN(TstE2eKodiFaults)

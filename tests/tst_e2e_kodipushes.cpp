@@ -93,6 +93,7 @@ private slots:
     void cacheBackupOnAFullCard();
     void targetsThatAreFolders();
     void droppedPushesPutBack();
+    void droppedKeymapAndSplashPushes();
 };
 
 void TstE2eKodiPushes::refusedPushes_data()
@@ -434,6 +435,94 @@ void TstE2eKodiPushes::droppedPushesPutBack()
         QVERIFY(!rig.present(settings));
         QCOMPARE(readAll(rig.host(settings + QStringLiteral(".old"))), oldSettings);
     }
+}
+
+void TstE2eKodiPushes::droppedKeymapAndSplashPushes()
+{
+    Rig rig;
+    QVERIFY2(rig.start(QStringLiteral("firetv"), {}, E2eRig::WithBusybox), qPrintable(rig.failure));
+    QVERIFY2(rig.connectRecord(QStringLiteral("Living room box")), qPrintable(rig.failure));
+    QVERIFY2(rig.busyboxInstalled(), qPrintable(rig.failure));
+    // The device has its own keymap and splash image; the connection drops in
+    // the middle of the push that replaces each.
+    const QString keyboard = userdata + QStringLiteral("/keymaps/keyboard.xml");
+    const QString splashFile = dataDir + QStringLiteral("/media/splash.png");
+    const QByteArray oldKeys = "<keymap><global><keyboard><f1>Home</f1></keyboard></global></keymap>\n";
+    const QByteArray oldSplash = "\x89PNG old splash\n";
+    QVERIFY(writeDeviceFile(rig.host(keyboard), oldKeys));
+    QVERIFY(writeDeviceFile(rig.host(splashFile), oldSplash));
+    const QString splash = rig.env->home() + QStringLiteral("/Pictures/splash.png");
+    QImage image(640, 360, QImage::Format_RGB32);
+    image.fill(QColor(20, 90, 160));
+    QVERIFY(QDir().mkpath(QFileInfo(splash).path()) && image.save(splash, "PNG", 100));
+    const QString keymap = rig.env->home() + QStringLiteral("/remotes/keyboard.xml");
+    QVERIFY(writePcFile(keymap, "<keymap><global/></keymap>\n" + QByteArray(20000, ' ')));
+    const auto dropThePushOf = [&rig](const QString &name) {
+        QVERIFY2(rig.device->hold(name + QLatin1Char(','), QStringLiteral("sync")), qPrintable(rig.device->error()));
+        rig.device->whenHeld([&rig] {
+            rig.device->dropSyncAfter(1);
+            rig.device->release();
+        });
+    };
+
+    {
+        ChooserAnswers choosers;
+        choosers.answer(splash);
+        choosers.answer(keymap);
+        ModalAnswerer answers;
+        for (int i = 0; i < 2; ++i) {
+            answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+            answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+        }
+        dropThePushOf(QStringLiteral("splash.png"));
+        rig.run("on_actionSplash_Screen_triggered");
+        dropThePushOf(QStringLiteral("keyboard.xml"));
+        rig.run("on_actionPush_remote_triggered");
+
+        QCOMPARE(seenBoxes(answers), (QStringList{
+                                         QStringLiteral("question: Push | ") + splash
+                                             + QStringLiteral(" selected. Continue? [Yes,No]"),
+                                         QStringLiteral("critical:  | Splash screen installation failed.") + ok,
+                                         QStringLiteral("question: Push | ") + keymap
+                                             + QStringLiteral(" selected. Continue? [Yes,No]"),
+                                         QStringLiteral("critical:  | Remote xml installation failed.") + ok,
+                                     }));
+        // Each file put back as it was, and no copy of it left on this PC.
+        QVERIFY(QDir(rig.env->settingsDir() + QStringLiteral("scripts"))
+                    .entryList({QStringLiteral("edit-*")}, QDir::Dirs)
+                    .isEmpty());
+        QCOMPARE(readAll(rig.host(splashFile)), oldSplash);
+        QCOMPARE(readAll(rig.host(keyboard)), oldKeys);
+    }
+
+    // The push that would put it back drops too: the box says where the
+    // earlier keymap is.
+    QVERIFY2(rig.device->hold(QStringLiteral("keyboard.xml,"), QStringLiteral("sync")), qPrintable(rig.device->error()));
+    rig.device->whenHeld([&rig] {
+        rig.device->dropSyncAfter(1);
+        rig.device->release();
+        rig.device->hold(QStringLiteral("keyboard.xml,"), QStringLiteral("sync"));
+        rig.device->whenHeld([&rig] {
+            rig.device->dropSyncAfter(1);
+            rig.device->release();
+        });
+    });
+    ChooserAnswers choosers;
+    choosers.answer(keymap);
+    ModalAnswerer again;
+    again.expect(ModalAnswerer::press(QMessageBox::Yes));
+    again.expect(ModalAnswerer::press(QMessageBox::Ok));
+    rig.run("on_actionPush_remote_triggered");
+    const QStringList folders =
+        QDir(rig.env->settingsDir() + QStringLiteral("scripts")).entryList({QStringLiteral("edit-*")}, QDir::Dirs);
+    QCOMPARE(folders.size(), 1);
+    const QString kept =
+        rig.env->settingsDir() + QStringLiteral("scripts/") + folders.first() + QStringLiteral("/keyboard.xml");
+    QCOMPARE(seenBoxes(again).value(1), QStringLiteral("critical:  | Remote xml installation failed.\n") + keyboard
+                                            + QStringLiteral(" is missing on the device. Its earlier content is kept in ")
+                                            + QDir::toNativeSeparators(kept) + QStringLiteral(" until vantrel quits.") + ok);
+    QCOMPARE(readAll(kept), oldKeys);
+    QVERIFY(!rig.present(keyboard));
 }
 
 QTEST_MAIN(TstE2eKodiPushes)

@@ -246,9 +246,9 @@ void TstKodiData::moveBothWays()
     TestEnv env;
     MainWindow window;
     selectDevice(window);
-    moveDevice(env, scoped, destination + "/files/.kodi", missingExitCode);
     if (!eraseOutput.isEmpty())
         env.addRule(lit("shell rm -rf '" + eraseTarget + "'"), eraseOutput, 1);
+    moveDevice(env, scoped, destination + "/files/.kodi", missingExitCode);
 
     ModalAnswerer answers;
     QStringList entries;
@@ -294,7 +294,7 @@ void TstKodiData::moveBothWays()
     else
         expected << p + "shell rm -f /sdcard/xbmc_env.properties" + proof;
     if (erase)
-        expected << p + "shell rm -rf '" + eraseTarget + "'";
+        expected << p + "shell rm -rf '" + eraseTarget + "'" + proof;
     QCOMPARE(withoutProbes(env.adbCommands()), expected);
 
     const QStringList log = env.logLines();
