@@ -8,6 +8,7 @@
 #include "core/platform.h"
 #include "core/process.h"
 #include "core/quoting.h"
+#include "kodi/backupstage.h"
 #include "kodi/location.h"
 #include "kodi/restDialog.h"
 
@@ -168,21 +169,38 @@ void MainWindow::backupButton_clicked()
     }
 
     packageDir += QLatin1Char('/');
+    QString why;
+    const QString stage = makeBackupStage(folder, &why);
+    if (stage.isEmpty()) {
+        refuse(this, QStringLiteral("Backup failed for ") + address + QStringLiteral(". See log."),
+               address + QStringLiteral(": Error: Backup failed: ") + why);
+        return;
+    }
     folder = vantrel::toNativeSeparators(folder + QLatin1Char('/'));
-    // ".kodi/." puts the content of .kodi straight into the chosen folder.
+    // ".kodi/." puts the content of .kodi straight into the folder.
     bool pulled = false;
-    const QString output =
-        RunLongProcess(adb + QStringLiteral(" pull ") + vantrel::quoteArg(packageDir + QStringLiteral("files/.kodi/."))
-                           + QLatin1Char(' ') + vantrel::quoteArg(folder),
-                       QStringLiteral("backup running for ") + address, &pulled);
+    const QString output = RunLongProcess(adb + QStringLiteral(" pull ")
+                                              + vantrel::quoteArg(packageDir + QStringLiteral("files/.kodi/."))
+                                              + QLatin1Char(' ') + vantrel::quoteArg(vantrel::toNativeSeparators(stage + QLatin1Char('/'))),
+                                          QStringLiteral("backup running for ") + address, &pulled);
     // The backup exists when its userdata does. A pull cut short (the
     // connection dropped: adb exits 1, often with progress lines only) leaves
-    // a userdata with part of the data, and a folder that held an older backup
-    // has one already: adb's exit code and its errors fail the backup as well.
-    if (!adbTransferOk(output, pulled) || !QDir(folder + QStringLiteral("userdata")).exists()
+    // a userdata with part of the data: adb's exit code and its errors fail
+    // the backup as well. The older backup in the folder stays as it was.
+    if (!adbTransferOk(output, pulled) || !QDir(stage + QStringLiteral("/userdata")).exists()
         || output.contains(QLatin1String("error:"), Qt::CaseInsensitive)) {
+        dropBackupStage(stage, folder);
         refuse(this, QStringLiteral("Backup failed for ") + address + QStringLiteral(". See log."),
                address + QStringLiteral(": Error: Backup failed: ") + output);
+        return;
+    }
+    if (!moveBackupStage(stage, folder, &why)) {
+        logfile(address + QStringLiteral(": Error: Backup failed: ") + why);
+        QMessageBox::critical(this, QString(),
+                              QStringLiteral("Backup failed for ") + address + QStringLiteral(": the new backup is in ")
+                                  + vantrel::toNativeSeparators(stage) + QStringLiteral(", the older one stays in ")
+                                  + folder + QStringLiteral(". See log."),
+                              QMessageBox::Ok);
         return;
     }
     writeBackup(folder);

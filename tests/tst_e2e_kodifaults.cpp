@@ -185,6 +185,8 @@ class TstE2eKodiFaults : public QObject
 
 private slots:
     void backupDroppedHalfway();
+    void backupOverAnOlderBackup_data();
+    void backupOverAnOlderBackup();
     void backupWithoutKodiDataOnALegacyShell();
     void restoreWithARedirectNamingAStorage_data();
     void restoreWithARedirectNamingAStorage();
@@ -243,6 +245,54 @@ void TstE2eKodiFaults::backupDroppedHalfway()
     // (adb removes the one it was writing), and nothing else.
     compareTrees(before, rig.storage());
     compareCutShort(data, filesBelow(treeOf(folder)));
+}
+
+void TstE2eKodiFaults::backupOverAnOlderBackup_data()
+{
+    QTest::addColumn<bool>("dropped");
+    QTest::newRow("dropped halfway") << true;
+    QTest::newRow("complete") << false;
+}
+
+// The chooser offers the last backup's folder again: a second backup into it
+// replaces the older one only once it went through.
+void TstE2eKodiFaults::backupOverAnOlderBackup()
+{
+    QFETCH(bool, dropped);
+    Rig rig;
+    startRig(rig, QStringLiteral("firetv"));
+    if (QTest::currentTestFailed())
+        return;
+    const QString dataDir = QStringLiteral("/sdcard/Android/data/org.xbmc.kodi/files/.kodi");
+    writeDeviceTree(*rig.device, dataDir, kodiFiles("today"));
+    const Tree device = treeOf(rig.host(dataDir));
+    const QString folder = rig.env->home() + QStringLiteral("/backups/kodi1");
+    Tree older = kodiFiles("last week");
+    older.insert(QStringLiteral("notes.txt"), "kept beside the backup\n");
+    writePcTree(folder, older);
+    const Tree olderTree = treeOf(folder);
+
+    if (dropped)
+        QVERIFY2(rig.device->dropSyncAfter(bigFileSize / 4), qPrintable(rig.device->error()));
+    ChooserAnswers choosers;
+    choosers.answer(folder);
+    ModalAnswerer answers;
+    answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    rig.run("backupButton_clicked");
+
+    QCOMPARE(seenDialogs(answers).value(1),
+             dropped ? QStringLiteral("critical:  | Backup failed for 127.0.0.1. See log.") + ok
+                     : QStringLiteral("information:  | Backup complete for 127.0.0.1") + ok);
+    if (dropped) {
+        // The older backup as it was, and nothing of the cut pull beside it.
+        compareTrees(olderTree, treeOf(folder));
+        return;
+    }
+    // The device's data in the folder's place, the user's own file beside it kept.
+    Tree expected = device;
+    expected.insert(QStringLiteral("notes.txt"), "kept beside the backup\n");
+    compareTrees(expected, treeOf(folder));
 }
 
 void TstE2eKodiFaults::backupWithoutKodiDataOnALegacyShell()
