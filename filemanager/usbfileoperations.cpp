@@ -128,13 +128,6 @@ bool isLocalFileName(const QString &name)
            && name != QLatin1String(".") && name != QLatin1String("..");
 }
 
-bool usbfileDialog::deviceHas(const QString &path)
-{
-    return runProcess(shellCommand(QStringLiteral(" test -e ") + shellWord(path) + QStringLiteral(" -o -L ")
-                                   + shellWord(path) + QStringLiteral(" && echo true || echo false")))
-        .contains(QLatin1String("true"));
-}
-
 bool usbfileDialog::runStep(const QString &deviceCommand, QString *printed, bool *silentEnd, bool withProgress)
 {
     const QString command = withFinishProof(shellCommand(deviceCommand));
@@ -815,7 +808,21 @@ void usbfileDialog::newTextFile()
         return;
     }
     const QString devicePath = folder + name;
-    if (deviceHas(devicePath)
+    // Asked before the editor opens, so that a refusal loses nothing typed. No
+    // answer (a cut connection) is no sign that the name is free.
+    QList<EntryKind> kinds;
+    QString checked;
+    if (!entryKinds({devicePath}, kinds, checked) || kinds.at(0) == EntryKind::Folder) {
+        const QString why = kinds.value(0) == EntryKind::Folder
+                                ? kindClash(devicePath, true)
+                                : QStringLiteral("The device did not tell what lies at ") + devicePath
+                                      + QStringLiteral(". Nothing was written.");
+        logfile(why);
+        logfile(checked);
+        QMessageBox::critical(this, QString(), why, QMessageBox::Ok);
+        return;
+    }
+    if (kinds.at(0) == EntryKind::File
         && askOverwrite(name, devicePath, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
     editorDialog editor;

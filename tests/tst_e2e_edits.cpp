@@ -76,6 +76,8 @@ private slots:
     void twoEditsOfOneFile();
     void kodiLogShownWhole();
     void editsOnTwoDevices();
+    void newTextNeverTakesAnotherEntrysPlace_data();
+    void newTextNeverTakesAnotherEntrysPlace();
 
 private:
     // A new file manager on the row's device with pane 1 in `folder`.
@@ -285,6 +287,52 @@ void TstE2eEdits::editsOnTwoDevices()
     QVERIFY(!QFileInfo::exists(onHost(other.deviceRoot, notes + QStringLiteral(".bak"))));
     first->close();
     second->close();
+}
+
+void TstE2eEdits::newTextNeverTakesAnotherEntrysPlace_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("cutCheck");
+    QTest::addColumn<QString>("refusal");
+    // The connection goes while the device is asked what lies at the name, and is back.
+    QTest::newRow("the check is cut") << QStringLiteral("todo.txt") << true
+                                      << QStringLiteral("The device did not tell what lies at ") + download
+                                             + QStringLiteral("todo.txt. Nothing was written.");
+    QTest::newRow("a folder of that name") << QStringLiteral("Plans") << false
+                                           << download + QStringLiteral("Plans already exists and is a folder.");
+}
+
+void TstE2eEdits::newTextNeverTakesAnotherEntrysPlace()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, cutCheck);
+    QFETCH(QString, refusal);
+
+    const QByteArray todo = "keep me\n";
+    const QByteArray plan = "a plan\n";
+    QVERIFY(writeDeviceFile(host(download + QStringLiteral("todo.txt")), todo));
+    QVERIFY(writeDeviceFile(host(download + QStringLiteral("Plans/june.txt")), plan));
+    usbfileDialog *manager = openFileManager(QStringLiteral("Living room"), download);
+    QVERIFY(manager);
+    const QStringList editsBefore = editFolders();
+    if (cutCheck)
+        QVERIFY2(device->cutShell(QStringLiteral("test -e")), qPrintable(device->error()));
+    ModalAnswerer answers;
+    answers.expect(ModalAnswerer::inputText(name));
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    QVERIFY(QMetaObject::invokeMethod(manager, "assignWindow1", Qt::DirectConnection));
+    manager->newTextFile();
+    manager->close();
+
+    // Refused before the editor opens: nothing typed is lost, nothing written.
+    QCOMPARE(answers.pending(), 0);
+    const QString box = QStringLiteral("critical:  | ") + refusal + QStringLiteral(" [OK]");
+    QCOMPARE(seenBoxes(answers), QStringList{box});
+    QCOMPARE(readAll(host(download + QStringLiteral("todo.txt"))), todo);
+    QCOMPARE(readAll(host(download + QStringLiteral("Plans/june.txt"))), plan);
+    QCOMPARE(QDir(host(download + QStringLiteral("Plans"))).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+             QStringList{QStringLiteral("june.txt")});
+    QCOMPARE(editFolders(), editsBefore);
 }
 
 QTEST_MAIN(TstE2eEdits)
