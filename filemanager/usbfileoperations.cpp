@@ -755,10 +755,15 @@ void usbfileDialog::editRemoteFile(const QString &path, const QString &folder)
     if (!askSave(this, path))
         return;
 
-    QFile::copy(localCopy, localBackup);
-    if (!editor.writeFile(localCopy)) {
+    // The device's file is replaced before its backup goes: without the copy
+    // here, the text from before the edit would be nowhere.
+    const bool oldTextKept = QFile::copy(localCopy, localBackup);
+    if (!oldTextKept || !editor.writeFile(localCopy)) {
         // Pushing now would put back a partial file or the old text.
-        const QString problem = QStringLiteral("Problem replacing ") + base + QStringLiteral(". Edit abandoned.");
+        QString problem = QStringLiteral("Problem replacing ") + base + QStringLiteral(". Edit abandoned.");
+        if (!oldTextKept)
+            problem += QStringLiteral("\nThe text from before the edit could not be kept in ") + localBackup
+                       + QLatin1Char('.');
         logfile(problem);
         QMessageBox::critical(this, QString(), problem, QMessageBox::Ok);
         reloadPanes();
