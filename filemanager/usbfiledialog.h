@@ -79,8 +79,6 @@ private:
     QString shellCommand(const QString &deviceCommand) const;
     // The same, and *ok tells whether adb started and exited with code 0.
     QString runWithProgress(const QString &command, bool *ok);
-    // Whether anything (a file, a folder, a dangling link) lies at the device path.
-    bool deviceHas(const QString &path);
     // Runs a device command that changes data (cp, mv, rm) with the word that
     // proves it finished; true when it did and printed nothing else. *printed
     // gets what it printed (before the word); *silentEnd tells that it ended

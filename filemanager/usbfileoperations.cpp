@@ -128,13 +128,6 @@ bool isLocalFileName(const QString &name)
            && name != QLatin1String(".") && name != QLatin1String("..");
 }
 
-bool usbfileDialog::deviceHas(const QString &path)
-{
-    return runProcess(shellCommand(QStringLiteral(" test -e ") + shellWord(path) + QStringLiteral(" -o -L ")
-                                   + shellWord(path) + QStringLiteral(" && echo true || echo false")))
-        .contains(QLatin1String("true"));
-}
-
 bool usbfileDialog::runStep(const QString &deviceCommand, QString *printed, bool *silentEnd, bool withProgress)
 {
     const QString command = withFinishProof(shellCommand(deviceCommand));
@@ -764,10 +757,15 @@ void usbfileDialog::editRemoteFile(const QString &path, const QString &folder)
     if (!askSave(this, path))
         return;
 
-    QFile::copy(localCopy, localBackup);
-    if (!editor.writeFile(localCopy)) {
+    // The device's file is replaced before its backup goes: without the copy
+    // here, the text from before the edit would be nowhere.
+    const bool oldTextKept = QFile::copy(localCopy, localBackup);
+    if (!oldTextKept || !editor.writeFile(localCopy)) {
         // Pushing now would put back a partial file or the old text.
-        const QString problem = QStringLiteral("Problem replacing ") + base + QStringLiteral(". Edit abandoned.");
+        QString problem = QStringLiteral("Problem replacing ") + base + QStringLiteral(". Edit abandoned.");
+        if (!oldTextKept)
+            problem += QStringLiteral("\nThe text from before the edit could not be kept in ") + localBackup
+                       + QLatin1Char('.');
         logfile(problem);
         QMessageBox::critical(this, QString(), problem, QMessageBox::Ok);
         reloadPanes();
@@ -817,7 +815,21 @@ void usbfileDialog::newTextFile()
         return;
     }
     const QString devicePath = folder + name;
-    if (deviceHas(devicePath)
+    // Asked before the editor opens, so that a refusal loses nothing typed. No
+    // answer (a cut connection) is no sign that the name is free.
+    QList<EntryKind> kinds;
+    QString checked;
+    if (!entryKinds({devicePath}, kinds, checked) || kinds.at(0) == EntryKind::Folder) {
+        const QString why = kinds.value(0) == EntryKind::Folder
+                                ? kindClash(devicePath, true)
+                                : QStringLiteral("The device did not tell what lies at ") + devicePath
+                                      + QStringLiteral(". Nothing was written.");
+        logfile(why);
+        logfile(checked);
+        QMessageBox::critical(this, QString(), why, QMessageBox::Ok);
+        return;
+    }
+    if (kinds.at(0) == EntryKind::File
         && askOverwrite(name, devicePath, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
     editorDialog editor;

@@ -65,10 +65,16 @@ void klogDialog::showLog(const QString &adb, const QString &logFolder)
 void klogDialog::on_kswapButton_clicked()
 {
     showingCurrent = !showingCurrent;
-    klogfileName->setText(showingCurrent ? currentLogName : formerLogName);
+    const QString name = showingCurrent ? currentLogName : formerLogName;
+    klogfileName->setText(name);
+    // A Swap pressed while this one waits for the device asks for the other
+    // log and is answered first: this answer would show under its name.
+    const int swap = ++swapsStarted;
     bool exitedOk = false;
-    const QString output = shownLogText(runProcessBytes(catCommand(klogfileName->text()), &exitedOk));
-    shownText = swappedLogText(output, exitedOk, folder + klogfileName->text());
+    const QString output = shownLogText(runProcessBytes(catCommand(name), &exitedOk));
+    if (swap != swapsStarted)
+        return;
+    shownText = swappedLogText(output, exitedOk, folder + name);
     klogBrowser->setPlainText(shownText);
 }
 

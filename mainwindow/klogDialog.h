@@ -47,6 +47,7 @@ private:
     QString folder;
     QString shownText;
     bool showingCurrent = true;
+    int swapsStarted = 0;
     const QString currentLogName = QStringLiteral("kodi.log");
     const QString formerLogName = QStringLiteral("kodi.old.log");
 };

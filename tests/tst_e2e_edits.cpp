@@ -8,6 +8,7 @@
 #include "filemanager/usbfiledialog.h"
 #include "tests/e2efilemanager.h"
 #include "tests/kodidevicefiles.h"
+#include "fullfolder.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -76,6 +77,9 @@ private slots:
     void twoEditsOfOneFile();
     void kodiLogShownWhole();
     void editsOnTwoDevices();
+    void newTextNeverTakesAnotherEntrysPlace_data();
+    void newTextNeverTakesAnotherEntrysPlace();
+    void editSavedOnlyWithItsBackup();
 
 private:
     // A new file manager on the row's device with pane 1 in `folder`.
@@ -285,6 +289,97 @@ void TstE2eEdits::editsOnTwoDevices()
     QVERIFY(!QFileInfo::exists(onHost(other.deviceRoot, notes + QStringLiteral(".bak"))));
     first->close();
     second->close();
+}
+
+void TstE2eEdits::newTextNeverTakesAnotherEntrysPlace_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("cutCheck");
+    QTest::addColumn<QString>("refusal");
+    // The connection goes while the device is asked what lies at the name, and is back.
+    QTest::newRow("the check is cut") << QStringLiteral("todo.txt") << true
+                                      << QStringLiteral("The device did not tell what lies at ") + download
+                                             + QStringLiteral("todo.txt. Nothing was written.");
+    QTest::newRow("a folder of that name") << QStringLiteral("Plans") << false
+                                           << download + QStringLiteral("Plans already exists and is a folder.");
+}
+
+void TstE2eEdits::newTextNeverTakesAnotherEntrysPlace()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, cutCheck);
+    QFETCH(QString, refusal);
+
+    const QByteArray todo = "keep me\n";
+    const QByteArray plan = "a plan\n";
+    QVERIFY(writeDeviceFile(host(download + QStringLiteral("todo.txt")), todo));
+    QVERIFY(writeDeviceFile(host(download + QStringLiteral("Plans/june.txt")), plan));
+    usbfileDialog *manager = openFileManager(QStringLiteral("Living room"), download);
+    QVERIFY(manager);
+    const QStringList editsBefore = editFolders();
+    if (cutCheck)
+        QVERIFY2(device->cutShell(QStringLiteral("test -e")), qPrintable(device->error()));
+    ModalAnswerer answers;
+    answers.expect(ModalAnswerer::inputText(name));
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    QVERIFY(QMetaObject::invokeMethod(manager, "assignWindow1", Qt::DirectConnection));
+    manager->newTextFile();
+    manager->close();
+
+    // Refused before the editor opens: nothing typed is lost, nothing written.
+    QCOMPARE(answers.pending(), 0);
+    const QString box = QStringLiteral("critical:  | ") + refusal + QStringLiteral(" [OK]");
+    QCOMPARE(seenBoxes(answers), QStringList{box});
+    QCOMPARE(readAll(host(download + QStringLiteral("todo.txt"))), todo);
+    QCOMPARE(readAll(host(download + QStringLiteral("Plans/june.txt"))), plan);
+    QCOMPARE(QDir(host(download + QStringLiteral("Plans"))).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+             QStringList{QStringLiteral("june.txt")});
+    QCOMPARE(editFolders(), editsBefore);
+}
+
+void TstE2eEdits::editSavedOnlyWithItsBackup()
+{
+    // While the editor is open the PC's disk fills up: the text from before the
+    // edit has no room, the shorter edit would still fit.
+    const QString plan = download + QStringLiteral("plan.txt");
+    const QByteArray before = "monday: shop\ntuesday: cook\n";
+    QVERIFY(writeDeviceFile(host(plan), before));
+    usbfileDialog *manager = openFileManager(QStringLiteral("Living room"), download);
+    QVERIFY(manager);
+    const QStringList editsBefore = editFolders();
+    std::unique_ptr<FullFolder> full;
+    bool filled = false;
+    ModalAnswerer answers;
+    answers.expect(ModalAnswerer::run([&](QWidget *editor) {
+        full.reset(new FullFolder(env->settingsDir() + QStringLiteral("scripts")));
+        filled = full->error().isEmpty() && full->fill();
+        auto *area = editor->findChild<QPlainTextEdit *>(QStringLiteral("editorBrowser"));
+        QTest::keyClick(area, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(area, QStringLiteral("rest"));
+        clickLater(editor, QStringLiteral("saveButton"));
+    }));
+    answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    selectIn(manager, 1, {plan});
+    QVERIFY(QMetaObject::invokeMethod(manager, "on_editButton_clicked", Qt::DirectConnection));
+    manager->close();
+    QStringList editsNow = editFolders();
+    for (const QString &earlier : editsBefore)
+        editsNow.removeOne(earlier);
+    full.reset();
+    QCOMPARE(editsNow.size(), 1);
+    const QString folderOfEdit = env->settingsDir() + QStringLiteral("scripts/") + editsNow.first();
+
+    QVERIFY(filled);
+    QCOMPARE(answers.pending(), 0);
+    const QString box = QStringLiteral("critical:  | Problem replacing plan.txt. Edit abandoned.\nThe text from before "
+                                       "the edit could not be kept in ")
+                        + folderOfEdit + QStringLiteral("/plan.txt.bak. [OK]");
+    QCOMPARE(seenBoxes(answers),
+             (QStringList{QStringLiteral("question: Save | Save ") + plan + QStringLiteral("? [Yes,No]"), box}));
+    // Nothing was written over the text that exists nowhere else.
+    QCOMPARE(readAll(host(plan)), before);
+    QVERIFY(!QFileInfo::exists(host(plan + QStringLiteral(".bak"))));
 }
 
 QTEST_MAIN(TstE2eEdits)

@@ -652,6 +652,7 @@ void TstFileManagerOps::newTextFile()
     TestEnv env;
     const QString pushed = capturePushes(env);
     setDevice(env);
+    kindsAt(env, {dl + QStringLiteral("notes.txt")}, {QStringLiteral("none")});
     Manager m(env, dl, music);
     m.activate(1);
     env.clearAdbRuns();

@@ -634,8 +634,12 @@ void TstFileManagerRefusals::editStopsWhenLocalCopyIsNotWrittenWhole()
     setrlimit(RLIMIT_FSIZE, &unlimited);
     std::signal(SIGXFSZ, oldHandler);
 
-    QCOMPARE(seenBoxes(answers), (QStringList{saveQuestion(dl + QStringLiteral("a.txt")),
-                                              critical(QStringLiteral("Problem replacing a.txt. Edit abandoned."))}));
+    // A local copy that is a folder cannot give its text to the backup either.
+    const QString problem = QStringLiteral("Problem replacing a.txt. Edit abandoned.")
+                            + (openFails ? QStringLiteral("\nThe text from before the edit could not be kept in ")
+                                               + editCopy(env) + QStringLiteral(".bak.")
+                                         : QString());
+    QCOMPARE(seenBoxes(answers), (QStringList{saveQuestion(dl + QStringLiteral("a.txt")), critical(problem)}));
     // Pushing now would put back the old text or a part of the new one.
     QVERIFY(runsWith(env, QStringLiteral(" push ")).isEmpty());
     QVERIFY(env.logLines().contains(QStringLiteral("Problem replacing a.txt. Edit abandoned.")));

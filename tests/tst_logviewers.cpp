@@ -57,6 +57,7 @@ private slots:
     void kodiLogFirstLoadShowsErrorsUnchanged();
     void kodiLogCopyCloses();
     void kodiLogFolderIsOneShellWord();
+    void kodiLogSwapWhileASwapWaits();
 };
 
 void TstLogViewers::menuOpensViewerOnCurrentLog()
@@ -265,6 +266,42 @@ void TstLogViewers::kodiLogFolderIsOneShellWord()
     QCOMPARE(args.mid(0, 4), QStringList({"-s", "10.0.0.5:5555", "shell", "cat"}));
     QCOMPARE(args.size(), 5);
     QCOMPARE(shellWords(args.mid(2 + 1).join(' ')), QStringList({"cat", folder + "kodi.log"}));
+}
+
+void TstLogViewers::kodiLogSwapWhileASwapWaits()
+{
+    // On a slow device Swap is pressed again while the former log is still read:
+    // the label and the text shown (and copied) are of the same log, the last asked for.
+    TestEnv env;
+    env.addRule(QRegularExpression::escape(catArgs(kodiFolder, "kodi.log")), "current log\n");
+    FakeAdbRule former;
+    former.match = QRegularExpression::escape(catArgs(kodiFolder, "kodi.old.log"));
+    former.output = QStringLiteral("former log\n");
+    former.hold = QStringLiteral("former");
+    env.addRule(former);
+    klogDialog viewer;
+    viewer.showLog(env.adbPath() + QStringLiteral(" -s 10.0.0.5:5555"), kodiFolder);
+    viewer.show();
+    QString labelWhileWaiting;
+    env.whenHeld(QStringLiteral("former"), [&] {
+        click(&viewer, "kswapButton");
+        labelWhileWaiting = labelText(&viewer, "klogfileName");
+        env.release(QStringLiteral("former"));
+    });
+    click(&viewer, "kswapButton");
+
+    QCOMPARE(labelWhileWaiting, QStringLiteral("kodi.log"));
+    QCOMPARE(labelText(&viewer, "klogfileName"), QStringLiteral("kodi.log"));
+    QCOMPARE(browserText(&viewer, "klogBrowser"), QStringLiteral("current log\n"));
+    click(&viewer, "kcopyButton");
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("current log\n"));
+
+    // Swapped once more, the former log and its name.
+    klogDialog again;
+    again.showLog(env.adbPath() + QStringLiteral(" -s 10.0.0.5:5555"), kodiFolder);
+    click(&again, "kswapButton");
+    QCOMPARE(labelText(&again, "klogfileName"), QStringLiteral("kodi.old.log"));
+    QCOMPARE(browserText(&again, "klogBrowser"), QStringLiteral("former log\n"));
 }
 
 QTEST_MAIN(TstLogViewers)
