@@ -145,6 +145,11 @@ bool requestQuit(QWidget *window)
     return true;
 }
 
+bool endingCommandsAtQuit()
+{
+    return ending;
+}
+
 bool refusedAtQuit(const QString &command)
 {
     if (!ending)

@@ -49,6 +49,10 @@ bool requestQuit(QWidget *window);
 // end the running commands: the command must not start.
 bool refusedAtQuit(const QString &command);
 
+// True from the user's Yes to ending the running commands until the quit is
+// over: an action cut by it could not tell the user what it kept.
+bool endingCommandsAtQuit();
+
 // A close of `window` while commands run becomes a request to quit; the window
 // stays open and `onHeld` tells the user when the quit waits.
 void holdCloseWhileCommandsRun(QWidget *window, std::function<void()> onHeld);

@@ -3,6 +3,7 @@
 
 #include "core/logfile.h"
 #include "core/process.h"
+#include "core/quitguard.h"
 #include "core/quoting.h"
 #include "kodi/editcopy.h"
 #include "mainwindow/devicetable.h"
@@ -107,5 +108,10 @@ void MainWindow::onApplicationQuit()
         QFile::setPermissions(path, QFile::permissions(path) | QFile::ReadOwner | QFile::WriteOwner);
         QFile::remove(path);
     }
-    removeEditCopies(scriptsDir);
+    // An edit whose push the quit ended may have left the device without the
+    // file; its folder holds the edited text and the one from before.
+    if (vantrel::endingCommandsAtQuit())
+        keepEditCopies(scriptsDir);
+    else
+        removeEditCopies(scriptsDir);
 }

@@ -1,5 +1,8 @@
 #include "kodi/editcopy.h"
 
+#include "core/logfile.h"
+#include "core/platform.h"
+
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -25,11 +28,24 @@ void EditCopy::remove()
         QDir(m_folder).removeRecursively();
 }
 
+namespace {
+QStringList editFolders(const QDir &scripts)
+{
+    return scripts.entryList({folderPrefix + QStringLiteral("??????")}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+} // namespace
+
 void removeEditCopies(const QString &scriptsDir)
 {
-    QDir scripts(scriptsDir);
-    const QStringList folders =
-        scripts.entryList({folderPrefix + QStringLiteral("??????")}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
-    for (const QString &name : folders)
+    const QDir scripts(scriptsDir);
+    for (const QString &name : editFolders(scripts))
         QDir(scripts.filePath(name)).removeRecursively();
+}
+
+void keepEditCopies(const QString &scriptsDir)
+{
+    const QDir scripts(scriptsDir);
+    for (const QString &name : editFolders(scripts))
+        logfile(QStringLiteral("Kept at quit, an edit's texts: ")
+                + vantrel::toNativeSeparators(scripts.filePath(name)));
 }

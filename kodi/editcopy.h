@@ -28,3 +28,5 @@ private:
 // Every edit's folder in the scripts folder (the quit's clean-up); anything
 // else there stays.
 void removeEditCopies(const QString &scriptsDir);
+// Leaves every edit's folder in place and names each in the log.
+void keepEditCopies(const QString &scriptsDir);

@@ -93,6 +93,10 @@ void TstQuit::nothingStartsOnceEndedAtQuit()
     QFETCH(QString, refused);
 
     TestEnv env;
+    // An edit's own folder: the action cut by the quit may be the edit's push.
+    const QString edit = env.settingsDir() + QStringLiteral("scripts/edit-Ab12Cd/");
+    env.writeFile(edit + QStringLiteral("notes.txt"), "edited\n");
+    env.writeFile(edit + QStringLiteral("notes.txt.bak"), "before\n");
     FakeAdbRule held;
     held.match = QStringLiteral("shell echo held$");
     held.output = QStringLiteral("held\n");
@@ -149,6 +153,11 @@ void TstQuit::nothingStartsOnceEndedAtQuit()
              qPrintable(log.join(QLatin1Char('\n'))));
     QCOMPARE(env.adbCommands(), (QStringList{QStringLiteral("shell echo held"), QStringLiteral("kill-server")}));
     QVERIFY(log.contains(QStringLiteral("server stopped")));
+    // Kept, and named: no box could say where the texts are.
+    QCOMPARE(env.readFile(edit + QStringLiteral("notes.txt")), QStringLiteral("edited\n"));
+    QCOMPARE(env.readFile(edit + QStringLiteral("notes.txt.bak")), QStringLiteral("before\n"));
+    QVERIFY(log.contains(QStringLiteral("Kept at quit, an edit's texts: ")
+                         + QDir::toNativeSeparators(env.settingsDir() + QStringLiteral("scripts/edit-Ab12Cd"))));
 }
 
 QTEST_MAIN(TstQuit)
