@@ -1127,6 +1127,33 @@ def lease_broken(fd):
     return fcntl.fcntl(fd, fcntl.F_GETLEASE) != fcntl.F_WRLCK
 
 
+def group_running(pgid):
+    """Whether a process of the group still runs (a zombie has ended)."""
+    for name in os.listdir("/proc"):
+        if not name.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % name, "rb") as f:
+                fields = f.read().rsplit(b")", 1)[1].split()
+        except OSError:
+            continue
+        # After the name: state, ppid, pgrp.
+        if int(fields[2]) == pgid and fields[0] != b"Z":
+            return True
+    return False
+
+
+def wait_group_gone(pgid, timeout=10.0):
+    """Waits until every process of the killed group has ended."""
+    deadline = time.monotonic() + timeout
+    while group_running(pgid) and time.monotonic() < deadline:
+        try:
+            os.killpg(pgid, signal.SIGKILL)
+        except OSError:
+            return
+        time.sleep(0.002)
+
+
 def give_up_lease(fd):
     try:
         fcntl.fcntl(fd, fcntl.F_SETLEASE, fcntl.F_UNLCK)
@@ -1267,6 +1294,10 @@ class Services:
                     broken = True
                     stream.kill_children()
         if lease is not None:
+            if broken:
+                # The one stopped in its open() may be a child of the shell: until
+                # it is gone, giving up the lease would let that open() go on.
+                wait_group_gone(child.pid)
             give_up_lease(lease)
             if not broken:
                 faults.give_back_cut(cut)
