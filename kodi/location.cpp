@@ -184,7 +184,8 @@ QString putBackAfterFailedPush(const QString &adb, const QString &deviceFile, co
     const QString listing =
         answers ? runProcess(adb + QStringLiteral(" shell ls ") + vantrel::shellWord(deviceFile), &listed) : QString();
     const bool missing = listing.contains(QLatin1String("No such file or directory"));
-    if (answers && listed && !missing)
+    // ls names a file that stands; a cut one says nothing.
+    if (answers && listed && !missing && listing.contains(deviceFile))
         return {};
     if (!answers || !missing) {
         logfile(deviceFile + QStringLiteral(" not checked after the failed push: ") + listing.trimmed());

@@ -588,6 +588,8 @@ void TstFileManagerOps::editPushFailureKeepsTheEdit()
 {
     TestEnv env;
     env.addRule(lit(QStringLiteral(" push ")), QStringLiteral("adb: error: failed to copy: Read-only file system\n"), 1);
+    // The refused push left the device's file in place, and ls names it.
+    env.addRule(lit(QStringLiteral("shell ls '/sdcard/Download/a.txt'")), QStringLiteral("/sdcard/Download/a.txt\n"));
     ModalAnswerer answers;
     editAndSave(env, answers);
     const QString localCopy = editCopy(env);

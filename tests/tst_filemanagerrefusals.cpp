@@ -149,8 +149,11 @@ void TstFileManagerRefusals::pushJudgedByAdb()
     push.exitCode = exitCode;
     env.addRule(push);
     const bool edit = operation == QLatin1String("edit");
-    if (edit)
+    if (edit) {
         pullWrites(env, dl + QStringLiteral("a.txt"), QStringLiteral("old\n"));
+        // The file stands after the failed push, and ls names it.
+        env.addRule(lit(QStringLiteral("shell ls '") + dl + QStringLiteral("a.txt'")), dl + QStringLiteral("a.txt\n"));
+    }
     Manager m(env, dl, music);
     env.clearAdbRuns();
 

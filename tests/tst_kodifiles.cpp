@@ -94,6 +94,8 @@ void TstKodiFiles::splashPushKeepsItsName()
         setBusyboxPresent(env);
         setKodiInstalled(env);
         env.addRule(lit("shell ls '" + dataDir + "/media'"), missing(dataDir + "/media"), 1);
+        // After a failed push the device's file stands, and ls names it.
+        env.addRule(lit("shell ls '" + dataDir + "/media/splash.png'"), dataDir + "/media/splash.png\n");
     });
     f.env.addRule(lit(" push "), pushOutput, pushOutput == pushedOk ? 0 : 1);
     const QString image = f.env.home() + "/Pictures/my splash.jpg";
@@ -209,6 +211,7 @@ void TstKodiFiles::keymapTarget()
     WindowFixture f([&](TestEnv &env) {
         setKodiInstalled(env);
         env.addRule(lit("shell ls '" + keymaps + "'"), missing(keymaps), 1);
+        env.addRule(lit("shell ls '" + keymaps + "keyboard.xml'"), keymaps + "keyboard.xml\n");
         env.addRule(lit(" push "), pushOutput, pushOutput == pushedOk ? 0 : 1);
     });
     const QString keymap = f.env.home() + "/remotes/keyboard (1).xml";

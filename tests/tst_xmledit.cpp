@@ -461,6 +461,15 @@ void TstXmlEdit::failures_data()
                                   << QStringList{pushedOk.trimmed(), ""} + refused
                                          + QStringList{"", "Problem replacing sources.xml. Edit abandoned.", kept}
                                   << 2;
+    // The answer to whether the file still stands is lost: the box says it may be gone.
+    const QString unknown = "The device did not answer: " + sources + " may be missing. Its earlier content is in "
+                            + sources + ".bak on the device.";
+    QTest::newRow("replace push, check cut") << "replace, check cut"
+                                             << "Problem replacing sources.xml. Edit abandoned.\n" + unknown + "\n" + kept
+                                             << QStringList{pushedOk.trimmed(), ""} + refused
+                                                    + QStringList{"", sources + " not checked after the failed push: ",
+                                                                  "Problem replacing sources.xml. Edit abandoned.", kept}
+                                             << 2;
     // adb removed the device file before the push failed: the backup just pushed takes its place.
     QTest::newRow("replace push, file gone") << "replace, gone" << "Problem replacing sources.xml. Edit abandoned.\n" + kept
                                              << QStringList{pushedOk.trimmed(), ""} + refused
@@ -481,6 +490,8 @@ void TstXmlEdit::failures()
     if (stage == QLatin1String("replace, gone")) {
         f.env.addRule(lit("shell ls '" + sources + "'"), "ls: " + sources + ": No such file or directory\n", 1);
         f.env.addRule(lit("shell cp '" + sources + ".bak'"), QStringLiteral("vantrel.step.finished\n"));
+    } else if (stage == QLatin1String("replace")) {
+        f.env.addRule(lit("shell ls '" + sources + "'"), sources + "\n");
     }
     if (stage.startsWith(QLatin1String("replace"))) {
         FakeAdbRule backupPushed;
