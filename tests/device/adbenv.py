@@ -120,13 +120,19 @@ class AdbEnv:
         tmp = os.path.join(self.dir, "tmp")
         os.makedirs(home, exist_ok=True)
         os.makedirs(tmp, exist_ok=True)
-        self.adb_port = free_port()
-        env = {k: v for k, v in os.environ.items()
-               if not k.startswith(("ANDROID_", "ADB_"))}
-        env.update(ANDROID_ADB_SERVER_PORT=str(self.adb_port), HOME=home, TMPDIR=tmp)
-        self.env = env
-        out = self.adb("start-server", timeout=30)
-        if "daemon started successfully" not in out.stdout + out.stderr:
+        # A port free a moment ago may be taken by another test's server or
+        # device before this one binds it (adb then meets that one and says
+        # so): another port then.
+        for _attempt in range(5):
+            self.adb_port = free_port()
+            env = {k: v for k, v in os.environ.items()
+                   if not k.startswith(("ANDROID_", "ADB_"))}
+            env.update(ANDROID_ADB_SERVER_PORT=str(self.adb_port), HOME=home, TMPDIR=tmp)
+            self.env = env
+            out = self.adb("start-server", timeout=30)
+            if "daemon started successfully" in out.stdout + out.stderr:
+                break
+        else:
             raise RuntimeError("adb server did not start: %s%s" % (out.stdout, out.stderr))
         self.adb_pid = listening_pid(self.adb_port)
 
