@@ -14,22 +14,6 @@
 
 namespace {
 
-// The shell commands a device (by its record file) received.
-QStringList shellCommandsIn(const QString &recordFile)
-{
-    QStringList commands;
-    QFile file(recordFile);
-    if (!file.open(QIODevice::ReadOnly))
-        return commands;
-    while (!file.atEnd()) {
-        const QJsonObject record = QJsonDocument::fromJson(file.readLine()).object();
-        const QString service = record.value(QStringLiteral("service")).toString();
-        if (service == QLatin1String("shell") || service == QLatin1String("exec"))
-            commands << record.value(QStringLiteral("command")).toString();
-    }
-    return commands;
-}
-
 // Every stored column of the row, as SQLite quotes it.
 QString storedRow(const QString &description)
 {
@@ -148,7 +132,7 @@ void TstE2eConnect::connectSavedRecord()
     const int port = first ? device->port() : second.port;
     const QString serial = first ? device->serial() : second.serial;
     const QString recordFile = first ? device->recordFile() : second.recordFile;
-    const int before = shellCommandsIn(recordFile).size();
+    const int before = EmulatedDevice::shellCommandsIn(recordFile).size();
 
     QSqlQuery insert;
     insert.prepare(QStringLiteral("INSERT INTO device (description, daddr, port, isusb) VALUES (?, '127.0.0.1', ?, 0)"));
@@ -165,7 +149,7 @@ void TstE2eConnect::connectSavedRecord()
     const QStringList log = env->logLines();
     QVERIFY(log.contains(QStringLiteral("Connected to ") + serial));
     QVERIFY(log.contains(QStringLiteral("Android version: ") + version));
-    QVERIFY(shellCommandsIn(recordFile).mid(before).contains(QStringLiteral("getprop ro.build.version.release")));
+    QVERIFY(EmulatedDevice::shellCommandsIn(recordFile).mid(before).contains(QStringLiteral("getprop ro.build.version.release")));
     QCOMPARE(window->getadb(), env->adbPath() + QStringLiteral(" -s ") + serial);
 
     // A device action now runs on the connected row through the real client.
@@ -322,10 +306,10 @@ void TstE2eConnect::editedPortEndsTheConnection()
     const QString devices = adbDevices();
     QVERIFY2(!devices.contains(device->serial()) && !devices.contains(second.serial), qPrintable(devices));
 
-    const int before = shellCommandsIn(second.recordFile).size();
+    const int before = EmulatedDevice::shellCommandsIn(second.recordFile).size();
     QVERIFY(connectRow(*window, QStringLiteral("TV")));
     QCOMPARE(window->getadb(), env->adbPath() + QStringLiteral(" -s ") + second.serial);
-    QVERIFY(shellCommandsIn(second.recordFile).mid(before).contains(QStringLiteral("getprop ro.build.version.release")));
+    QVERIFY(EmulatedDevice::shellCommandsIn(second.recordFile).mid(before).contains(QStringLiteral("getprop ro.build.version.release")));
 }
 
 // Two devices on one host: the editor lists each as adb names it, and a

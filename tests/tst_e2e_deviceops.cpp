@@ -121,21 +121,6 @@ QStringList deviceScreenshots(const QString &deviceRoot)
     return QDir(deviceRoot + QStringLiteral("/data/local/tmp")).entryList({QStringLiteral("*.png")}, QDir::Files);
 }
 
-// The shell commands a device received, from its record file.
-QStringList shellCommandsIn(const QString &recordFile)
-{
-    QStringList commands;
-    QFile file(recordFile);
-    if (!file.open(QIODevice::ReadOnly))
-        return commands;
-    while (!file.atEnd()) {
-        const QJsonObject record = QJsonDocument::fromJson(file.readLine()).object();
-        if (record.value(QStringLiteral("service")).toString() == QLatin1String("shell"))
-            commands << record.value(QStringLiteral("command")).toString();
-    }
-    return commands;
-}
-
 QString fileText(const QString &path)
 {
     QFile file(path);
@@ -477,7 +462,7 @@ void TstE2eDeviceOps::timersNeedTheAndroidVersion()
         const int row = rowOf(*rig.window, c.record);
         rig.window->deviceTable->setCurrentCell(row, 0);
         const QString recordFile = legacy ? old.recordFile : rig.device->recordFile();
-        const int before = shellCommandsIn(recordFile).size();
+        const int before = EmulatedDevice::shellCommandsIn(recordFile).size();
 
         QString version;
         ModalAnswerer answers;
@@ -492,7 +477,7 @@ void TstE2eDeviceOps::timersNeedTheAndroidVersion()
         }
         rig.run("pushTimers_clicked");
 
-        const QStringList commands = shellCommandsIn(recordFile).mid(before);
+        const QStringList commands = EmulatedDevice::shellCommandsIn(recordFile).mid(before);
         if (c.box.isEmpty()) {
             QVERIFY2(answers.shown().size() == 1 && answers.shown().first().title == QLatin1String("Set timers"),
                      c.name);

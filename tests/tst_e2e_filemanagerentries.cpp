@@ -51,21 +51,6 @@ QByteArray bytesOfSize(int size, char seed)
     return bytes;
 }
 
-// The shell commands a device received, in order.
-QStringList shellCommandsIn(const QString &recordFile)
-{
-    QStringList commands;
-    QFile file(recordFile);
-    if (!file.open(QIODevice::ReadOnly))
-        return commands;
-    while (!file.atEnd()) {
-        const QJsonObject record = QJsonDocument::fromJson(file.readLine()).object();
-        if (record.value(QStringLiteral("service")).toString() == QLatin1String("shell"))
-            commands << record.value(QStringLiteral("command")).toString();
-    }
-    return commands;
-}
-
 // A file whose name is given as the bytes the device keeps (not always UTF-8).
 bool writeRawFile(const QByteArray &hostPath, const QByteArray &bytes)
 {
@@ -294,7 +279,7 @@ void TstE2eFileManagerEntries::renameStaysInItsFolder()
     QVERIFY(openAt(rn, rn));
     QVERIFY(entries(pane(1)).contains(rn + QStringLiteral("Lnk")));
 
-    const int commands = shellCommandsIn(target().record).size();
+    const int commands = EmulatedDevice::shellCommandsIn(target().record).size();
     selectIn(window->fileManager, 1, {rn + entry});
     ModalAnswerer answers;
     answers.expect(ModalAnswerer::inputText(name));
@@ -304,7 +289,7 @@ void TstE2eFileManagerEntries::renameStaysInItsFolder()
     QCOMPARE(seenBoxes(answers), QStringList{critical(box)});
     const QString difference = treeDifference(before, treeOf(host(QStringLiteral("/sdcard"))));
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
-    QVERIFY(shellCommandsIn(target().record).mid(commands).filter(QStringLiteral("mv -f")).isEmpty());
+    QVERIFY(EmulatedDevice::shellCommandsIn(target().record).mid(commands).filter(QStringLiteral("mv -f")).isEmpty());
 }
 
 void TstE2eFileManagerEntries::namesAsTheDeviceKeepsThem()
@@ -344,7 +329,7 @@ void TstE2eFileManagerEntries::namesAsTheDeviceKeepsThem()
 
     // No command can name the Latin-1 one exactly: each operation says so and
     // sends nothing.
-    const int commands = shellCommandsIn(targets[0].record).size();
+    const int commands = EmulatedDevice::shellCommandsIn(targets[0].record).size();
     const QString refusal = critical(shownLatin1 + QStringLiteral(": this name holds bytes that are not UTF-8 text. "
                                                                   "vantrel cannot give it to the device exactly, so it "
                                                                   "leaves this entry alone."));
@@ -356,7 +341,7 @@ void TstE2eFileManagerEntries::namesAsTheDeviceKeepsThem()
         QVERIFY(QMetaObject::invokeMethod(window->fileManager, slot, Qt::DirectConnection));
         QCOMPARE(seenDialogs(answers), QStringList{refusal});
     }
-    QCOMPARE(shellCommandsIn(targets[0].record).size(), commands);
+    QCOMPARE(EmulatedDevice::shellCommandsIn(targets[0].record).size(), commands);
     QVERIFY(rawExists(latin1));
 
     // A folder whose name holds a line feed lists its three entries.
@@ -386,8 +371,8 @@ void TstE2eFileManagerEntries::openingKeepsItsDevice()
     QVERIFY(writeDeviceFile(onHost(chosen.root, QStringLiteral("/sdcard/xbmc_env.properties")),
                             "xbmc.data=/sdcard/kodi elsewhere\n"));
     makeDeviceFolder(onHost(chosen.root, QStringLiteral("/sdcard/kodi elsewhere/.kodi/userdata")));
-    const int chosenBefore = shellCommandsIn(chosen.record).size();
-    const int otherBefore = shellCommandsIn(other.record).size();
+    const int chosenBefore = EmulatedDevice::shellCommandsIn(chosen.record).size();
+    const int otherBefore = EmulatedDevice::shellCommandsIn(other.record).size();
     usbfileDialog *previous = window->fileManager;
 
     ModalAnswerer answers;
@@ -430,9 +415,9 @@ void TstE2eFileManagerEntries::openingKeepsItsDevice()
              (QStringList{QStringLiteral(".."), QStringLiteral("/sdcard/kodi elsewhere/.kodi/userdata")}));
 
     // Every lookup went to the chosen device; the other one got only its own action's text.
-    const QStringList toChosen = shellCommandsIn(chosen.record).mid(chosenBefore);
+    const QStringList toChosen = EmulatedDevice::shellCommandsIn(chosen.record).mid(chosenBefore);
     QVERIFY(toChosen.contains(QStringLiteral("cat /sdcard/xbmc_env.properties")));
-    const QStringList toOther = shellCommandsIn(other.record).mid(otherBefore);
+    const QStringList toOther = EmulatedDevice::shellCommandsIn(other.record).mid(otherBefore);
     if (whileActionWaits)
         // Its own system information, and none of the opening's busybox or Kodi lookups.
         QVERIFY2(toOther.filter(QStringLiteral("/data/local/tmp/vantrel")).isEmpty()

@@ -89,8 +89,13 @@ QString EmulatedDevice::recordFile() const
 
 QStringList EmulatedDevice::shellCommands() const
 {
+    return shellCommandsIn(recordFile());
+}
+
+QStringList EmulatedDevice::shellCommandsIn(const QString &recordFile)
+{
     QStringList commands;
-    QFile file(recordFile());
+    QFile file(recordFile);
     if (!file.open(QIODevice::ReadOnly))
         return commands;
     while (!file.atEnd()) {

@@ -52,6 +52,8 @@ public:
     QString deviceRoot() const;    // the device's file tree on this machine
     QString recordFile() const;    // JSON lines, one per service the device was asked for
     QStringList shellCommands() const; // the shell commands the device received, in order
+    // The same, read from any device's record file (one of addDevice()).
+    static QStringList shellCommandsIn(const QString &recordFile);
     QJsonObject facts() const { return m_facts; }
 
     // Runs the real adb client against the private server (for checks only).
