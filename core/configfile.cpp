@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
+#include "core/messageboxes.h"
 #include <QMessageBox>
 #include <QSaveFile>
 
@@ -81,7 +82,7 @@ bool MainWindow::updateConfig(const std::function<void(QJsonObject &)> &change)
     const QString path = configFilePath(settingsDir);
     const auto cannotSave = [this] {
         qDebug() << "Cannot write to vantrel.json";
-        QMessageBox::critical(this, QStringLiteral("Error"), QStringLiteral("Cannot save configuration."),
+        Boxes::critical(this, QStringLiteral("Error"), QStringLiteral("Cannot save configuration."),
                               QMessageBox::Ok);
         return false;
     };
@@ -102,7 +103,7 @@ bool MainWindow::updateConfig(const std::function<void(QJsonObject &)> &change)
         return cannotSave();
     case ConfigUpdate::KeptUnparsable:
         logfile(QStringLiteral("Invalid JSON format in vantrel.json, its text is kept in ") + keptAs);
-        QMessageBox::warning(this, QString(),
+        Boxes::warning(this, QString(),
                              QStringLiteral("The configuration file vantrel.json is damaged and is written anew.\n"
                                             "Its old text is kept in ")
                                  + vantrel::toNativeSeparators(keptAs) + QLatin1Char('.'),

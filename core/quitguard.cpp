@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QList>
+#include "core/messageboxes.h"
 #include <QMessageBox>
 #include <QProcess>
 #include <QThread>
@@ -135,7 +136,7 @@ bool requestQuit(QWidget *window)
     }
     asking = true;
     const QMessageBox::StandardButton answer =
-        QMessageBox::question(window, QString(), QStringLiteral("A job is still running. End it and quit?"),
+        Boxes::question(window, QString(), QStringLiteral("A job is still running. End it and quit?"),
                               QMessageBox::Yes | QMessageBox::No);
     asking = false;
     if (answer != QMessageBox::Yes)

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include "core/messageboxes.h"
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QTimer>
@@ -64,7 +65,7 @@ QString MainWindow::getadb()
         if (!pin.adb.isEmpty())
             return pin.adb;
         if (!pin.readError.isEmpty()) {
-            QMessageBox::critical(this, QString(), pin.readError, QMessageBox::Ok);
+            Boxes::critical(this, QString(), pin.readError, QMessageBox::Ok);
             return QStringLiteral("error");
         }
     }
@@ -75,7 +76,7 @@ QString MainWindow::selectedDeviceAdb(QString *error)
 {
     const int row = deviceTable ? deviceTable->currentRow() : -1;
     if (row < 0 || !deviceTable->item(row, 0)) {
-        QMessageBox::critical(this, QStringLiteral("Error"), QStringLiteral("No device selected in table"),
+        Boxes::critical(this, QStringLiteral("Error"), QStringLiteral("No device selected in table"),
                               QMessageBox::Ok);
         return QStringLiteral("error");
     }
@@ -87,7 +88,7 @@ QString MainWindow::selectedDeviceAdb(QString *error)
             *error = readError;
             return QString();
         }
-        QMessageBox::critical(this, QString(), readError, QMessageBox::Ok);
+        Boxes::critical(this, QString(), readError, QMessageBox::Ok);
         return QStringLiteral("error");
     }
     // The id is the user's text: as one argument it can never add options to adb.

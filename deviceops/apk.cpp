@@ -10,6 +10,7 @@
 
 #include <QDebug>
 #include <QDir>
+#include "core/messageboxes.h"
 #include <QMessageBox>
 #include <QRegularExpression>
 
@@ -57,7 +58,7 @@ bool MainWindow::installAPK(QString filename)
     if (adbTransferOk(output, exitedOk) && !pmAnsweredError(output) && pmAnsweredSuccess(output)
         && !output.contains(QLatin1String("Failure")))
         return true;
-    QMessageBox::critical(this, QString(), filename + QStringLiteral(" install failed.\nSee log."), QMessageBox::Ok);
+    Boxes::critical(this, QString(), filename + QStringLiteral(" install failed.\nSee log."), QMessageBox::Ok);
     return false;
 }
 
@@ -71,7 +72,7 @@ void MainWindow::sideload_Button_clicked()
                                                   QStringLiteral("APK files (*.apk);;All files (*)"));
     if (files.isEmpty())
         return;
-    if (QMessageBox::question(this, QStringLiteral("Install"), QStringLiteral("Install APKs?"),
+    if (Boxes::question(this, QStringLiteral("Install"), QStringLiteral("Install APKs?"),
                               QMessageBox::Yes | QMessageBox::No)
         != QMessageBox::Yes)
         return;
@@ -83,7 +84,7 @@ void MainWindow::sideload_Button_clicked()
         return;
     const QString &first = files.first();
     writeInstall(first.left(first.lastIndexOf(QLatin1Char('/'))));
-    QMessageBox::information(this, QString(), QStringLiteral("APK(s) installed.\nSee log for details."),
+    Boxes::information(this, QString(), QStringLiteral("APK(s) installed.\nSee log for details."),
                              QMessageBox::Ok);
 }
 
@@ -107,14 +108,14 @@ void MainWindow::uninstall_Button_clicked()
     qDebug() << package;
 
     if (package.isEmpty()) {
-        QMessageBox::critical(this, QString(), QStringLiteral("No file selected"), QMessageBox::Ok);
+        Boxes::critical(this, QString(), QStringLiteral("No file selected"), QMessageBox::Ok);
         return;
     }
     if (!is_package(package)) {
-        QMessageBox::critical(this, QString(), package + QStringLiteral(" not installed"), QMessageBox::Ok);
+        Boxes::critical(this, QString(), package + QStringLiteral(" not installed"), QMessageBox::Ok);
         return;
     }
-    if (QMessageBox::question(this, QStringLiteral("Uninstall"), QStringLiteral("Uninstall ") + package + QLatin1Char('?'),
+    if (Boxes::question(this, QStringLiteral("Uninstall"), QStringLiteral("Uninstall ") + package + QLatin1Char('?'),
                               QMessageBox::Yes | QMessageBox::No)
         != QMessageBox::Yes)
         return;
@@ -125,10 +126,10 @@ void MainWindow::uninstall_Button_clicked()
     bool exitedOk = false;
     const QString output = RunLongProcess(cmd, QStringLiteral("Uninstall APK"), &exitedOk);
     if (uninstallSucceeded(output, exitedOk)) {
-        QMessageBox::information(this, QString(), QStringLiteral("Uninstalled"), QMessageBox::Ok);
+        Boxes::information(this, QString(), QStringLiteral("Uninstalled"), QMessageBox::Ok);
         logfile(package + QStringLiteral(" uninstalled"));
     } else {
-        QMessageBox::critical(this, QString(), QStringLiteral("Uninstall failed"), QMessageBox::Ok);
+        Boxes::critical(this, QString(), QStringLiteral("Uninstall failed"), QMessageBox::Ok);
     }
 }
 
@@ -147,6 +148,6 @@ void MainWindow::on_actionGet_UID_from_APK_file_triggered()
         // package: name='org.example' versionCode='1' ...
         const QStringList parts = piece.split(QLatin1Char('\''));
         if (parts.size() > 1)
-            QMessageBox::information(this, QString(), parts.at(1), QMessageBox::Ok);
+            Boxes::information(this, QString(), parts.at(1), QMessageBox::Ok);
     }
 }

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include "core/messageboxes.h"
 #include <QMessageBox>
 
 namespace {
@@ -42,7 +43,7 @@ void runAppAction(MainWindow *window, const AppAction &action)
     QFile file(path);
     if (file.exists()) {
         if (!file.open(QIODevice::ReadOnly)) {
-            QMessageBox::critical(window, QStringLiteral("Error"), QStringLiteral("Cannot read vantrel.json."),
+            Boxes::critical(window, QStringLiteral("Error"), QStringLiteral("Cannot read vantrel.json."),
                                   QMessageBox::Ok);
             return;
         }
@@ -63,7 +64,7 @@ void runAppAction(MainWindow *window, const AppAction &action)
 
     const QString target = dialog.getPackage();
     if (target.isEmpty()) {
-        QMessageBox::critical(window, QStringLiteral("Error"), QStringLiteral("Invalid package name."),
+        Boxes::critical(window, QStringLiteral("Error"), QStringLiteral("Invalid package name."),
                               QMessageBox::Ok);
         return;
     }
@@ -73,7 +74,7 @@ void runAppAction(MainWindow *window, const AppAction &action)
     // am prints its failures in varying case ("Error:", "ERROR").
     if (output.contains(QLatin1String("error"), Qt::CaseInsensitive)) {
         qDebug() << "ADB command failed: " << output;
-        QMessageBox::warning(window, QStringLiteral("Warning"), action.warning, QMessageBox::Ok);
+        Boxes::warning(window, QStringLiteral("Warning"), action.warning, QMessageBox::Ok);
     }
     logfile(cmd);
     logfile(output);

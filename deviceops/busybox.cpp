@@ -7,6 +7,7 @@
 #include "core/process.h"
 #include "core/quoting.h"
 
+#include "core/messageboxes.h"
 #include <QMessageBox>
 
 namespace {
@@ -35,7 +36,7 @@ void reportInstallFailed(const QString &output)
 {
     logfile(QStringLiteral("busybox install failed "));
     logfile(output);
-    QMessageBox::critical(nullptr, QString(), QStringLiteral("busybox install failed. See log."), QMessageBox::Ok);
+    Boxes::critical(nullptr, QString(), QStringLiteral("busybox install failed. See log."), QMessageBox::Ok);
 }
 
 // Copies busybox into the tool folder, makes it executable and creates its
@@ -88,13 +89,13 @@ void MainWindow::on_actionReiinstall_Busybox_triggered()
     QString description;
     if (!validateDeviceSelection(description))
         return;
-    if (QMessageBox::question(this, QString(), QStringLiteral("Re-install Busybox?"),
+    if (Boxes::question(this, QString(), QStringLiteral("Re-install Busybox?"),
                               QMessageBox::Yes | QMessageBox::No)
         != QMessageBox::Yes)
         return;
     const vantrel::DeviceRemoval removed = vantrel::removeDeviceTree(getadb(), QStringLiteral("/data/local/tmp/vantrel"));
     if (removed.refused()) {
-        QMessageBox::critical(nullptr, QString(), QStringLiteral("Busybox installation failed."), QMessageBox::Ok);
+        Boxes::critical(nullptr, QString(), QStringLiteral("Busybox installation failed."), QMessageBox::Ok);
         return;
     }
     // What could not be removed is written over by the copy below.
@@ -104,5 +105,5 @@ void MainWindow::on_actionReiinstall_Busybox_triggered()
     if (!copyBusybox(this))
         return;
     busybox_permissions();
-    QMessageBox::information(this, QString(), QStringLiteral("Busybox re-installed."), QMessageBox::Ok);
+    Boxes::information(this, QString(), QStringLiteral("Busybox re-installed."), QMessageBox::Ok);
 }

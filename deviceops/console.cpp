@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QJsonObject>
+#include "core/messageboxes.h"
 #include <QMessageBox>
 #include <QTextStream>
 #include <QVariant>
@@ -30,7 +31,7 @@ bool launchBatch(MainWindow *window, const QString &path, const QStringList &lin
 {
     if (!vantrel::writeBatchFile(path, lines)) {
         logfile(QStringLiteral("error creating ") + name + QStringLiteral("!"));
-        QMessageBox::critical(window, QString(), QStringLiteral("Error creating bat file!"), QMessageBox::Ok);
+        Boxes::critical(window, QString(), QStringLiteral("Error creating bat file!"), QMessageBox::Ok);
         return false;
     }
     vantrel::startConsole(vantrel::toNativeSeparators(path));
@@ -101,7 +102,7 @@ void MainWindow::scpyButton_clicked()
     QFile saved(scriptsDir + QStringLiteral("scrcpy.txt"));
     if (saved.exists()) {
         if (!saved.open(QIODevice::ReadOnly | QIODevice::Text)) {
-            QMessageBox::information(nullptr, QStringLiteral("error"), saved.errorString(), QMessageBox::Ok);
+            Boxes::information(nullptr, QStringLiteral("error"), saved.errorString(), QMessageBox::Ok);
         } else {
             QTextStream in(&saved);
             in.setCodec("UTF-8");
@@ -128,7 +129,7 @@ void MainWindow::scpyButton_clicked()
     setProperty(lastMirroredRecord, QVariant());
     if (!vantrel::writeTextLines(scriptFile(scriptsDir, QStringLiteral("scrcpy.txt")), {arguments})) {
         logfile(QStringLiteral("error creating scrcpy.txt!"));
-        QMessageBox::critical(this, QString(), QStringLiteral("Error saving arguments!"), QMessageBox::Ok);
+        Boxes::critical(this, QString(), QStringLiteral("Error saving arguments!"), QMessageBox::Ok);
         return;
     }
     setProperty(lastMirroredRecord, thisRecord);

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QInputDialog>
+#include "core/messageboxes.h"
 #include <QMessageBox>
 #include <QProcess>
 #include <QSet>
@@ -112,7 +113,7 @@ void MainWindow::screenCap()
 
     const auto refuse = [this](const QString &text) {
         logfile(text);
-        QMessageBox::critical(this, QString(), text, QMessageBox::Ok);
+        Boxes::critical(this, QString(), text, QMessageBox::Ok);
     };
     // adb pulls into a folder when one stands there and writes a file of that
     // name otherwise: only an existing folder is a place to pull to.
@@ -142,7 +143,7 @@ void MainWindow::screenCap()
     // screencap is silent on success; even a warning means no usable picture.
     if (!captureOutput.isEmpty()) {
         logfile(captureOutput);
-        QMessageBox::critical(this, QString(), QStringLiteral("Screenshot failed: ") + captureOutput, QMessageBox::Ok);
+        Boxes::critical(this, QString(), QStringLiteral("Screenshot failed: ") + captureOutput, QMessageBox::Ok);
         return;
     }
 
@@ -182,7 +183,7 @@ void MainWindow::screenCap()
         const QString removeOutput = runProcess(remove);
         logfile(remove);
         logfile(removeOutput);
-        QMessageBox::information(this, QString(), QStringLiteral("Screenshot ") + fileName + QStringLiteral(" copied to ") + folder,
+        Boxes::information(this, QString(), QStringLiteral("Screenshot ") + fileName + QStringLiteral(" copied to ") + folder,
                                  QMessageBox::Ok);
         return;
     }
@@ -190,7 +191,7 @@ void MainWindow::screenCap()
     if (pulled.exists() || pulled.isSymLink())
         QFile::remove(localPath);
     logfile(QStringLiteral("Error: Pulled file does not exist at ") + localPath);
-    QMessageBox::critical(this, QString(), QStringLiteral("Failed to pull screenshot: File not found at ") + localPath,
+    Boxes::critical(this, QString(), QStringLiteral("Failed to pull screenshot: File not found at ") + localPath,
                           QMessageBox::Ok);
 }
 
@@ -202,7 +203,7 @@ void MainWindow::on_actionReboot_triggered()
         return;
     loadDeviceRecord(description);
 
-    if (QMessageBox::question(this, QStringLiteral("Reboot Device"), QStringLiteral("Reboot Device?"),
+    if (Boxes::question(this, QStringLiteral("Reboot Device"), QStringLiteral("Reboot Device?"),
                               QMessageBox::Yes | QMessageBox::No)
         != QMessageBox::Yes)
         return;

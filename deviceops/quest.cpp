@@ -12,6 +12,7 @@
 
 #include <QFileInfo>
 #include <QHash>
+#include "core/messageboxes.h"
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -384,7 +385,7 @@ void MainWindow::on_actionOculus_VR_triggered()
     const QString headsetReport = runProcess(getadb() + QStringLiteral(" shell dumpsys CompanionService | grep Battery"));
     const bool quest = !headsetReport.contains(QLatin1String("Can't find service: CompanionService"));
     if (!quest
-        && QMessageBox::question(this, QStringLiteral("Quest"), QStringLiteral("Not a Quest device. Proceed?"),
+        && Boxes::question(this, QStringLiteral("Quest"), QStringLiteral("Not a Quest device. Proceed?"),
                                  QMessageBox::Yes | QMessageBox::No)
             != QMessageBox::Yes)
         return;
@@ -402,7 +403,7 @@ void MainWindow::on_actionOculus_VR_triggered()
         break;
     case ConfigUpdate::KeptUnparsable:
         logfile(QStringLiteral("Invalid JSON format in quest.json, its text is kept in ") + keptAs);
-        QMessageBox::warning(this, QString(),
+        Boxes::warning(this, QString(),
                              QStringLiteral("The Quest settings file quest.json is damaged: the dialog shows the "
                                             "defaults, and the next save writes the file anew.\nIts old text is kept in ")
                                  + vantrel::toNativeSeparators(keptAs) + QLatin1Char('.'),
@@ -411,7 +412,7 @@ void MainWindow::on_actionOculus_VR_triggered()
     case ConfigUpdate::Unreadable:
         logfile(QStringLiteral("Failed to read quest.json"));
         mayWrite = false;
-        QMessageBox::warning(this, QString(),
+        Boxes::warning(this, QString(),
                              QStringLiteral("The Quest settings file quest.json cannot be read: the dialog shows the "
                                             "defaults, and your choices are not saved over it."),
                              QMessageBox::Ok);
@@ -420,7 +421,7 @@ void MainWindow::on_actionOculus_VR_triggered()
         logfile(QStringLiteral("Invalid JSON format in quest.json"));
         logfile(QStringLiteral("Failed to write ") + keptAs);
         mayWrite = false;
-        QMessageBox::warning(this, QString(),
+        Boxes::warning(this, QString(),
                              QStringLiteral("The Quest settings file quest.json is damaged, and its text cannot be "
                                             "kept: the dialog shows the defaults, and your choices are not saved "
                                             "over it."),
@@ -460,7 +461,7 @@ void MainWindow::on_actionOculus_VR_triggered()
                                                "chosen before.\nNothing was applied or saved now; press OK again once "
                                                "that has finished.");
         logfile(refused);
-        QMessageBox::critical(this, QString(), refused, QMessageBox::Ok);
+        Boxes::critical(this, QString(), refused, QMessageBox::Ok);
         return;
     }
     // Saved as chosen, before the headset is set: a later choice, on this
@@ -503,16 +504,16 @@ void MainWindow::on_actionOculus_VR_triggered()
         const QString others = values.size() > notAdjusted.size()
                                    ? QStringLiteral("\n\nThe others were adjusted. ") + notPersistent
                                    : QString();
-        QMessageBox::critical(this, QString(),
+        Boxes::critical(this, QString(),
                               failed + (notAsChosen.isEmpty() ? QString() : QStringLiteral("\n\n") + notAsChosenText)
                                   + others,
                               QMessageBox::Ok);
     } else if (!notAsChosen.isEmpty()) {
         const QString others =
             commands.isEmpty() ? QString() : QStringLiteral("\n\nThe others were adjusted. ") + notPersistent;
-        QMessageBox::warning(this, QString(), notAsChosenText + others, QMessageBox::Ok);
+        Boxes::warning(this, QString(), notAsChosenText + others, QMessageBox::Ok);
     } else if (!commands.isEmpty()) {
-        QMessageBox::information(this, QString(), QStringLiteral("Values adjusted.\n\n") + notPersistent,
+        Boxes::information(this, QString(), QStringLiteral("Values adjusted.\n\n") + notPersistent,
                                  QMessageBox::Ok);
     }
 }

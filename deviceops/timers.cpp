@@ -8,6 +8,7 @@
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/actiondevice.h"
 
+#include "core/messageboxes.h"
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QSet>
@@ -131,7 +132,7 @@ void MainWindow::pushTimers_clicked()
                                 + QStringLiteral(" are still being read or set by Edit Timers.\nNothing was changed "
                                                  "now; try again once that has finished.");
         logfile(refused);
-        QMessageBox::critical(this, QString(), refused, QMessageBox::Ok);
+        Boxes::critical(this, QString(), refused, QMessageBox::Ok);
         return;
     }
     devicesBeingSet.insert(adb);
@@ -147,7 +148,7 @@ void MainWindow::pushTimers_clicked()
     const AndroidRelease release = readAndroidRelease(releaseOutput, exitedOk, record.description);
     if (!release.known) {
         logfile(release.problem);
-        QMessageBox::critical(this, QString(), release.problem, QMessageBox::Ok);
+        Boxes::critical(this, QString(), release.problem, QMessageBox::Ok);
         return;
     }
     const int version = release.version;
@@ -172,12 +173,12 @@ void MainWindow::pushTimers_clicked()
     const bool sleepWritten = writeValue(getadb() + writeSleepCommand(version, sleep), sleep);
     const bool screenWritten = writeValue(getadb() + writeScreenCommand(screen), screen);
     if (sleepWritten && screenWritten) {
-        QMessageBox::information(this, QString(), QStringLiteral("Sleep/Screensaver values adjusted"), QMessageBox::Ok);
+        Boxes::information(this, QString(), QStringLiteral("Sleep/Screensaver values adjusted"), QMessageBox::Ok);
         return;
     }
     const QString failed = !sleepWritten && !screenWritten ? QStringLiteral("Sleep/Screensaver values not adjusted")
         : !sleepWritten                                     ? QStringLiteral("Sleep value not adjusted")
                                                             : QStringLiteral("Screensaver value not adjusted");
     logfile(failed);
-    QMessageBox::critical(this, QString(), failed, QMessageBox::Ok);
+    Boxes::critical(this, QString(), failed, QMessageBox::Ok);
 }

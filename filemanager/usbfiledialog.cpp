@@ -9,6 +9,7 @@
 #include "filemanager/fmshared.h"
 
 #include <QLoggingCategory>
+#include "core/messageboxes.h"
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -260,7 +261,7 @@ void usbfileDialog::on_goButton_clicked()
 {
     const QString typed = ui->customdir->text();
     if (!typed.isEmpty() && !typed.startsWith(QLatin1Char('/'))) {
-        QMessageBox::critical(this, QString(), typed + QStringLiteral(" :Directory not found."), QMessageBox::Ok);
+        Boxes::critical(this, QString(), typed + QStringLiteral(" :Directory not found."), QMessageBox::Ok);
         return;
     }
     const bool kodiFound = !kodiDataPath.isEmpty() && is_directory(kodiDataPath);
@@ -286,7 +287,7 @@ void usbfileDialog::on_goButton_clicked()
         else
             setPath1(target);
     } else {
-        QMessageBox::critical(this, QString(), target + QStringLiteral(" :Directory not found."), QMessageBox::Ok);
+        Boxes::critical(this, QString(), target + QStringLiteral(" :Directory not found."), QMessageBox::Ok);
     }
 }
 
@@ -404,7 +405,7 @@ bool usbfileDialog::refuseInexact(const QList<QListWidgetItem *> &items)
             ": this name holds bytes that are not UTF-8 text. vantrel cannot give it to the device exactly, "
             "so it leaves this entry alone.");
         logfile(text);
-        QMessageBox::critical(this, QString(), text, QMessageBox::Ok);
+        Boxes::critical(this, QString(), text, QMessageBox::Ok);
         return true;
     }
     return false;

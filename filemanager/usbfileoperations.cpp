@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QInputDialog>
+#include "core/messageboxes.h"
 #include <QMessageBox>
 #include <QRegularExpression>
 
@@ -37,7 +38,7 @@ void refuseFileName(QWidget *parent, const QString &name)
     const QString text = QStringLiteral("Cannot use \"") + name
                          + QStringLiteral("\" as a file name. A name may not be empty or hold \"/\", \"\\\" or \"..\".");
     logfile(text);
-    QMessageBox::critical(parent, QString(), text, QMessageBox::Ok);
+    Boxes::critical(parent, QString(), text, QMessageBox::Ok);
 }
 
 // A name typed for a new folder: mkdir -p makes every part of it, so a ".."
@@ -52,7 +53,7 @@ void refuseFolderName(QWidget *parent, const QString &name)
     const QString text = QStringLiteral("Cannot use \"") + name
                          + QStringLiteral("\" as a folder name. A name may not hold a \"..\" part.");
     logfile(text);
-    QMessageBox::critical(parent, QString(), text, QMessageBox::Ok);
+    Boxes::critical(parent, QString(), text, QMessageBox::Ok);
 }
 
 // adb's error lines echo both paths, so "pulled" may come from a name.
@@ -89,7 +90,7 @@ void refuseNewName(QWidget *parent, const QString &name)
     const QString text = QStringLiteral("Cannot use \"") + name
                          + QStringLiteral("\" as a new name. A name may not hold \"/\" or be \".\" or \"..\".");
     logfile(text);
-    QMessageBox::critical(parent, QString(), text, QMessageBox::Ok);
+    Boxes::critical(parent, QString(), text, QMessageBox::Ok);
 }
 
 const QString notConfirmed = QStringLiteral("The device did not confirm that the command finished.");
@@ -116,7 +117,7 @@ QString askText(QWidget *parent, const QString &label, bool *ok)
 
 bool askSave(QWidget *parent, const QString &what)
 {
-    return QMessageBox::question(parent, QStringLiteral("Save"), QStringLiteral("Save ") + what + QLatin1Char('?'),
+    return Boxes::question(parent, QStringLiteral("Save"), QStringLiteral("Save ") + what + QLatin1Char('?'),
                                  QMessageBox::Yes | QMessageBox::No)
            != QMessageBox::No;
 }
@@ -210,7 +211,7 @@ QString usbfileDialog::placeClash(const QString &item, const QString &targetFold
 QMessageBox::StandardButton usbfileDialog::askOverwrite(const QString &name, const QString &kept,
                                                         QMessageBox::StandardButtons buttons)
 {
-    const auto answer = QMessageBox::question(
+    const auto answer = Boxes::question(
         this, QString(), QStringLiteral("File %1 already exists. Overwrite?").arg(name), buttons);
     if (answer == QMessageBox::No)
         logfile(kept + QStringLiteral(" not overwritten."));
@@ -221,7 +222,7 @@ void usbfileDialog::reportRefusal(const QString &what, const QString &output)
 {
     logfile(what);
     const QString said = output.trimmed();
-    QMessageBox::critical(this, QString(), said.isEmpty() ? what : what + QLatin1Char('\n') + said,
+    Boxes::critical(this, QString(), said.isEmpty() ? what : what + QLatin1Char('\n') + said,
                           QMessageBox::Ok);
 }
 
@@ -234,7 +235,7 @@ void usbfileDialog::reportTextKept(const QString &devicePath, const QString &loc
                    + localCopy + QStringLiteral(" until vantrel quits.\n");
     if (!localBackup.isEmpty())
         text += QStringLiteral("The text from before the edit is kept in ") + localBackup + QStringLiteral(".\n");
-    QMessageBox::critical(this, QString(), text + output, QMessageBox::Ok);
+    Boxes::critical(this, QString(), text + output, QMessageBox::Ok);
 }
 
 bool usbfileDialog::collectSelection(QStringList &paths)
@@ -256,7 +257,7 @@ void usbfileDialog::on_delButton_clicked()
         return;
     if (!paths.isEmpty())
         activeDirectory() = folderPart(paths.first());
-    if (QMessageBox::question(this, QString(), QStringLiteral("Delete files(s)?"), QMessageBox::Yes | QMessageBox::No)
+    if (Boxes::question(this, QString(), QStringLiteral("Delete files(s)?"), QMessageBox::Yes | QMessageBox::No)
         == QMessageBox::No)
         return;
 
@@ -274,7 +275,7 @@ void usbfileDialog::on_delButton_clicked()
             if (silentEnd)
                 logfile(notConfirmed);
             logfile(QStringLiteral("Deletion failed"));
-            QMessageBox::critical(this, QString(), path + QStringLiteral(":deletion failed"), QMessageBox::Ok);
+            Boxes::critical(this, QString(), path + QStringLiteral(":deletion failed"), QMessageBox::Ok);
             anyFailed = true;
         } else {
             logfile(path + QStringLiteral(":deletion succeeded"));
@@ -282,7 +283,7 @@ void usbfileDialog::on_delButton_clicked()
     }
     reloadPanes();
     if (anyFailed)
-        QMessageBox::critical(this, QString(), QStringLiteral("Delete(s) failed. See log."), QMessageBox::Ok);
+        Boxes::critical(this, QString(), QStringLiteral("Delete(s) failed. See log."), QMessageBox::Ok);
 }
 
 void usbfileDialog::on_copyButton_clicked()
@@ -303,7 +304,7 @@ void usbfileDialog::copyOrMove(bool move)
     const QString target = activePane ? current_directory2 : current_directory1;
     activeDirectory() = folderPart(paths.first());
     const QString verb = move ? QStringLiteral("Move") : QStringLiteral("Copy");
-    if (QMessageBox::question(this, QString(), verb + QStringLiteral(" item(s)?"), QMessageBox::Yes | QMessageBox::No)
+    if (Boxes::question(this, QString(), verb + QStringLiteral(" item(s)?"), QMessageBox::Yes | QMessageBox::No)
         == QMessageBox::No)
         return;
     transferItems(paths, target, move, true);
@@ -357,7 +358,7 @@ void usbfileDialog::transferItems(const QStringList &items, const QString &targe
             QString text = item + QLatin1Char(' ') + verb + QStringLiteral(" failed");
             if (!why.isEmpty())
                 text += QLatin1Char('\n') + why;
-            QMessageBox::critical(this, QString(), text, QMessageBox::Ok);
+            Boxes::critical(this, QString(), text, QMessageBox::Ok);
             anyFailed = true;
         };
 
@@ -439,9 +440,9 @@ void usbfileDialog::transferItems(const QStringList &items, const QString &targe
         }
     }
     if (anyFailed)
-        QMessageBox::critical(this, QString(), verb + QStringLiteral("(s) failed. See log."), QMessageBox::Ok);
+        Boxes::critical(this, QString(), verb + QStringLiteral("(s) failed. See log."), QMessageBox::Ok);
     else if (notOverwritten && !cancelled)
-        QMessageBox::information(this, QString(),
+        Boxes::information(this, QString(),
                                  verb + QStringLiteral(" complete. Some files were not overwritten. See log."),
                                  QMessageBox::Ok);
     reloadPanes();
@@ -484,10 +485,10 @@ bool usbfileDialog::everyFolderRead(const QString &folder)
 void usbfileDialog::on_pullButton_clicked()
 {
     if (pullFolder.isEmpty() || !QFileInfo(pullFolder).isDir()) {
-        QMessageBox::critical(this, QString(), QStringLiteral("Pull destination does not exist"), QMessageBox::Ok);
+        Boxes::critical(this, QString(), QStringLiteral("Pull destination does not exist"), QMessageBox::Ok);
         return;
     }
-    if (QMessageBox::question(this, QString(), QStringLiteral("Pull file(s)?"), QMessageBox::Yes | QMessageBox::No)
+    if (Boxes::question(this, QString(), QStringLiteral("Pull file(s)?"), QMessageBox::Yes | QMessageBox::No)
         == QMessageBox::No)
         return;
     QStringList paths;
@@ -554,7 +555,7 @@ void usbfileDialog::on_pullButton_clicked()
             logfile(pullCommand);
             logfile(pulled);
             logfile(QStringLiteral("Error: no temporary folder: ") + made);
-            QMessageBox::critical(this, QString(), QStringLiteral("Error(s). See log"), QMessageBox::Ok);
+            Boxes::critical(this, QString(), QStringLiteral("Error(s). See log"), QMessageBox::Ok);
             return;
         }
         const QString tmpPath = tmpFolder + QLatin1Char('/') + base;
@@ -578,7 +579,7 @@ void usbfileDialog::on_pullButton_clicked()
                      &silentEnd)) {
             logfile(QStringLiteral("Error: ") + (silentEnd ? notConfirmed : copied));
             removeTmp();
-            QMessageBox::critical(this, QString(), QStringLiteral("Error(s). See log"), QMessageBox::Ok);
+            Boxes::critical(this, QString(), QStringLiteral("Error(s). See log"), QMessageBox::Ok);
             return;
         }
         // On the program's own folder: chmod follows no link below it, so a
@@ -599,17 +600,17 @@ void usbfileDialog::on_pullButton_clicked()
     }
 
     if (errors > 0)
-        QMessageBox::critical(this, QString(), QStringLiteral("Error(s). See log"), QMessageBox::Ok);
+        Boxes::critical(this, QString(), QStringLiteral("Error(s). See log"), QMessageBox::Ok);
     else if (incomplete)
-        QMessageBox::critical(this, QString(),
+        Boxes::critical(this, QString(),
                               QStringLiteral("Pull(s) incomplete: some folders could not be read. See log."),
                               QMessageBox::Ok);
     else if (notOverwritten)
-        QMessageBox::information(this, QString(),
+        Boxes::information(this, QString(),
                                  QStringLiteral("Pull(s) complete. Some files were not overwritten. See log."),
                                  QMessageBox::Ok);
     else
-        QMessageBox::information(this, QString(), QStringLiteral("Pull(s) complete. See log."), QMessageBox::Ok);
+        Boxes::information(this, QString(), QStringLiteral("Pull(s) complete. See log."), QMessageBox::Ok);
     ui->usblistWidget1->clearSelection();
     ui->usblistWidget2->clearSelection();
     reloadPanes();
@@ -642,7 +643,7 @@ void usbfileDialog::on_renameButton_clicked()
     if (!collectSelection(paths))
         return;
     if (paths.count() != 1) {
-        QMessageBox::critical(this, QString(), QStringLiteral("Must select 1 item only"), QMessageBox::Ok);
+        Boxes::critical(this, QString(), QStringLiteral("Must select 1 item only"), QMessageBox::Ok);
         return;
     }
     bool ok = false;
@@ -708,7 +709,7 @@ void usbfileDialog::editRemoteFile(const QString &path, const QString &folder)
     const QString folderTest = runProcess(
         shellCommand(QStringLiteral("if test -d ") + shellWord(path) + QStringLiteral(" ; then echo 'true' ; fi")));
     if (folderTest.contains(QLatin1String("true"))) {
-        QMessageBox::critical(this, QString(), QStringLiteral("Can't edit directory ") + path, QMessageBox::Ok);
+        Boxes::critical(this, QString(), QStringLiteral("Can't edit directory ") + path, QMessageBox::Ok);
         return;
     }
 
@@ -720,7 +721,7 @@ void usbfileDialog::editRemoteFile(const QString &path, const QString &folder)
     if (!vantrel::hostAcceptsFileName(base)) {
         const QString refused = notAHostFileName(path);
         logfile(refused);
-        QMessageBox::critical(this, QString(), refused, QMessageBox::Ok);
+        Boxes::critical(this, QString(), refused, QMessageBox::Ok);
         return;
     }
     EditCopy copy;
@@ -728,7 +729,7 @@ void usbfileDialog::editRemoteFile(const QString &path, const QString &folder)
         const QString why = QStringLiteral("Cannot create a folder for the edit in ") + fmScriptsDir;
         logfile(QStringLiteral("edit failed"));
         logfile(why);
-        QMessageBox::critical(this, QString(), QStringLiteral("Exit failed ") + why, QMessageBox::Ok);
+        Boxes::critical(this, QString(), QStringLiteral("Exit failed ") + why, QMessageBox::Ok);
         return;
     }
     const QString localCopy = copy.path();
@@ -739,7 +740,7 @@ void usbfileDialog::editRemoteFile(const QString &path, const QString &folder)
     if (!adbTransferOk(pulled, ok) || !pulled.contains(QLatin1String("bytes"))) {
         logfile(QStringLiteral("edit failed"));
         logfile(pulled);
-        QMessageBox::critical(this, QString(), QStringLiteral("Exit failed ") + pulled, QMessageBox::Ok);
+        Boxes::critical(this, QString(), QStringLiteral("Exit failed ") + pulled, QMessageBox::Ok);
         copy.remove();
         return;
     }
@@ -767,7 +768,7 @@ void usbfileDialog::editRemoteFile(const QString &path, const QString &folder)
             problem += QStringLiteral("\nThe text from before the edit could not be kept in ") + localBackup
                        + QLatin1Char('.');
         logfile(problem);
-        QMessageBox::critical(this, QString(), problem, QMessageBox::Ok);
+        Boxes::critical(this, QString(), problem, QMessageBox::Ok);
         reloadPanes();
         return;
     }
@@ -791,7 +792,7 @@ void usbfileDialog::editRemoteFile(const QString &path, const QString &folder)
         logfile(QStringLiteral("edit backup push failed: ") + path + QStringLiteral(".bak"));
         logfile(command);
         logfile(backedUp);
-        QMessageBox::critical(this, QString(),
+        Boxes::critical(this, QString(),
                               base + QStringLiteral(" saved; its backup ") + base
                                   + QStringLiteral(".bak was not written. The text from before the edit is kept in ")
                                   + localBackup + QStringLiteral(" until vantrel quits. See log."),
@@ -826,7 +827,7 @@ void usbfileDialog::newTextFile()
                                       + QStringLiteral(". Nothing was written.");
         logfile(why);
         logfile(checked);
-        QMessageBox::critical(this, QString(), why, QMessageBox::Ok);
+        Boxes::critical(this, QString(), why, QMessageBox::Ok);
         return;
     }
     if (kinds.at(0) == EntryKind::File
@@ -847,7 +848,7 @@ void usbfileDialog::newTextFile()
     if (!made || !editor.writeFile(localCopy)) {
         const QString problem = QStringLiteral("Problem writing ") + localCopy + QStringLiteral(". Nothing was pushed.");
         logfile(problem);
-        QMessageBox::critical(this, QString(), problem, QMessageBox::Ok);
+        Boxes::critical(this, QString(), problem, QMessageBox::Ok);
         copy.remove();
         return;
     }
@@ -887,7 +888,7 @@ void usbfileDialog::userpush(QStringList filenames)
             if (overFolder != info.isDir()) {
                 const QString why = kindClash(deviceTarget, overFolder);
                 logfile(why);
-                QMessageBox::critical(this, QString(), why, QMessageBox::Ok);
+                Boxes::critical(this, QString(), why, QMessageBox::Ok);
                 anyFailed = true;
                 continue;
             }
@@ -912,5 +913,5 @@ void usbfileDialog::userpush(QStringList filenames)
     }
     reloadPanes();
     if (anyFailed)
-        QMessageBox::critical(this, QString(), QStringLiteral("File(s) not pushed. See log."), QMessageBox::Ok);
+        Boxes::critical(this, QString(), QStringLiteral("File(s) not pushed. See log."), QMessageBox::Ok);
 }

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include "core/messageboxes.h"
 #include <QMessageBox>
 
 namespace {
@@ -23,7 +24,7 @@ const QString internalVolume = QStringLiteral("/sdcard");
 
 void refuse(QWidget *parent, const QString &text, const QString &logLine)
 {
-    QMessageBox::critical(parent, QString(), text, QMessageBox::Ok);
+    Boxes::critical(parent, QString(), text, QMessageBox::Ok);
     logfile(logLine);
 }
 
@@ -131,7 +132,7 @@ void MainWindow::backupButton_clicked()
                    + links.join(QStringLiteral(", ")));
         return;
     }
-    if (QMessageBox::question(this, QStringLiteral("Backup"),
+    if (Boxes::question(this, QStringLiteral("Backup"),
                               QStringLiteral("Backup to ") + folder + QStringLiteral(" for ") + address + QLatin1Char('?'),
                               QMessageBox::Yes | QMessageBox::No)
         != QMessageBox::Yes)
@@ -156,7 +157,7 @@ void MainWindow::backupButton_clicked()
         return;
     }
     if (!walk.outwardLinks.isEmpty()
-        && QMessageBox::question(this, QStringLiteral("Backup"),
+        && Boxes::question(this, QStringLiteral("Backup"),
                                  QStringLiteral("Kodi's data on ") + address
                                      + QStringLiteral(" holds links that lead out of it:\n")
                                      + walk.outwardLinks.join(QLatin1Char('\n'))
@@ -196,7 +197,7 @@ void MainWindow::backupButton_clicked()
     }
     if (!moveBackupStage(stage, folder, &why)) {
         logfile(address + QStringLiteral(": Error: Backup failed: ") + why);
-        QMessageBox::critical(this, QString(),
+        Boxes::critical(this, QString(),
                               QStringLiteral("Backup failed for ") + address + QStringLiteral(": the new backup is in ")
                                   + vantrel::toNativeSeparators(stage) + QStringLiteral(", the older one stays in ")
                                   + folder + QStringLiteral(". See log."),
@@ -213,7 +214,7 @@ void MainWindow::backupButton_clicked()
                    + walk.unreadable.join(QStringLiteral(", ")));
         return;
     }
-    QMessageBox::information(this, QString(), QStringLiteral("Backup complete for ") + address, QMessageBox::Ok);
+    Boxes::information(this, QString(), QStringLiteral("Backup complete for ") + address, QMessageBox::Ok);
     logfile(QStringLiteral("Backup completed successfully for ") + address);
 }
 
@@ -241,13 +242,13 @@ void MainWindow::restoreButton_clicked()
         // folder removed. Go on as without the file.
         logfile(address + QStringLiteral(": xbmc_env.properties names no Kodi package folder, not used for the restore: ")
                 + redirect.content);
-        QMessageBox::warning(this, QStringLiteral("xbmc properties"),
+        Boxes::warning(this, QStringLiteral("xbmc properties"),
                              QStringLiteral("xbmc_env.properties file found on ") + address + QStringLiteral(" names ")
                                  + redirect.content.mid(redirect.content.indexOf(QLatin1Char('=')) + 1)
                                  + QStringLiteral(", which is not a Kodi data folder.\nThe restore does not use its folder."),
                              QMessageBox::Ok);
     } else if (redirect.present) {
-        const QMessageBox::StandardButton answer = QMessageBox::question(
+        const QMessageBox::StandardButton answer = Boxes::question(
             this, QStringLiteral("xbmc properties"),
             QStringLiteral("xbmc_env.properties file found on ") + address + QStringLiteral(".\nIt names ")
                 + redirectBase + QStringLiteral(".\nUse its values?"),
@@ -323,7 +324,7 @@ void MainWindow::restoreButton_clicked()
                address + QStringLiteral(": Error: Invalid backup. Links in it: ") + links.join(QStringLiteral(", ")));
         return;
     }
-    if (QMessageBox::question(this, QStringLiteral("Restore"),
+    if (Boxes::question(this, QStringLiteral("Restore"),
                               QStringLiteral("Restore this backup to ") + address
                                   + QStringLiteral("? This will overwrite existing Kodi data."),
                               QMessageBox::Yes | QMessageBox::No)
@@ -380,6 +381,6 @@ void MainWindow::restoreButton_clicked()
     }
 
     writeBackup(folder);
-    QMessageBox::information(this, QString(), QStringLiteral("Restore complete for ") + address, QMessageBox::Ok);
+    Boxes::information(this, QString(), QStringLiteral("Restore complete for ") + address, QMessageBox::Ok);
     logfile(QStringLiteral("Restore completed successfully for ") + address);
 }

@@ -7,6 +7,7 @@
 #include "kodi/listchoice.h"
 
 #include <QFile>
+#include "core/messageboxes.h"
 #include <QMessageBox>
 #include <QTextStream>
 
@@ -38,7 +39,7 @@ void backupDialog::fillPartitions(const QString &adb, const QString &dataRoot)
 
     QFile work(backupWorkDir + QStringLiteral("temp.txt"));
     if (!work.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        QMessageBox::critical(this, QString(), QStringLiteral("Error creating file!"), QMessageBox::Ok);
+        Boxes::critical(this, QString(), QStringLiteral("Error creating file!"), QMessageBox::Ok);
         return;
     }
     {
@@ -49,7 +50,7 @@ void backupDialog::fillPartitions(const QString &adb, const QString &dataRoot)
     work.close();
 
     if (!work.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        QMessageBox::critical(nullptr, QString(), QStringLiteral("Error reading file!"), QMessageBox::Ok);
+        Boxes::critical(nullptr, QString(), QStringLiteral("Error reading file!"), QMessageBox::Ok);
         return;
     }
     ui->listDirectories_backup->addItem(internalRoot);

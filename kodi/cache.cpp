@@ -10,6 +10,7 @@
 #include "kodi/location.h"
 
 #include <QFile>
+#include "core/messageboxes.h"
 #include <QMessageBox>
 
 namespace {
@@ -28,7 +29,7 @@ void MainWindow::cacheButton_clicked()
     const QString listData = adb + QStringLiteral(" shell ls ") + vantrel::shellWord(dataDir);
 
     if (runProcess(listData).contains(noSuchFile)) {
-        QMessageBox::critical(this, QString(), QStringLiteral("Cache folder missing. Run Kodi to create it."),
+        Boxes::critical(this, QString(), QStringLiteral("Cache folder missing. Run Kodi to create it."),
                               QMessageBox::Ok);
         return;
     }
@@ -46,7 +47,7 @@ void MainWindow::cacheButton_clicked()
 
     logfile(QStringLiteral("write advancedsettings.xml"));
     if (runProcess(listData).contains(noSuchFile)) {
-        QMessageBox::critical(this, QString(), QStringLiteral("Destination path missing"), QMessageBox::Ok);
+        Boxes::critical(this, QString(), QStringLiteral("Destination path missing"), QMessageBox::Ok);
         return;
     }
 
@@ -58,7 +59,7 @@ void MainWindow::cacheButton_clicked()
     bool backedUp = false;
     if (!listing.contains(noSuchFile)) {
         logfile(QStringLiteral("advancedsettings.xml exists"));
-        if (QMessageBox::question(this, QStringLiteral("XML"),
+        if (Boxes::question(this, QStringLiteral("XML"),
                                   QStringLiteral("advancedsettings.xml exists. Overwrite?\n(will backup original)"),
                                   QMessageBox::Yes | QMessageBox::No)
             == QMessageBox::No) {
@@ -76,7 +77,7 @@ void MainWindow::cacheButton_clicked()
         QString words;
         if (!finishProven(copied, &words) || !words.trimmed().isEmpty()) {
             logfile(QStringLiteral("backup of advancedsettings.xml failed: ") + copied);
-            QMessageBox::critical(this, QString(),
+            Boxes::critical(this, QString(),
                                   QStringLiteral("advancedsettings.xml could not be backed up, so it was not "
                                                  "overwritten: the original is kept. See log."),
                                   QMessageBox::Ok);
@@ -92,7 +93,7 @@ void MainWindow::cacheButton_clicked()
     if (!local.open(QIODevice::WriteOnly | QIODevice::Truncate) || local.write(bytes) != bytes.size()
         || !local.flush()) {
         logfile(QStringLiteral("error creating advancedsettings.xml."));
-        QMessageBox::critical(this, QString(), QStringLiteral("Unknown error creating xml file!"), QMessageBox::Ok);
+        Boxes::critical(this, QString(), QStringLiteral("Unknown error creating xml file!"), QMessageBox::Ok);
         return;
     }
     local.close();
@@ -102,14 +103,14 @@ void MainWindow::cacheButton_clicked()
                                           + vantrel::quoteArg(deviceFile),
                                       &exited);
     if (adbTransferOk(pushed, exited) && pushed.contains(QLatin1String("bytes"))) {
-        QMessageBox::information(this, QString(), QStringLiteral("advancedsettings.xml written"), QMessageBox::Ok);
+        Boxes::information(this, QString(), QStringLiteral("advancedsettings.xml written"), QMessageBox::Ok);
         return;
     }
     logfile(pushed);
     logfile(QStringLiteral("error pushing xml script to device!"));
     const QString missing =
         backedUp ? putBackAfterFailedPush(adb, deviceFile, deviceFile + QStringLiteral(".old")) : QString();
-    QMessageBox::critical(this, QString(),
+    Boxes::critical(this, QString(),
                           missing.isEmpty() ? QStringLiteral("Error pushing xml from PC to device!")
                                             : QStringLiteral("Error pushing xml from PC to device!\n") + missing
                                                   + QStringLiteral(" The new settings are in ")

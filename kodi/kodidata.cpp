@@ -10,6 +10,7 @@
 #include "kodi/dataDialog.h"
 #include "kodi/location.h"
 
+#include "core/messageboxes.h"
 #include <QMessageBox>
 #include <QRegularExpression>
 
@@ -61,7 +62,7 @@ bool movesElsewhere(QWidget *parent, const QString &adb, const MovePaths &paths)
     if (answer == QLatin1String("same")) {
         logfile(QStringLiteral("Data move: ") + paths.destination + QStringLiteral(" is the folder ") + paths.source
                 + QStringLiteral(", nothing moved"));
-        QMessageBox::critical(parent, QString(),
+        Boxes::critical(parent, QString(),
                               QStringLiteral("Kodi's data already lives in ") + paths.destination
                                   + QStringLiteral(": it is the same folder as ") + paths.source
                                   + QStringLiteral(". Nothing was moved."),
@@ -70,7 +71,7 @@ bool movesElsewhere(QWidget *parent, const QString &adb, const MovePaths &paths)
     }
     logfile(QStringLiteral("Data move: cannot compare ") + paths.source + QStringLiteral(" with ") + paths.destination
             + QStringLiteral(": ") + answer);
-    QMessageBox::critical(parent, QString(),
+    Boxes::critical(parent, QString(),
                           QStringLiteral("Could not tell whether ") + paths.destination
                               + QStringLiteral(" is the folder Kodi's data lives in. Nothing was moved. See log."),
                           QMessageBox::Ok);
@@ -106,7 +107,7 @@ void MainWindow::mvdataButton_clicked()
 
     const QStringList volumes = listStorageVolumes(adb);
     if (volumes.isEmpty()) {
-        QMessageBox::critical(this, QString(), QStringLiteral("No external devices found"), QMessageBox::Ok);
+        Boxes::critical(this, QString(), QStringLiteral("No external devices found"), QMessageBox::Ok);
         return;
     }
     dataDialog dialog(this);
@@ -117,7 +118,7 @@ void MainWindow::mvdataButton_clicked()
     const QString volume = withRootSlashes(dialog.getPartition());
     const int operation = dialog.getOperation();
     if (operation != 1 && operation != 2) {
-        QMessageBox::information(this, QString(), QStringLiteral("Moving thumbnails is not available."),
+        Boxes::information(this, QString(), QStringLiteral("Moving thumbnails is not available."),
                                  QMessageBox::Ok);
         return;
     }
@@ -128,7 +129,7 @@ void MainWindow::mvdataButton_clicked()
     const bool scoped = isScoped(&answered);
     if (!answered) {
         logfile(QStringLiteral("Data move: no answer to the scoped storage check, nothing moved"));
-        QMessageBox::critical(this, QString(),
+        Boxes::critical(this, QString(),
                               QStringLiteral("Data move failed: the device did not say whether it uses scoped storage. "
                                              "Nothing was moved."),
                               QMessageBox::Ok);
@@ -138,7 +139,7 @@ void MainWindow::mvdataButton_clicked()
     const QString sourceData = paths.source + QStringLiteral("/files/.kodi");
     const QString destinationData = paths.destination + QStringLiteral("/files/.kodi");
     if (!runFoundOk(adb + QStringLiteral(" shell ls ") + vantrel::shellWord(sourceData))) {
-        QMessageBox::critical(this, QString(), QStringLiteral("Kodi's files not found at ") + paths.source,
+        Boxes::critical(this, QString(), QStringLiteral("Kodi's files not found at ") + paths.source,
                               QMessageBox::Ok);
         logfile(QStringLiteral("Data move: files not found at ") + paths.source);
         return;
@@ -146,7 +147,7 @@ void MainWindow::mvdataButton_clicked()
     if (!movesElsewhere(this, adb, paths))
         return;
     if (runFoundOk(adb + QStringLiteral(" shell ls ") + vantrel::shellWord(destinationData))) {
-        if (QMessageBox::question(this, QString(), QStringLiteral("Kodi data already exists. Overwrite?"),
+        if (Boxes::question(this, QString(), QStringLiteral("Kodi data already exists. Overwrite?"),
                                   QMessageBox::Yes | QMessageBox::No)
             != QMessageBox::Yes)
             return;
@@ -156,7 +157,7 @@ void MainWindow::mvdataButton_clicked()
                 return RunLongProcess(command, QStringLiteral("Preparing target"), ok);
             });
         if (prepared.refused()) {
-            QMessageBox::critical(this, QString(),
+            Boxes::critical(this, QString(),
                                   QStringLiteral("Could not erase ") + paths.destination + QStringLiteral(". See log."),
                                   QMessageBox::Ok);
             return;
@@ -180,7 +181,7 @@ void MainWindow::mvdataButton_clicked()
     if (!copyExited || !finishProven(copyOutput, &copyWords) || !copyWords.trimmed().isEmpty()
         || !runProcessOk(adb + QStringLiteral(" shell test -e ") + vantrel::shellWord(destinationData))
         || !listsUserdata(adb, destinationData)) {
-        QMessageBox::critical(this, QString(), QStringLiteral("File copy failed. See log."), QMessageBox::Ok);
+        Boxes::critical(this, QString(), QStringLiteral("File copy failed. See log."), QMessageBox::Ok);
         logfile(QStringLiteral("Data move: copy failed: ")
                 + (copyOutput.trimmed().isEmpty() ? QStringLiteral("the device did not say the copy finished")
                                                   : copyOutput));
@@ -198,7 +199,7 @@ void MainWindow::mvdataButton_clicked()
     if (!redirectFailure.isEmpty()) {
         logfile(QStringLiteral("ERROR: ") + redirectFailure);
         // Kodi is not pointed at the copy: erasing the source now would leave it without data.
-        QMessageBox::critical(this, QString(),
+        Boxes::critical(this, QString(),
                               QStringLiteral("Kodi could not be pointed at ") + paths.destination
                                   + QStringLiteral(". The data stays at ") + paths.source + QStringLiteral(". See log."),
                               QMessageBox::Ok);
@@ -206,7 +207,7 @@ void MainWindow::mvdataButton_clicked()
     }
 
     QString message = QStringLiteral("Data copy complete");
-    if (QMessageBox::question(this, QString(), QStringLiteral("Erase ") + paths.eraseTarget + QLatin1Char('?'),
+    if (Boxes::question(this, QString(), QStringLiteral("Erase ") + paths.eraseTarget + QLatin1Char('?'),
                               QMessageBox::Yes | QMessageBox::No)
         == QMessageBox::Yes) {
         const vantrel::DeviceRemoval erased =
@@ -224,7 +225,7 @@ void MainWindow::mvdataButton_clicked()
                     + (erased.refused() ? erased.refusal
                        : unanswered     ? QStringLiteral("the device did not say the erase finished")
                                         : erased.output));
-            QMessageBox::critical(this, QString(),
+            Boxes::critical(this, QString(),
                                   (unanswered ? QStringLiteral("The device did not confirm that ") + paths.eraseTarget
                                                     + QStringLiteral(" was erased; part of it may still be there.")
                                               : QStringLiteral("Could not erase ") + paths.eraseTarget
@@ -233,7 +234,7 @@ void MainWindow::mvdataButton_clicked()
                                   QMessageBox::Ok);
         }
     }
-    QMessageBox::information(this, QString(), message, QMessageBox::Ok);
+    Boxes::information(this, QString(), message, QMessageBox::Ok);
 }
 
 void MainWindow::on_actionCreate_kodi_data_triggered()
@@ -253,7 +254,7 @@ void MainWindow::on_actionCreate_kodi_data_triggered()
         return;
 
     if (!runProcess(adb + QStringLiteral(" shell ls ") + vantrel::shellWord(base)).contains(noSuchFile)) {
-        if (QMessageBox::question(this, QStringLiteral("Create Kodi Data"),
+        if (Boxes::question(this, QStringLiteral("Create Kodi Data"),
                                   QStringLiteral("This will overwrite /sdcard/kodi_data/\nProceed?"),
                                   QMessageBox::Yes | QMessageBox::No)
             != QMessageBox::Yes)
@@ -262,12 +263,12 @@ void MainWindow::on_actionCreate_kodi_data_triggered()
     if (getandroid() > 10 && is_package(package)) {
         if (!runSilentOk(adb + QStringLiteral(" shell appops set --uid ") + vantrel::shellWord(package)
                           + QStringLiteral(" MANAGE_EXTERNAL_STORAGE allow")))
-            QMessageBox::critical(this, QString(), QStringLiteral("Error setting Kodi permissions"), QMessageBox::Ok);
+            Boxes::critical(this, QString(), QStringLiteral("Error setting Kodi permissions"), QMessageBox::Ok);
     }
 
     const vantrel::DeviceRemoval prepared = vantrel::removeDeviceTree(adb, base, longJob(this, QStringLiteral("Preparing target")));
     if (prepared.refused()) {
-        QMessageBox::critical(this, QString(), QStringLiteral("Error creating Kodi data folder"), QMessageBox::Ok);
+        Boxes::critical(this, QString(), QStringLiteral("Error creating Kodi data folder"), QMessageBox::Ok);
         return;
     }
     logfile(prepared.output);
@@ -276,7 +277,7 @@ void MainWindow::on_actionCreate_kodi_data_triggered()
         const QString made = runProcess(adb + QStringLiteral(" shell mkdir -p ") + vantrel::shellWord(dataDir));
         logfile(made);
         if (runProcess(adb + QStringLiteral(" shell ls ") + vantrel::shellWord(dataDir)).contains(noSuchFile)) {
-            QMessageBox::critical(this, QString(), QStringLiteral("Error creating Kodi data folder"), QMessageBox::Ok);
+            Boxes::critical(this, QString(), QStringLiteral("Error creating Kodi data folder"), QMessageBox::Ok);
             logfile(QStringLiteral("Restore error:") + made);
             return;
         }
@@ -286,13 +287,13 @@ void MainWindow::on_actionCreate_kodi_data_triggered()
     logfile(QStringLiteral("create ") + kodiRedirectFile);
     logfile(written);
     if (!written.isEmpty()) {
-        QMessageBox::critical(this, QString(),
+        Boxes::critical(this, QString(),
                               QStringLiteral("Kodi could not be pointed at ") + base + QStringLiteral(": ")
                                   + kodiRedirectFile + QStringLiteral(" was not written. See log."),
                               QMessageBox::Ok);
         return;
     }
-    QMessageBox::information(this, QString(), QStringLiteral("Kodi data area created"), QMessageBox::Ok);
+    Boxes::information(this, QString(), QStringLiteral("Kodi data area created"), QMessageBox::Ok);
 }
 
 void MainWindow::on_actionKodi_data_usage_triggered()
@@ -313,6 +314,6 @@ void MainWindow::on_actionKodi_data_usage_triggered()
     const QString packageDir = kodiPackageDir(dialog.getDataRoot(), record.xbmcpackage);
     const QString output = RunLongProcess(adb + QStringLiteral(" shell du -sh ") + vantrel::shellWord(packageDir),
                                           QStringLiteral("calculating data size"));
-    QMessageBox::information(nullptr, QStringLiteral("Kodi Data"), QStringLiteral("Kodi data size:  ") + sizeText(output),
+    Boxes::information(nullptr, QStringLiteral("Kodi Data"), QStringLiteral("Kodi data size:  ") + sizeText(output),
                              QMessageBox::Ok);
 }

@@ -17,6 +17,7 @@
 #include <QDebug>
 #include <QDesktopServices>
 #include <QDir>
+#include "core/messageboxes.h"
 #include <QMessageBox>
 #include <QStackedWidget>
 #include <QUrl>
@@ -38,7 +39,7 @@ QString chooseFileToPush(QWidget *parent, const QString &caption, const QString 
     const QString file = chooseOpenFileName(parent, caption, QDir::homePath(), filter);
     if (file.isEmpty())
         return {};
-    if (QMessageBox::question(parent, QStringLiteral("Push"), file + QStringLiteral(" selected. Continue?"),
+    if (Boxes::question(parent, QStringLiteral("Push"), file + QStringLiteral(" selected. Continue?"),
                               QMessageBox::Yes | QMessageBox::No)
         != QMessageBox::Yes)
         return {};
@@ -73,7 +74,7 @@ void replaceDeviceFile(QWidget *parent, const QString &scriptsDir, const QString
         if (!adbTransferOk(output, pulled)) {
             kept.remove();
             logfile(deviceFile + QStringLiteral(" not copied to this PC before the push: ") + output);
-            QMessageBox::critical(parent, QString(),
+            Boxes::critical(parent, QString(),
                                   failed + QLatin1Char('\n') + QDir::cleanPath(deviceFile)
                                       + QStringLiteral(" could not be copied to this PC first, so it was not "
                                                        "replaced. See log."),
@@ -86,7 +87,7 @@ void replaceDeviceFile(QWidget *parent, const QString &scriptsDir, const QString
     logfile(logPrefix + output);
     if (adbTransferOk(output, exited) && output.contains(QLatin1String("bytes"))) {
         kept.remove();
-        QMessageBox::information(parent, QString(), done, QMessageBox::Ok);
+        Boxes::information(parent, QString(), done, QMessageBox::Ok);
         return;
     }
     QString text = failed;
@@ -98,7 +99,7 @@ void replaceDeviceFile(QWidget *parent, const QString &scriptsDir, const QString
             text += QLatin1Char('\n') + missing + QStringLiteral(" Its earlier content is kept in ")
                     + vantrel::toNativeSeparators(kept.path()) + QStringLiteral(" until vantrel quits.");
     }
-    QMessageBox::critical(parent, QString(), text, QMessageBox::Ok);
+    Boxes::critical(parent, QString(), text, QMessageBox::Ok);
 }
 
 } // namespace
@@ -111,12 +112,12 @@ void MainWindow::on_actionSplash_Screen_triggered()
     if (!startKodiAction(this, record, adb))
         return;
     if (!is_busybox()) {
-        QMessageBox::critical(nullptr, QString(), QStringLiteral("Busybox installation failed."), QMessageBox::Ok);
+        Boxes::critical(nullptr, QString(), QStringLiteral("Busybox installation failed."), QMessageBox::Ok);
         return;
     }
     busybox_permissions();
     if (!is_package(record.xbmcpackage)) {
-        QMessageBox::critical(this, QString(), record.xbmcpackage + QStringLiteral(" not installed"), QMessageBox::Ok);
+        Boxes::critical(this, QString(), record.xbmcpackage + QStringLiteral(" not installed"), QMessageBox::Ok);
         return;
     }
     const QString splashDir = locateKodiDataDir(adb, record, KodiFallback::Internal) + QStringLiteral("/media");
@@ -142,12 +143,12 @@ void MainWindow::on_actionPush_remote_triggered()
     if (!startKodiAction(this, record, adb))
         return;
     if (!is_package(record.xbmcpackage)) {
-        QMessageBox::critical(this, QString(), record.xbmcpackage + QStringLiteral(" not installed"), QMessageBox::Ok);
+        Boxes::critical(this, QString(), record.xbmcpackage + QStringLiteral(" not installed"), QMessageBox::Ok);
         return;
     }
     const QString dataDir = locateKodiDataDir(adb, record, KodiFallback::Internal);
     if (runProcess(adb + QStringLiteral(" shell ls ") + vantrel::shellWord(dataDir)).contains(noSuchFile)) {
-        QMessageBox::critical(this, QString(), QStringLiteral("Kodi data not found") + dataDir, QMessageBox::Ok);
+        Boxes::critical(this, QString(), QStringLiteral("Kodi data not found") + dataDir, QMessageBox::Ok);
         return;
     }
     const QString keymapDir = dataDir + QStringLiteral("/userdata/keymaps/");
@@ -174,10 +175,10 @@ void MainWindow::on_actiondelthumb_triggered()
     const QString dataDir = locateKodiDataDir(adb, record, KodiFallback::Internal);
     const QString thumbnails = dataDir + QStringLiteral("/userdata/Thumbnails");
     if (runProcess(adb + QStringLiteral(" shell ls ") + vantrel::shellWord(thumbnails)).contains(noSuchFile)) {
-        QMessageBox::critical(this, QString(), QStringLiteral("Thumbnails not found!"), QMessageBox::Ok);
+        Boxes::critical(this, QString(), QStringLiteral("Thumbnails not found!"), QMessageBox::Ok);
         return;
     }
-    if (QMessageBox::question(this, QString(), QStringLiteral("Delete Thumbnails?"), QMessageBox::Yes | QMessageBox::No)
+    if (Boxes::question(this, QString(), QStringLiteral("Delete Thumbnails?"), QMessageBox::Yes | QMessageBox::No)
         != QMessageBox::Yes)
         return;
 
@@ -185,7 +186,7 @@ void MainWindow::on_actiondelthumb_triggered()
     const vantrel::DeviceRemoval removed =
         vantrel::removeDeviceTree(adb, thumbnails, longJob(this, QStringLiteral("Removing Thumbnails")));
     if (removed.refused()) {
-        QMessageBox::critical(this, QString(), QStringLiteral("Errors. See log"), QMessageBox::Ok);
+        Boxes::critical(this, QString(), QStringLiteral("Errors. See log"), QMessageBox::Ok);
         return;
     }
     if (!removed.removed())
@@ -197,10 +198,10 @@ void MainWindow::on_actiondelthumb_triggered()
         logfile(QStringLiteral("Textures database issue: ") + (textures.refused() ? textures.refusal : textures.output));
     // Thumbnails left behind are no deletion either.
     if (!removed.removed() || !textures.removed()) {
-        QMessageBox::critical(this, QString(), QStringLiteral("Errors. See log"), QMessageBox::Ok);
+        Boxes::critical(this, QString(), QStringLiteral("Errors. See log"), QMessageBox::Ok);
         return;
     }
-    QMessageBox::information(this, QString(), QStringLiteral("Thumnails deleted"), QMessageBox::Ok);
+    Boxes::information(this, QString(), QStringLiteral("Thumnails deleted"), QMessageBox::Ok);
 }
 
 void MainWindow::on_actionView_Kodi_Log_triggered()
@@ -233,7 +234,7 @@ void MainWindow::androidLog()
         viewer.exec();
         return;
     }
-    QMessageBox::critical(this, QString(), QStringLiteral("Kodi log not found"), QMessageBox::Ok);
+    Boxes::critical(this, QString(), QStringLiteral("Kodi log not found"), QMessageBox::Ok);
     logfile(found);
     logfile(QStringLiteral("Kodi log not found!"));
 }
@@ -264,7 +265,7 @@ void MainWindow::on_actionSet_Kodi_permissions_triggered()
     const QString mode = dialog.isAllow() ? QStringLiteral("allow") : QStringLiteral("deny");
     if (runSilentOk(getadb() + QStringLiteral(" shell appops set --uid ") + vantrel::shellWord(dialog.getPackage())
                      + QStringLiteral(" MANAGE_EXTERNAL_STORAGE ") + mode))
-        QMessageBox::information(this, QString(), QStringLiteral("app permissions set"), QMessageBox::Ok);
+        Boxes::information(this, QString(), QStringLiteral("app permissions set"), QMessageBox::Ok);
     else
-        QMessageBox::critical(this, QString(), QStringLiteral("Error setting app permissions"), QMessageBox::Ok);
+        Boxes::critical(this, QString(), QStringLiteral("Error setting app permissions"), QMessageBox::Ok);
 }

@@ -1,6 +1,7 @@
 #include "kodi/listchoice.h"
 
 #include <QListWidget>
+#include "core/messageboxes.h"
 #include <QMessageBox>
 
 bool ensureCurrentEntry(QListWidget *list, QWidget *dialog)
@@ -8,7 +9,7 @@ bool ensureCurrentEntry(QListWidget *list, QWidget *dialog)
     if (list->currentItem())
         return true;
     if (list->count() == 0) {
-        QMessageBox::information(dialog, QStringLiteral("No Items"), QStringLiteral("No items available in the list."),
+        Boxes::information(dialog, QStringLiteral("No Items"), QStringLiteral("No items available in the list."),
                                  QMessageBox::Ok);
         return false;
     }

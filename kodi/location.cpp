@@ -9,6 +9,7 @@
 #include "core/quoting.h"
 
 #include <QDir>
+#include "core/messageboxes.h"
 #include <QMessageBox>
 #include <QRegularExpression>
 
@@ -168,7 +169,7 @@ bool refuseFolderTarget(QWidget *parent, const QString &adb, const QString &path
     const QString text =
         QDir::cleanPath(path) + QStringLiteral(" on the device is a folder, not a file. Nothing was written.");
     logfile(text);
-    QMessageBox::critical(parent, QString(), text, QMessageBox::Ok);
+    Boxes::critical(parent, QString(), text, QMessageBox::Ok);
     return true;
 }
 
@@ -304,7 +305,7 @@ bool kodiPackageUsable(QWidget *parent, const DeviceRecord &record)
                                       + record.xbmcpackage + QStringLiteral("\").");
     const QString text = problem + QStringLiteral(" Edit the device and choose Kodi, SPMC or enter the package name.");
     logfile(text);
-    QMessageBox::critical(parent, QString(), text, QMessageBox::Ok);
+    Boxes::critical(parent, QString(), text, QMessageBox::Ok);
     return false;
 }
 
@@ -401,7 +402,7 @@ bool MainWindow::stopRunningKodi(const QString &adb, const QString &package, con
         runProcess(adb + QStringLiteral(" shell ps -A") + grep + QStringLiteral(" || ps") + grep);
     if (!running.contains(package))
         return true;
-    if (QMessageBox::question(this, QStringLiteral("Stop Kodi"), question, QMessageBox::Yes | QMessageBox::No)
+    if (Boxes::question(this, QStringLiteral("Stop Kodi"), question, QMessageBox::Yes | QMessageBox::No)
         != QMessageBox::Yes) {
         logfile(refusalLine);
         return false;

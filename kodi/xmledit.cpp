@@ -12,6 +12,7 @@
 #include "kodi/location.h"
 
 #include <QFile>
+#include "core/messageboxes.h"
 #include <QMessageBox>
 #include <QRegularExpression>
 
@@ -29,7 +30,7 @@ void reportKept(QWidget *parent, const QString &failure, const QString &logLine,
 {
     const QString kept = QStringLiteral("Your edit is kept in ") + vantrel::toNativeSeparators(localCopy)
                          + QStringLiteral(" until vantrel quits.");
-    QMessageBox::critical(parent, QString(), failure + QLatin1Char('\n') + kept, QMessageBox::Ok);
+    Boxes::critical(parent, QString(), failure + QLatin1Char('\n') + kept, QMessageBox::Ok);
     logfile(logLine);
     logfile(kept);
 }
@@ -49,7 +50,7 @@ void MainWindow::on_actionEdit_XML_triggered()
                                      + vantrel::shellWord(userdata) + QStringLiteral(" -maxdepth 1 -name ")
                                      + vantrel::shellWord(QStringLiteral("*.xml")) + QLatin1Char(' '));
     if (found.isEmpty() || found.contains(QLatin1String("No such file or directory"))) {
-        QMessageBox::critical(this, QString(), QStringLiteral("No files found"), QMessageBox::Ok);
+        Boxes::critical(this, QString(), QStringLiteral("No files found"), QMessageBox::Ok);
         logfile(found);
         logfile(QStringLiteral("no files found!"));
         return;
@@ -65,7 +66,7 @@ void MainWindow::on_actionEdit_XML_triggered()
         return;
     const QString deviceFile = chooser.getFile();
     if (deviceFile.isEmpty()) {
-        QMessageBox::critical(this, QString(), QStringLiteral("No file selected"), QMessageBox::Ok);
+        Boxes::critical(this, QString(), QStringLiteral("No file selected"), QMessageBox::Ok);
         logfile(QStringLiteral("no file selected"));
         return;
     }
@@ -76,7 +77,7 @@ void MainWindow::on_actionEdit_XML_triggered()
         const QString why = QStringLiteral("Cannot create a folder for the edit in ") + scriptsDir;
         logfile(QStringLiteral("edit failed"));
         logfile(why);
-        QMessageBox::critical(this, QString(), QStringLiteral("Edit failed ") + why, QMessageBox::Ok);
+        Boxes::critical(this, QString(), QStringLiteral("Edit failed ") + why, QMessageBox::Ok);
         return;
     }
     const QString localCopy = copy.path();
@@ -88,7 +89,7 @@ void MainWindow::on_actionEdit_XML_triggered()
     if (!transferred(pulled, exited)) {
         logfile(QStringLiteral("edit failed"));
         logfile(pulled);
-        QMessageBox::critical(this, QString(), QStringLiteral("Edit failed ") + pulled, QMessageBox::Ok);
+        Boxes::critical(this, QString(), QStringLiteral("Edit failed ") + pulled, QMessageBox::Ok);
         copy.remove();
         return;
     }
@@ -103,7 +104,7 @@ void MainWindow::on_actionEdit_XML_triggered()
         copy.remove();
         return;
     }
-    if (QMessageBox::question(this, QStringLiteral("Save"), QStringLiteral("Save ") + deviceFile + QStringLiteral("?"),
+    if (Boxes::question(this, QStringLiteral("Save"), QStringLiteral("Save ") + deviceFile + QStringLiteral("?"),
                               QMessageBox::Yes | QMessageBox::No)
         == QMessageBox::No)
         return;
@@ -112,7 +113,7 @@ void MainWindow::on_actionEdit_XML_triggered()
     const QString replaceFailed = QStringLiteral("Problem replacing ") + name + QStringLiteral(". Edit abandoned.");
     if (!editor.writeFile(localCopy)) {
         // Pushing now would put the old content back and report success.
-        QMessageBox::critical(this, QString(), replaceFailed, QMessageBox::Ok);
+        Boxes::critical(this, QString(), replaceFailed, QMessageBox::Ok);
         logfile(replaceFailed);
         return;
     }

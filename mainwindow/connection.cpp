@@ -14,6 +14,7 @@
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QLineEdit>
+#include "core/messageboxes.h"
 #include <QMessageBox>
 #include <QProcess>
 #include <QRegularExpression>
@@ -29,7 +30,7 @@ const QString connectedStatus = QStringLiteral("Connected");
 
 void refuse(QWidget *parent, const QString &text)
 {
-    QMessageBox::critical(parent, QString(), text, QMessageBox::Ok);
+    Boxes::critical(parent, QString(), text, QMessageBox::Ok);
 }
 
 void refuseInvalidPort(QWidget *parent, const QString &port)
@@ -319,7 +320,7 @@ void MainWindow::connButton_clicked()
         return;
     }
     if (!validateIPAddress(record.daddr)) {
-        QMessageBox::critical(this, QStringLiteral("Error"), QStringLiteral("Invalid IP address"), QMessageBox::Ok);
+        Boxes::critical(this, QStringLiteral("Error"), QStringLiteral("Invalid IP address"), QMessageBox::Ok);
         return;
     }
 
@@ -498,7 +499,7 @@ void MainWindow::disButton_clicked()
         refuse(this, readError);
         return;
     }
-    if (QMessageBox::question(this, QStringLiteral("Disconnect"), QStringLiteral("Disconnect device?"),
+    if (Boxes::question(this, QStringLiteral("Disconnect"), QStringLiteral("Disconnect device?"),
                               QMessageBox::Yes | QMessageBox::No)
         == QMessageBox::No)
         return;
@@ -520,7 +521,7 @@ void disconnectDevice(const QString &id)
 
 void MainWindow::killServer_clicked()
 {
-    if (QMessageBox::question(this, QStringLiteral("Disconnect"), QStringLiteral("Disconnect all IPs?"),
+    if (Boxes::question(this, QStringLiteral("Disconnect"), QStringLiteral("Disconnect all IPs?"),
                               QMessageBox::Ok | QMessageBox::Cancel)
         == QMessageBox::Cancel)
         return;

@@ -7,6 +7,7 @@
 
 #include <QHeaderView>
 #include <QHash>
+#include "core/messageboxes.h"
 #include <QMessageBox>
 #include <QPointer>
 #include <QScrollBar>
@@ -168,7 +169,7 @@ void MainWindow::loadDeviceTableX(QTableWidget *table)
     if (!queried) {
         logfile(QStringLiteral("Query failed: ") + queryError);
         // Last, as the box waits: nothing of the table is used after it.
-        QMessageBox::critical(this, QString(), QStringLiteral("Failed to read database: ") + queryError,
+        Boxes::critical(this, QString(), QStringLiteral("Failed to read database: ") + queryError,
                               QMessageBox::Ok);
         return;
     }
@@ -230,7 +231,7 @@ void MainWindow::saveDeviceTableSort(int logicalIndex)
 bool MainWindow::validateDeviceSelection(QString &selectedDescription)
 {
     auto refuse = [this](const QString &text) {
-        QMessageBox::critical(this, QString(), text, QMessageBox::Ok);
+        Boxes::critical(this, QString(), text, QMessageBox::Ok);
         return false;
     };
     bool anyConnected = false;

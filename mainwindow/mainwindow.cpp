@@ -16,6 +16,7 @@
 #include <QHostAddress>
 #include <QLabel>
 #include <QLockFile>
+#include "core/messageboxes.h"
 #include <QMessageBox>
 #include <QNetworkAccessManager>
 #include <QNetworkInterface>
@@ -76,7 +77,7 @@ MainWindow::MainWindow(QWidget *parent)
 
     // Step 3: nothing works without adb.
     if (!QFile::exists(adbFilesDir + QStringLiteral("adb")) && !QFile::exists(adbFilesDir + QStringLiteral("adb.exe"))) {
-        QMessageBox::critical(nullptr, QString(), QStringLiteral("adb binary missing!\n"), QMessageBox::Cancel);
+        Boxes::critical(nullptr, QString(), QStringLiteral("adb binary missing!\n"), QMessageBox::Cancel);
         return;
     }
 
@@ -132,7 +133,7 @@ MainWindow::MainWindow(QWidget *parent)
     if (!db.open()) {
         const QString error = db.lastError().text();
         logfile(QStringLiteral("Error opening database: %1 - %2").arg(dbPath, error));
-        QMessageBox::critical(nullptr, tr("Cannot open database"),
+        Boxes::critical(nullptr, tr("Cannot open database"),
                               QStringLiteral("Failed to open database:\n%1\nError: %2").arg(dbPath, error),
                               QMessageBox::Cancel);
         return;

@@ -8,6 +8,7 @@
 #include "mainwindow/devicetable.h"
 #include "mainwindow/mainwindow.h"
 
+#include "core/messageboxes.h"
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QSqlError>
@@ -21,7 +22,7 @@ int editorPauseMs = 2000;
 
 void refuse(QWidget *parent, const QString &text)
 {
-    QMessageBox::critical(parent, QString(), text, QMessageBox::Ok);
+    Boxes::critical(parent, QString(), text, QMessageBox::Ok);
 }
 
 // The devices that "adb devices" lists, named as adb names them: a serial,
@@ -223,7 +224,7 @@ void MainWindow::delRecordButton_clicked()
         refuse(this, readError);
         return;
     }
-    if (QMessageBox::question(this, QString(), QStringLiteral("Delete ") + description + QLatin1Char('?'),
+    if (Boxes::question(this, QString(), QStringLiteral("Delete ") + description + QLatin1Char('?'),
                               QMessageBox::Yes | QMessageBox::No)
         == QMessageBox::No)
         return;

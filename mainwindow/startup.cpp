@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QLockFile>
+#include "core/messageboxes.h"
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStyleFactory>
@@ -30,7 +31,7 @@ void applyApplicationLook(QApplication &app)
 namespace {
 bool refuseSecondInstance(const QString &programName)
 {
-    QMessageBox::critical(nullptr, QString(), programName + QStringLiteral(" is already running."),
+    Boxes::critical(nullptr, QString(), programName + QStringLiteral(" is already running."),
                           QMessageBox::Cancel);
     return false;
 }

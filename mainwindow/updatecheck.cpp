@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QMenu>
+#include "core/messageboxes.h"
 #include <QMessageBox>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -42,7 +43,7 @@ void MainWindow::do_versioncheck()
         return;
     const QUrl url(versionUrl, QUrl::TolerantMode);
     if (!url.isValid()) {
-        QMessageBox::critical(this, QString(), QStringLiteral("Invalid URL for version check"), QMessageBox::Cancel);
+        Boxes::critical(this, QString(), QStringLiteral("Invalid URL for version check"), QMessageBox::Cancel);
         return;
     }
     QNetworkReply *reply = networkManager->get(QNetworkRequest(url));

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include "core/messageboxes.h"
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTextBrowser>
@@ -25,7 +26,7 @@ void loadProgramLog()
     const QString name = showCurrentLog ? currentLogName : formerLogName;
     QFile file(logViewerDir + name);
     if (!file.exists()) {
-        QMessageBox::critical(nullptr, QString(), QStringLiteral("Can't find ") + name + QLatin1Char('\n'),
+        Boxes::critical(nullptr, QString(), QStringLiteral("Can't find ") + name + QLatin1Char('\n'),
                               QMessageBox::Cancel);
         showCurrentLog = true;
         return;

@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include "core/messageboxes.h"
 #include <QMessageBox>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -184,10 +185,10 @@ void vanprefDialog::onRequestCompleted()
     const QString serverVersion = vantrel::versionReplyText(reply);
     if (serverVersion.isEmpty()) {
         // Neither an update nor the lack of one: the check has no answer.
-        QMessageBox::information(this, QStringLiteral("Update"),
+        Boxes::information(this, QStringLiteral("Update"),
                                  QStringLiteral("The update server sent no version text."), QMessageBox::Ok);
     } else if (serverVersion == versionString) {
-        QMessageBox::information(this, QStringLiteral("Update"), QStringLiteral("No vantrel update available"),
+        Boxes::information(this, QStringLiteral("Update"), QStringLiteral("No vantrel update available"),
                                  QMessageBox::Ok);
     } else {
         QDialog offer(this);

@@ -1,5 +1,6 @@
 // Core services: records, the adb prefix, the runners, quoting and the device
 // queries.
+#include "core/messageboxes.h"
 #include "core/platform.h"
 #include "core/process.h"
 #include "core/quoting.h"
@@ -93,6 +94,8 @@ private slots:
     void finishProof_data();
     void finishProof();
     void outputStopsAtTheFirstZeroByte();
+    void boxesShowTheirTextAsItIs_data();
+    void boxesShowTheirTextAsItIs();
     void overlappingLongJobs_data();
     void overlappingLongJobs();
     void progressTickWrapsAfterHundred();
@@ -489,6 +492,53 @@ void TstCore::outputStopsAtTheFirstZeroByte()
 {
     QCOMPARE(decodeOutput(QByteArray("caf\xc3\xa9\0rest", 10)), QStringLiteral("café"));
     QCOMPARE(decodeOutput(QByteArray()), QString());
+}
+
+void TstCore::boxesShowTheirTextAsItIs_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("buttons");
+    QTest::addColumn<int>("pressed");
+    QTest::addColumn<QStringList>("buttonTexts");
+    QTest::addColumn<int>("icon");
+    const int ok = QMessageBox::Ok;
+    const int yesNo = QMessageBox::Yes | QMessageBox::No;
+    QTest::newRow("critical") << 0 << ok << ok << QStringList{"OK"} << int(QMessageBox::Critical);
+    QTest::newRow("warning") << 1 << ok << ok << QStringList{"OK"} << int(QMessageBox::Warning);
+    QTest::newRow("information") << 2 << ok << ok << QStringList{"OK"} << int(QMessageBox::Information);
+    QTest::newRow("question, No") << 3 << yesNo << int(QMessageBox::No) << QStringList{"Yes", "No"}
+                                  << int(QMessageBox::Question);
+    QTest::newRow("cancel only") << 0 << int(QMessageBox::Cancel) << int(QMessageBox::Cancel)
+                                 << QStringList{"Cancel"} << int(QMessageBox::Critical);
+}
+
+// A name or value the device chose, tags and all, reaches the user as the
+// characters it is: no markup rendered, no picture of the PC drawn.
+void TstCore::boxesShowTheirTextAsItIs()
+{
+    QFETCH(int, kind);
+    QFETCH(int, buttons);
+    QFETCH(int, pressed);
+    QFETCH(QStringList, buttonTexts);
+    QFETCH(int, icon);
+    const QString text = QStringLiteral("File notes<b>bold<img src=x.png width=90>.txt already exists. Overwrite?");
+    ModalAnswerer answers;
+    answers.expect(ModalAnswerer::press(QMessageBox::StandardButton(pressed)));
+    const auto standard = QMessageBox::StandardButtons(buttons);
+    QMessageBox::StandardButton result = QMessageBox::NoButton;
+    switch (kind) {
+    case 0: result = Boxes::critical(nullptr, QString(), text, standard); break;
+    case 1: result = Boxes::warning(nullptr, QString(), text, standard); break;
+    case 2: result = Boxes::information(nullptr, QString(), text, standard); break;
+    default: result = Boxes::question(nullptr, QString(), text, standard); break;
+    }
+    QCOMPARE(int(result), pressed);
+    QCOMPARE(answers.shown().size(), 1);
+    const ShownDialog box = answers.shown().first();
+    QCOMPARE(box.text, text);
+    QVERIFY(!box.rendersMarkup);
+    QCOMPARE(box.buttons, buttonTexts);
+    QCOMPARE(int(box.icon), icon);
 }
 
 void TstCore::overlappingLongJobs_data()

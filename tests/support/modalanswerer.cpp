@@ -1,5 +1,8 @@
 #include "modalanswerer.h"
 
+#include <QLabel>
+#include <QTextDocument>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
@@ -65,6 +68,11 @@ ShownDialog describe(QWidget *dialog)
         d.icon = box->icon();
     } else if (auto *input = qobject_cast<QInputDialog *>(dialog)) {
         d.text = input->labelText();
+    }
+    for (const QLabel *label : dialog->findChildren<QLabel *>()) {
+        const Qt::TextFormat format = label->textFormat();
+        if (format == Qt::RichText || (format == Qt::AutoText && Qt::mightBeRichText(label->text())))
+            d.rendersMarkup = true;
     }
     return d;
 }

@@ -34,6 +34,9 @@ struct ShownDialog
     // (a message box with Yes and No gives {"Yes", "No"}).
     QStringList buttons;
     QPointer<QWidget> widget;
+    // A label of the dialog renders its text as markup (rich text, or Qt's
+    // AutoText on a text that looks like markup).
+    bool rendersMarkup = false;
     bool unexpected = false;  // no scripted action was left for it
     bool stuck = false;       // still on top after the stuck time-out
 };
