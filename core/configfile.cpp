@@ -3,13 +3,13 @@
 
 #include "core/config.h"
 #include "core/logfile.h"
+#include "core/messageboxes.h"
 #include "core/platform.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
-#include "core/messageboxes.h"
 #include <QMessageBox>
 #include <QSaveFile>
 

@@ -218,7 +218,46 @@ bool runFoundOk(const QString &cmd)
 
 bool adbTransferOk(const QString &output, bool exitedOk)
 {
-    return exitedOk && !output.contains(QLatin1String("error:"));
+    if (!exitedOk)
+        return false;
+    const QVector<QStringRef> lines = output.splitRef(QLatin1Char('\n'));
+    for (const QStringRef &line : lines) {
+        const QStringRef text = line.trimmed();
+        if (text.startsWith(QLatin1String("error:")) || text.startsWith(QLatin1String("adb: error:")))
+            return false;
+    }
+    return true;
+}
+
+int adbTransferCount(const QString &output, AdbTransfer kind)
+{
+    // The name comes first and may hold anything; adb's own part is the end of
+    // the line: ": N file(s) pushed, M skipped." and a rate without a colon.
+    static const QRegularExpression pushed(
+        QStringLiteral(": (\\d+) files? pushed(?:, \\d+ skipped)?\\.[^:\\n]*$"));
+    static const QRegularExpression pulled(
+        QStringLiteral(": (\\d+) files? pulled(?:, \\d+ skipped)?\\.[^:\\n]*$"));
+    const QRegularExpression &countLine = kind == AdbTransfer::Push ? pushed : pulled;
+    const QStringList lines = output.split(QLatin1Char('\n'));
+    for (int i = lines.size() - 1; i >= 0; --i) {
+        QString line = lines.at(i);
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        const QRegularExpressionMatch match = countLine.match(line);
+        if (match.hasMatch())
+            return match.captured(1).toInt();
+    }
+    return -1;
+}
+
+bool adbOneFileTransferred(const QString &output, bool exitedOk, AdbTransfer kind)
+{
+    return adbTransferOk(output, exitedOk) && adbTransferCount(output, kind) == 1;
+}
+
+bool adbFolderTransferred(const QString &output, bool exitedOk, AdbTransfer kind)
+{
+    return adbTransferOk(output, exitedOk) && adbTransferCount(output, kind) >= 0;
 }
 
 namespace {

@@ -74,9 +74,23 @@ bool runFoundOk(const QString &cmd);
 // adb push and pull print their summary ("N files pushed ... (X bytes in ...)")
 // also after a refused or dropped transfer, and their error lines echo the
 // paths, so neither a word of the summary nor one of a path tells success: a
-// transfer went through only when adb started, exited 0 and printed no "error:"
-// line. exitedOk is what runProcess(cmd, &ok) gave.
+// transfer went through only when adb started, exited 0 and printed no line of
+// its own that starts with "error:" or "adb: error:". exitedOk is what
+// runProcess(cmd, &ok) gave.
 bool adbTransferOk(const QString &output, bool exitedOk);
+
+enum class AdbTransfer { Push, Pull };
+// adb's own count line ("NAME: 1 file pushed, 0 skipped. ..."), the last line
+// that has one: the number of files it says it moved, or -1 when there is none.
+// An empty file has no "bytes" in it, and a name may hold any word, so this
+// line is what tells that the file went.
+int adbTransferCount(const QString &output, AdbTransfer kind);
+// A push or pull of one file went through: adbTransferOk, and adb counted
+// exactly one file.
+bool adbOneFileTransferred(const QString &output, bool exitedOk, AdbTransfer kind);
+// A push or pull of a folder went through: adbTransferOk, and adb's count line
+// is there (an empty folder counts 0 files).
+bool adbFolderTransferred(const QString &output, bool exitedOk, AdbTransfer kind);
 
 // A shell whose connection went in the middle of a command (a device that lost
 // its network or rebooted) ends with no output and exit code 0, on either shell

@@ -1,13 +1,13 @@
 #include "core/quitguard.h"
 
 #include "core/logfile.h"
+#include "core/messageboxes.h"
 #include "core/platform.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QList>
-#include "core/messageboxes.h"
 #include <QMessageBox>
 #include <QProcess>
 #include <QThread>

@@ -2,6 +2,7 @@
 #include "mainwindow/mainwindow.h"
 
 #include "core/logfile.h"
+#include "core/messageboxes.h"
 #include "core/process.h"
 #include "core/quitguard.h"
 #include "core/quoting.h"
@@ -11,7 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
-#include "core/messageboxes.h"
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QTimer>

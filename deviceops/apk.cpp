@@ -4,13 +4,13 @@
 
 #include "core/choosers.h"
 #include "core/logfile.h"
+#include "core/messageboxes.h"
 #include "core/process.h"
 #include "core/quoting.h"
 #include "deviceops/uninstallDialog.h"
 
 #include <QDebug>
 #include <QDir>
-#include "core/messageboxes.h"
 #include <QMessageBox>
 #include <QRegularExpression>
 

@@ -4,6 +4,7 @@
 
 #include "core/config.h"
 #include "core/logfile.h"
+#include "core/messageboxes.h"
 #include "core/process.h"
 #include "core/quoting.h"
 #include "deviceops/forcequitDialog.h"
@@ -12,7 +13,6 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include "core/messageboxes.h"
 #include <QMessageBox>
 
 namespace {

@@ -4,10 +4,10 @@
 
 #include "core/devicepaths.h"
 #include "core/logfile.h"
+#include "core/messageboxes.h"
 #include "core/process.h"
 #include "core/quoting.h"
 
-#include "core/messageboxes.h"
 #include <QMessageBox>
 
 namespace {
@@ -49,8 +49,8 @@ bool copyBusybox(MainWindow *window)
                                           + vantrel::quoteArg(window->appDir + QStringLiteral("/adbfiles/busybox"))
                                           + QStringLiteral(" /data/local/tmp/vantrel/"),
                                       &exited);
-    // adb prints its summary, "bytes" and all, after a refused push too.
-    if (!adbTransferOk(output, exited) || !output.contains(QLatin1String("bytes"))) {
+    // adb prints its summary after a refused push too: its count line tells.
+    if (!adbOneFileTransferred(output, exited, AdbTransfer::Push)) {
         reportInstallFailed(output);
         return false;
     }

@@ -4,6 +4,7 @@
 
 #include "core/config.h"
 #include "core/logfile.h"
+#include "core/messageboxes.h"
 #include "core/platform.h"
 #include "core/process.h"
 #include "deviceops/batchfiles.h"
@@ -11,7 +12,6 @@
 
 #include <QFile>
 #include <QJsonObject>
-#include "core/messageboxes.h"
 #include <QMessageBox>
 #include <QTextStream>
 #include <QVariant>

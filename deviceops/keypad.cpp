@@ -3,6 +3,7 @@
 
 #include "core/config.h"
 #include "core/logfile.h"
+#include "core/messageboxes.h"
 #include "core/process.h"
 #include "core/quitguard.h"
 #include "core/quoting.h"
@@ -16,7 +17,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QInputDialog>
-#include "core/messageboxes.h"
 #include <QMessageBox>
 #include <QProcess>
 #include <QSet>

@@ -3,6 +3,7 @@
 
 #include "core/config.h"
 #include "core/logfile.h"
+#include "core/messageboxes.h"
 #include "core/platform.h"
 #include "core/process.h"
 #include "core/quoting.h"
@@ -12,7 +13,6 @@
 
 #include <QFileInfo>
 #include <QHash>
-#include "core/messageboxes.h"
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QSaveFile>

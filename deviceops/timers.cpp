@@ -2,13 +2,13 @@
 #include "deviceops/timers.h"
 
 #include "core/logfile.h"
+#include "core/messageboxes.h"
 #include "core/process.h"
 #include "core/quoting.h"
 #include "deviceops/sleepDialog.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/actiondevice.h"
 
-#include "core/messageboxes.h"
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QSet>

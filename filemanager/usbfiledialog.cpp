@@ -3,13 +3,13 @@
 #include "ui_usbfileDialog.h"
 
 #include "core/logfile.h"
+#include "core/messageboxes.h"
 #include "core/platform.h"
 #include "core/process.h"
 #include "core/quoting.h"
 #include "filemanager/fmshared.h"
 
 #include <QLoggingCategory>
-#include "core/messageboxes.h"
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>

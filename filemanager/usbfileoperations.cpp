@@ -5,6 +5,7 @@
 
 #include "core/devicepaths.h"
 #include "core/logfile.h"
+#include "core/messageboxes.h"
 #include "core/platform.h"
 #include "core/process.h"
 #include "core/quoting.h"
@@ -17,7 +18,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QInputDialog>
-#include "core/messageboxes.h"
 #include <QMessageBox>
 #include <QRegularExpression>
 
@@ -56,10 +56,11 @@ void refuseFolderName(QWidget *parent, const QString &name)
     Boxes::critical(parent, QString(), text, QMessageBox::Ok);
 }
 
-// adb's error lines echo both paths, so "pulled" may come from a name.
+// adb's error lines echo both paths, so "pulled" may come from a name: its
+// own count line tells.
 bool pullSucceeded(const QString &output, bool exitedOk)
 {
-    return adbTransferOk(output, exitedOk) && output.contains(QLatin1String("pulled"));
+    return adbFolderTransferred(output, exitedOk, AdbTransfer::Pull);
 }
 
 // Why an entry may not take the place of another of its name: neither a file
@@ -737,7 +738,7 @@ void usbfileDialog::editRemoteFile(const QString &path, const QString &folder)
     bool ok = false;
     const QString pulled =
         runProcess(adbCommand + QStringLiteral(" pull ") + quoteArg(path) + QLatin1Char(' ') + quoteArg(localCopy), &ok);
-    if (!adbTransferOk(pulled, ok) || !pulled.contains(QLatin1String("bytes"))) {
+    if (!adbOneFileTransferred(pulled, ok, AdbTransfer::Pull)) {
         logfile(QStringLiteral("edit failed"));
         logfile(pulled);
         Boxes::critical(this, QString(), QStringLiteral("Exit failed ") + pulled, QMessageBox::Ok);

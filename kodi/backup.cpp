@@ -5,6 +5,7 @@
 #include "core/choosers.h"
 #include "core/devicepaths.h"
 #include "core/logfile.h"
+#include "core/messageboxes.h"
 #include "core/platform.h"
 #include "core/process.h"
 #include "core/quoting.h"
@@ -15,7 +16,6 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
-#include "core/messageboxes.h"
 #include <QMessageBox>
 
 namespace {
@@ -354,9 +354,9 @@ void MainWindow::restoreButton_clicked()
         RunLongProcess(adb + QStringLiteral(" push ") + vantrel::quoteArg(folder) + QLatin1Char(' ')
                            + vantrel::quoteArg(base + QStringLiteral("/files/.kodi/")),
                        QStringLiteral("restore running for ") + address, &finished);
-    // A push refused or cut short still prints "N files pushed ... bytes": adb's
-    // exit code tells it apart.
-    if (!adbTransferOk(pushed, finished) || !pushed.contains(QLatin1String("bytes"))) {
+    // A push refused or cut short still prints "N files pushed ...": adb's exit
+    // code and error lines tell it apart.
+    if (!adbFolderTransferred(pushed, finished, AdbTransfer::Push)) {
         refuse(this, QStringLiteral("Restore failed for ") + address + QStringLiteral(". See log."),
                address + QStringLiteral(": Error: Restore failed: ") + pushed);
         return;

@@ -1,5 +1,6 @@
 #include "kodi/backupDialog.h"
 
+#include "core/messageboxes.h"
 #include "ui_backupDialog.h"
 
 #include "core/platform.h"
@@ -7,7 +8,6 @@
 #include "kodi/listchoice.h"
 
 #include <QFile>
-#include "core/messageboxes.h"
 #include <QMessageBox>
 #include <QTextStream>
 

@@ -3,6 +3,7 @@
 #include "mainwindow/actiondevice.h"
 
 #include "core/logfile.h"
+#include "core/messageboxes.h"
 #include "core/platform.h"
 #include "core/process.h"
 #include "core/quoting.h"
@@ -10,7 +11,6 @@
 #include "kodi/location.h"
 
 #include <QFile>
-#include "core/messageboxes.h"
 #include <QMessageBox>
 
 namespace {
@@ -102,7 +102,7 @@ void MainWindow::cacheButton_clicked()
     const QString pushed = runProcess(adb + QStringLiteral(" push ") + vantrel::quoteArg(localFile) + QLatin1Char(' ')
                                           + vantrel::quoteArg(deviceFile),
                                       &exited);
-    if (adbTransferOk(pushed, exited) && pushed.contains(QLatin1String("bytes"))) {
+    if (adbOneFileTransferred(pushed, exited, AdbTransfer::Push)) {
         Boxes::information(this, QString(), QStringLiteral("advancedsettings.xml written"), QMessageBox::Ok);
         return;
     }

@@ -4,13 +4,13 @@
 
 #include "core/devicepaths.h"
 #include "core/logfile.h"
+#include "core/messageboxes.h"
 #include "core/process.h"
 #include "core/quoting.h"
 #include "kodi/backupDialog.h"
 #include "kodi/dataDialog.h"
 #include "kodi/location.h"
 
-#include "core/messageboxes.h"
 #include <QMessageBox>
 #include <QRegularExpression>
 

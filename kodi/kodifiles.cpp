@@ -5,6 +5,7 @@
 #include "core/choosers.h"
 #include "core/devicepaths.h"
 #include "core/logfile.h"
+#include "core/messageboxes.h"
 #include "core/process.h"
 #include "core/platform.h"
 #include "core/quoting.h"
@@ -17,7 +18,6 @@
 #include <QDebug>
 #include <QDesktopServices>
 #include <QDir>
-#include "core/messageboxes.h"
 #include <QMessageBox>
 #include <QStackedWidget>
 #include <QUrl>
@@ -85,7 +85,7 @@ void replaceDeviceFile(QWidget *parent, const QString &scriptsDir, const QString
     bool exited = false;
     const QString output = run(pushCommand(adb, localFile, deviceFile), &exited);
     logfile(logPrefix + output);
-    if (adbTransferOk(output, exited) && output.contains(QLatin1String("bytes"))) {
+    if (adbOneFileTransferred(output, exited, AdbTransfer::Push)) {
         kept.remove();
         Boxes::information(parent, QString(), done, QMessageBox::Ok);
         return;

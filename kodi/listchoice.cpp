@@ -1,7 +1,8 @@
 #include "kodi/listchoice.h"
 
-#include <QListWidget>
 #include "core/messageboxes.h"
+
+#include <QListWidget>
 #include <QMessageBox>
 
 bool ensureCurrentEntry(QListWidget *list, QWidget *dialog)

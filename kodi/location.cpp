@@ -1,6 +1,7 @@
 // Where Kodi's data lies on a device, the redirect file and the storage volumes.
 #include "kodi/location.h"
 
+#include "core/messageboxes.h"
 #include "mainwindow/mainwindow.h"
 
 #include "core/devicepaths.h"
@@ -9,7 +10,6 @@
 #include "core/quoting.h"
 
 #include <QDir>
-#include "core/messageboxes.h"
 #include <QMessageBox>
 #include <QRegularExpression>
 

@@ -3,6 +3,7 @@
 #include "mainwindow/actiondevice.h"
 
 #include "core/logfile.h"
+#include "core/messageboxes.h"
 #include "core/platform.h"
 #include "core/process.h"
 #include "core/quoting.h"
@@ -12,16 +13,16 @@
 #include "kodi/location.h"
 
 #include <QFile>
-#include "core/messageboxes.h"
 #include <QMessageBox>
 #include <QRegularExpression>
 
 namespace {
 
-// adb prints its summary, "bytes" and all, after a refused transfer too.
-bool transferred(const QString &output, bool exited)
+// adb prints its summary after a refused transfer too: its count line tells,
+// also for an empty file, whose summary has no "bytes".
+bool transferred(const QString &output, bool exited, AdbTransfer kind)
 {
-    return adbTransferOk(output, exited) && output.contains(QLatin1String("bytes"));
+    return adbOneFileTransferred(output, exited, kind);
 }
 
 // A push that did not go through leaves the edit on the PC only, in the scripts
@@ -86,7 +87,7 @@ void MainWindow::on_actionEdit_XML_triggered()
     const QString pulled = runProcess(adb + QStringLiteral(" pull ") + vantrel::quoteArg(deviceFile) + QLatin1Char(' ')
                                           + vantrel::quoteArg(localCopy),
                                       &exited);
-    if (!transferred(pulled, exited)) {
+    if (!transferred(pulled, exited, AdbTransfer::Pull)) {
         logfile(QStringLiteral("edit failed"));
         logfile(pulled);
         Boxes::critical(this, QString(), QStringLiteral("Edit failed ") + pulled, QMessageBox::Ok);
@@ -122,7 +123,7 @@ void MainWindow::on_actionEdit_XML_triggered()
                                                 + QLatin1Char(' ') + vantrel::quoteArg(userdata),
                                             &exited);
     logfile(backupPushed);
-    if (!transferred(backupPushed, exited)) {
+    if (!transferred(backupPushed, exited, AdbTransfer::Push)) {
         reportKept(this, QStringLiteral("Backup of ") + name + QStringLiteral("failed. Edit abandoned."),
                    QStringLiteral("Backup of ") + name + QStringLiteral("failed"), localCopy);
         return;
@@ -132,7 +133,7 @@ void MainWindow::on_actionEdit_XML_triggered()
                                             + vantrel::quoteArg(userdata),
                                         &exited);
     logfile(replaced);
-    if (!transferred(replaced, exited)) {
+    if (!transferred(replaced, exited, AdbTransfer::Push)) {
         const QString missing =
             putBackAfterFailedPush(adb, deviceFile, userdata + name + QStringLiteral(".bak"), localBackup);
         reportKept(this, missing.isEmpty() ? replaceFailed : replaceFailed + QLatin1Char('\n') + missing, replaceFailed,

@@ -2,6 +2,7 @@
 #include "mainwindow/connection.h"
 
 #include "core/logfile.h"
+#include "core/messageboxes.h"
 #include "core/platform.h"
 #include "core/process.h"
 #include "core/quitguard.h"
@@ -14,7 +15,6 @@
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QLineEdit>
-#include "core/messageboxes.h"
 #include <QMessageBox>
 #include <QProcess>
 #include <QRegularExpression>

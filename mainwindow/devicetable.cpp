@@ -2,12 +2,12 @@
 #include "mainwindow/devicetable.h"
 
 #include "core/logfile.h"
+#include "core/messageboxes.h"
 #include "core/process.h"
 #include "mainwindow/mainwindow.h"
 
 #include <QHeaderView>
 #include <QHash>
-#include "core/messageboxes.h"
 #include <QMessageBox>
 #include <QPointer>
 #include <QScrollBar>

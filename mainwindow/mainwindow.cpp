@@ -2,6 +2,7 @@
 #include "mainwindow/mainwindow.h"
 
 #include "core/logfile.h"
+#include "core/messageboxes.h"
 #include "core/platform.h"
 #include "core/quitguard.h"
 #include "core/quoting.h"
@@ -16,7 +17,6 @@
 #include <QHostAddress>
 #include <QLabel>
 #include <QLockFile>
-#include "core/messageboxes.h"
 #include <QMessageBox>
 #include <QNetworkAccessManager>
 #include <QNetworkInterface>

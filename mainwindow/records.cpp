@@ -2,13 +2,13 @@
 #include "mainwindow/records.h"
 
 #include "core/logfile.h"
+#include "core/messageboxes.h"
 #include "core/preferencesdialog.h"
 #include "core/process.h"
 #include "mainwindow/connection.h"
 #include "mainwindow/devicetable.h"
 #include "mainwindow/mainwindow.h"
 
-#include "core/messageboxes.h"
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QSqlError>

@@ -1,11 +1,12 @@
 #include "mainwindow/startup.h"
 
+#include "core/messageboxes.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFont>
 #include <QFontDatabase>
 #include <QLockFile>
-#include "core/messageboxes.h"
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStyleFactory>

@@ -2,6 +2,7 @@
 #include "mainwindow/mainwindow.h"
 
 #include "core/config.h"
+#include "core/messageboxes.h"
 #include "mainwindow/webaddresses.h"
 
 #include <QAction>
@@ -10,7 +11,6 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QMenu>
-#include "core/messageboxes.h"
 #include <QMessageBox>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

@@ -1,11 +1,11 @@
 #include "mainwindow/vanlogDialog.h"
 
+#include "core/messageboxes.h"
 #include "mainwindow/logviewerparts.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLabel>
-#include "core/messageboxes.h"
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTextBrowser>

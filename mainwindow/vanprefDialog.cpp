@@ -1,6 +1,7 @@
 #include "mainwindow/vanprefDialog.h"
 
 #include "core/choosers.h"
+#include "core/messageboxes.h"
 #include "mainwindow/webaddresses.h"
 
 #include <QCheckBox>
@@ -11,7 +12,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include "core/messageboxes.h"
 #include <QMessageBox>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

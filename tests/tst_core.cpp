@@ -93,6 +93,8 @@ private slots:
     void runnersJudgeStartAndExitCode();
     void finishProof_data();
     void finishProof();
+    void adbTransferJudgedByItsOwnLines_data();
+    void adbTransferJudgedByItsOwnLines();
     void outputStopsAtTheFirstZeroByte();
     void boxesShowTheirTextAsItIs_data();
     void boxesShowTheirTextAsItIs();
@@ -449,6 +451,53 @@ void TstCore::finishProof()
     // The word reaches the device shell as a command of its own after &&.
     const QStringList args = vantrel::splitCommandLine(withFinishProof(QStringLiteral("adb shell cp -r 'a b' c")));
     QCOMPARE(args.mid(2).join(QLatin1Char(' ')), QStringLiteral("cp -r 'a b' c && echo vantrel.step.finished"));
+}
+
+void TstCore::adbTransferJudgedByItsOwnLines_data()
+{
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<bool>("exited");
+    QTest::addColumn<bool>("pull");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("oneFile");
+    const QString rate = QStringLiteral(" 0.0 MB/s (11 bytes in 0.002s)\n");
+    QTest::newRow("push") << QStringLiteral("small.txt: 1 file pushed, 0 skipped.") + rate << true << false << 1 << true;
+    QTest::newRow("empty file pushed")
+        << QStringLiteral("/tmp/x/empty.xml: 1 file pushed, 0 skipped.\n") << true << false << 1 << true;
+    QTest::newRow("empty file pulled")
+        << QStringLiteral("/sdcard/Download/empty-notes.txt: 1 file pulled, 0 skipped.\n") << true << true << 1 << true;
+    QTest::newRow("folder pulled") << QStringLiteral("/sdcard/dir/./: 2 files pulled, 0 skipped.") + rate << true
+                                   << true << 2 << false;
+    QTest::newRow("older adb") << QStringLiteral("a.txt: 1 file pushed.") + rate << true << false << 1 << true;
+    QTest::newRow("CR LF") << QStringLiteral("a.txt: 1 file pulled, 0 skipped.\r\n") << true << true << 1 << true;
+    QTest::newRow("refused, bytes and all")
+        << QStringLiteral("adb: error: failed to copy 'L' to '/system/x': remote couldn't create file: Read-only file "
+                          "system\nL: 0 files pushed, 0 skipped. 0.0 MB/s (7 bytes in 0.001s)\n")
+        << false << false << 0 << false;
+    QTest::newRow("error line, exit 0") << QStringLiteral("error: closed\n") << true << true << -1 << false;
+    QTest::newRow("cut: progress only") << QStringLiteral("[ 49%] /sdcard/big: 49%\n") << false << true << -1 << false;
+    QTest::newRow("nothing at all") << QString() << true << false << -1 << false;
+    QTest::newRow("the other verb") << QStringLiteral("a.txt: 1 file pulled, 0 skipped.\n") << true << false << -1
+                                    << false;
+    // Names hold any word: "error:", "bytes" or a whole count line of their own.
+    QTest::newRow("error: in a name")
+        << QStringLiteral("/sdcard/error: log.txt: 1 file pulled, 0 skipped.\n") << true << true << 1 << true;
+    QTest::newRow("count line in a name")
+        << QStringLiteral("/sdcard/x: 1 file pulled, 0 skipped. y: 0 files pulled, 0 skipped.\n") << true << true << 0
+        << false;
+}
+
+void TstCore::adbTransferJudgedByItsOwnLines()
+{
+    QFETCH(QString, output);
+    QFETCH(bool, exited);
+    QFETCH(bool, pull);
+    QFETCH(int, count);
+    QFETCH(bool, oneFile);
+    const AdbTransfer kind = pull ? AdbTransfer::Pull : AdbTransfer::Push;
+    QCOMPARE(adbTransferCount(output, kind), count);
+    QCOMPARE(adbOneFileTransferred(output, exited, kind), oneFile);
+    QCOMPARE(adbFolderTransferred(output, exited, kind), adbTransferOk(output, exited) && count >= 0);
 }
 
 void TstCore::runnersJudgeStartAndExitCode()

@@ -236,7 +236,7 @@ void TstEditor::untouchedThroughXmlEditAndFileManager()
     QVERIFY(writeBytes(source, mixedFile()));
     pullFromAndKeepPushes(f.env, source, pushed);
     f.env.addRule(kodifixture::lit(QStringLiteral(" pull ")), deviceFile + QStringLiteral(": 1 file pulled. (99 bytes in 0.001s)\n"));
-    f.env.addRule(kodifixture::lit(QStringLiteral(" push ")), QStringLiteral("1 file pushed. (99 bytes in 0.001s)\n"));
+    f.env.addRule(kodifixture::lit(QStringLiteral(" push ")), QStringLiteral("/tmp/x: 1 file pushed. (99 bytes in 0.001s)\n"));
 
     QString shown;
     ModalAnswerer answers;

@@ -340,7 +340,7 @@ void TstFileManagerDrop::desktopDropPushes()
         env.writeFile(path, "data");
     targetsFree(env);
     env.addRule(lit(QStringLiteral("push ") + local[0]), QStringLiteral("adb: error: failed to copy\n"), 1);
-    env.addRule(lit(QStringLiteral(" push ")), QStringLiteral("1 file pushed. (4 bytes in 0.001s)\n"));
+    env.addRule(lit(QStringLiteral(" push ")), QStringLiteral("/tmp/x: 1 file pushed. (4 bytes in 0.001s)\n"));
     Manager m(env, dl, music);
     m.activate(2);
     env.clearAdbRuns();

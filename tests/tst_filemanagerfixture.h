@@ -253,7 +253,7 @@ inline void pullWrites(TestEnv &env, const QString &devicePath, const QString &c
 {
     FakeAdbRule pull;
     pull.match = lit(QStringLiteral("pull ") + devicePath);
-    pull.output = QStringLiteral("1 file pulled. (12 bytes in 0.001s)\n");
+    pull.output = devicePath + QStringLiteral(": 1 file pulled, 0 skipped. (12 bytes in 0.001s)\n");
     pull.writeFileArg = 4;  // -s, the device, pull, the device path, the local path
     pull.writeFileContent = content;
     env.addRule(pull);

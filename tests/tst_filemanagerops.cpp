@@ -525,7 +525,7 @@ void TstFileManagerOps::editSavedKeepsBackupAndText()
     TestEnv env;
     const QString pushed = capturePushes(env);
     pullWrites(env, QStringLiteral("/sdcard/Download/a.txt"), QStringLiteral("café old\r\nline\r\n"));
-    env.addRule(lit(QStringLiteral(" push ")), QStringLiteral("1 file pushed. (20 bytes in 0.001s)\n"));
+    env.addRule(lit(QStringLiteral(" push ")), QStringLiteral("/tmp/x: 1 file pushed. (20 bytes in 0.001s)\n"));
     setDevice(env);
     Manager m(env, dl, music);
     m.selectIn(1, {QStringLiteral("/sdcard/Download/a.txt")});
@@ -613,7 +613,7 @@ void TstFileManagerOps::editBackupPushFailureKeepsTheOldText()
                                            "remote couldn't create file: Read-only file system\n"
                                            "a.txt.bak: 0 files pushed, 0 skipped. 0.0 MB/s (4 bytes in 0.002s)\n");
     env.addRule(QStringLiteral(" push \\S*/a\\.txt\\.bak "), refused, 1);
-    env.addRule(lit(QStringLiteral(" push ")), QStringLiteral("1 file pushed. (9 bytes in 0.001s)\n"));
+    env.addRule(lit(QStringLiteral(" push ")), QStringLiteral("/tmp/x: 1 file pushed. (9 bytes in 0.001s)\n"));
     ModalAnswerer answers;
     editAndSave(env, answers);
     const QString localCopy = editCopy(env);

@@ -17,7 +17,7 @@ using namespace kodifixture;
 namespace {
 
 const QString dataDir = QStringLiteral("/sdcard/Android/data/org.xbmc.kodi/files/.kodi");
-const QString pushedOk = QStringLiteral("1 file pushed, 0 skipped. (5120 bytes in 0.004s)\n");
+const QString pushedOk = QStringLiteral("/tmp/x: 1 file pushed, 0 skipped. (5120 bytes in 0.004s)\n");
 // adb's summary, "bytes" and all, follows a refused push too.
 const QString pushFailed = QStringLiteral("adb: error: failed to copy 'f' to 'd': remote couldn't create file: Read-only "
                                           "file system\nf: 0 files pushed, 0 skipped. 0.1 MB/s (5120 bytes in 0.001s)\n");

@@ -63,7 +63,7 @@ QString timeoutLine(const TestEnv &env, const QString &arguments)
     return QStringLiteral("No answer within 200 ms, ended: ") + env.adbPath() + QLatin1Char(' ') + arguments;
 }
 
-const QString kSplashPushed = QStringLiteral("1 file pushed, 0 skipped. (5120 bytes in 0.004s)\n");
+const QString kSplashPushed = QStringLiteral("/tmp/x: 1 file pushed, 0 skipped. (5120 bytes in 0.004s)\n");
 const QString kClosesAfterJob = QStringLiteral("The program closes when the running job ends.");
 
 void busyboxAndKodi(TestEnv &env)

@@ -24,7 +24,7 @@ const QString sources = userdata + QStringLiteral("sources.xml");
 const QString original = QStringLiteral("<html><b>cache</b> Cache \u00e9\u00a0x</html>\n<video>cache</video>\n");
 const QString added = QStringLiteral("<!-- caf\u00e9 -->\n");
 const QString pulled = QStringLiteral("%1: 1 file pulled, 0 skipped. (62 bytes in 0.002s)\n").arg(sources);
-const QString pushedOk = QStringLiteral("1 file pushed, 0 skipped. (62 bytes in 0.003s)\n");
+const QString pushedOk = QStringLiteral("/tmp/x: 1 file pushed, 0 skipped. (62 bytes in 0.003s)\n");
 // adb's summary follows a refused push too, "bytes" and all.
 const QString pushFailed = QStringLiteral("adb: error: failed to copy 'sources.xml' to '%1': remote couldn't create file: "
                                           "Read-only file system\nsources.xml: 0 files pushed, 0 skipped. 0.1 MB/s "
