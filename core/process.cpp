@@ -66,7 +66,9 @@ QString devicePort(const DeviceRecord &record)
 
 bool isPlainPort(const QString &port)
 {
-    static const QRegularExpression digits(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]+")));
+    // Without a leading zero: adb reads "030650" as 30650, so two records would
+    // name one device under two ids, and ending one's connection ends the other's.
+    static const QRegularExpression digits(QRegularExpression::anchoredPattern(QStringLiteral("[1-9][0-9]*")));
     bool ok = false;
     const int number = port.toInt(&ok, 10);
     return ok && digits.match(port).hasMatch() && number >= 1 && number <= 65535;

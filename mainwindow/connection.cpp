@@ -218,7 +218,7 @@ QList<NetworkDevice> networkDevices(bool *read)
         DeviceRecord record;
         record.daddr = query.value(2).toString();
         record.port = query.value(3).toString();
-        if (query.value(4).toInt() == 0)
+        if (!recordFlag(query.value(4)))
             devices.append({query.value(0).toString(), query.value(1).toString(), deviceId(record)});
     }
     return devices;

@@ -353,7 +353,8 @@ void TstConnect::savedPortFormsTheDeviceId_data()
     QTest::addColumn<QString>("id");  // empty: the port names no device
     QTest::newRow("plain") << "5555" << "10.0.0.5:5555";
     QTest::newRow("blanks around") << " 5555 " << "10.0.0.5:5555";
-    QTest::newRow("leading zero") << "05557" << "10.0.0.5:05557";
+    // adb reads it as 5557: a record with "5557" would name the same device.
+    QTest::newRow("leading zero") << "05557" << "";
     QTest::newRow("empty") << "" << "10.0.0.5:5555";
     QTest::newRow("only blanks") << "  " << "10.0.0.5:5555";
     QTest::newRow("plus sign") << "+5555" << "";
