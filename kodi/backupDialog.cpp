@@ -106,6 +106,8 @@ void backupDialog::on_listDirectories_backup2_clicked()
 
 void backupDialog::showThumbnailRoot()
 {
+    // A device folder's name.
+    ui->backup_label2->setTextFormat(Qt::PlainText);
     ui->backup_label2->setText(QStringLiteral("Thumbnails: ") + backupThumbnailRoot);
 }
 
