@@ -72,6 +72,7 @@ private slots:
     void deviceStateAnswers();
     void connectedNeedsTheDeviceOnline_data();
     void connectedNeedsTheDeviceOnline();
+    void unansweredStateKeepsTheConnection();
     void savedPortFormsTheDeviceId_data();
     void savedPortFormsTheDeviceId();
     void hangingConnectIsKilledAfterFiveSeconds();
@@ -345,6 +346,37 @@ void TstConnect::connectedNeedsTheDeviceOnline()
     // In between only the state is asked, again and again until it is known.
     QCOMPARE(QSet<QString>(commands.begin(), commands.end()),
              commands.isEmpty() ? QSet<QString>() : QSet<QString>{getState});
+}
+
+// adb confirmed the connect but never told the device's state: the row does
+// not read Connected, and the connection, which another row uses, stays.
+void TstConnect::unansweredStateKeepsTheConnection()
+{
+    TestEnv env;
+    env.addRule(QStringLiteral("^connect "), QStringLiteral("already connected to 10.0.0.5:5555\n"));
+    FakeAdbRule state;
+    state.match = QStringLiteral("get-state$");
+    state.hang = true;
+    env.addRule(state);
+    MainWindow window;
+    addDeviceRow(QStringLiteral("Living room"), QStringLiteral("10.0.0.5"), QString(), false);
+    addDeviceRow(QStringLiteral("Same box"), QStringLiteral("10.0.0.5"), QStringLiteral("5555"), false);
+    window.loadDeviceTableX(window.deviceTable);
+    setStatus(window, QStringLiteral("Same box"), QStringLiteral("Connected"));
+    selectRow(window, QStringLiteral("Living room"));
+    env.clearAdbRuns();
+
+    ModalAnswerer answers;
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    invoke(window, "connButton_clicked");
+
+    QCOMPARE(shownBoxes(answers), QStringList{boxLine(QMessageBox::Critical, QString(),
+                                                      QStringLiteral("Unable to connect to: 10.0.0.5:5555"))});
+    QCOMPARE(statusOf(window, QStringLiteral("Living room")), QStringLiteral("NA"));
+    QCOMPARE(statusOf(window, QStringLiteral("Same box")), QStringLiteral("Connected"));
+    const QStringList commands = commandsWithoutListing(env);
+    QVERIFY2(!commands.contains(QStringLiteral("disconnect 10.0.0.5:5555")), qPrintable(commands.join('\n')));
+    QVERIFY(env.logLines().contains(QStringLiteral("no answer")));
 }
 
 void TstConnect::savedPortFormsTheDeviceId_data()

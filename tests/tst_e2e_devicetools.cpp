@@ -61,6 +61,7 @@ private slots:
     void systemInfoShowsValuesAsTheyAre();
     void questAppliedOnceUnderTwoRows();
     void timersSetOnceUnderTwoRows();
+    void connectOutlastedByAnotherConnect();
 };
 
 void TstE2eDeviceTools::cleanup()
@@ -297,6 +298,38 @@ void TstE2eDeviceTools::timersSetOnceUnderTwoRows()
                           QStringLiteral("critical:  | The timers of Box by cable are still being read or set by Edit "
                                          "Timers.\nNothing was changed now; try again once that has finished. [OK]"),
                           QStringLiteral("information:  | Sleep/Screensaver values adjusted [OK]")}));
+}
+
+// "TV" answers its handshake late; while Connect waits for it, the user presses
+// Connect on a device that never answers, which takes the whole limit.
+void TstE2eDeviceTools::connectOutlastedByAnotherConnect()
+{
+    E2eRig rig;
+    QVERIFY2(rig.start(QStringLiteral("firetv"), {QStringLiteral("--handshake-delay"), QStringLiteral("1500")}),
+             qPrintable(rig.failure));
+    const EmulatedDevice::Extra silent = rig.device->addDevice(QStringLiteral("silent"));
+    QVERIFY2(silent.port > 0, qPrintable(rig.device->error()));
+    QVERIFY(saveRecord(*rig.window, rig.device->port(), QStringLiteral("TV")));
+    QVERIFY(saveRecord(*rig.window, silent.port, QStringLiteral("Stalled")));
+
+    ModalAnswerer answers;
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    // Due before TV's handshake can end: it runs inside TV's wait.
+    QTimer::singleShot(0, rig.window.get(), [&] {
+        rig.window->deviceTable->setCurrentCell(rowOf(*rig.window, QStringLiteral("Stalled")), 0);
+        rig.run("connButton_clicked");
+    });
+    rig.window->deviceTable->setCurrentCell(rowOf(*rig.window, QStringLiteral("TV")), 0);
+    rig.run("connButton_clicked");
+
+    QCOMPARE(shownBoxes(answers), QStringList{boxLine(QMessageBox::Critical, QString(),
+                                                      QStringLiteral("Unable to connect to: ") + silent.serial)});
+    QCOMPARE(statusOf(*rig.window, QStringLiteral("TV")), QStringLiteral("Connected"));
+    const QString devices = rig.device->adb({QStringLiteral("devices")});
+    QVERIFY2(devices.contains(rig.device->serial() + QStringLiteral("\tdevice")), qPrintable(devices));
+    const QStringList log = rig.env->logLines();
+    QVERIFY2(!log.contains(QStringLiteral("disconnect: ") + rig.device->serial()), qPrintable(log.join('\n')));
+    QVERIFY(log.contains(QStringLiteral("Connected to ") + rig.device->serial()));
 }
 
 QTEST_MAIN(TstE2eDeviceTools)
