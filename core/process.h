@@ -50,6 +50,11 @@ QString runProcess(const QString &cmd, bool *ok);
 // shows the whole of it.
 QByteArray runProcessBytes(const QString &cmd, bool *ok = nullptr);
 
+// The same for an output that may be far too large to keep (a log of
+// gigabytes): only its last keepBytes are kept as it comes; *total gets how
+// many bytes it had.
+QByteArray runProcessTail(const QString &cmd, qint64 keepBytes, qint64 *total, bool *ok = nullptr);
+
 // Runs one command line; true when it started and exited with code 0.
 bool runProcessOk(const QString &cmd);
 
