@@ -65,7 +65,7 @@ void MainWindow::adbshellButton_clicked()
         return;
     const DeviceRecord record = loadDeviceRecord(description);
     logfile(QStringLiteral("detaching console process"));
-    logfile(deviceId(record));
+    logfile(record.daddr + QLatin1Char(':') + record.port);
     dos_shell();
 }
 
