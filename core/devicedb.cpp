@@ -58,19 +58,24 @@ void addMissingColumns(QSqlDatabase &db)
     QSet<QString> present;
     while (info.next())
         present.insert(info.value(1).toString().toLower());
+    info.finish();
     for (const QString &column : addableColumns()) {
         const QString name = column.section(QLatin1Char(' '), 0, 0);
         if (present.contains(name.toLower()))
             continue;
         QSqlQuery add(db);
-        if (add.exec(QStringLiteral("ALTER TABLE device ADD COLUMN ") + column))
-            logfile(QStringLiteral("Added column ") + name + QStringLiteral(" to the device table"));
-        else
+        if (!add.exec(QStringLiteral("ALTER TABLE device ADD COLUMN ") + column)) {
+            // The next ones would fail for the same reason.
             logfile(QStringLiteral("Error adding column ") + name + QStringLiteral(": ") + errorText(add.lastError()));
+            return;
+        }
+        logfile(QStringLiteral("Added column ") + name + QStringLiteral(" to the device table"));
     }
 }
 
-bool truthValue(const QVariant &value)
+} // namespace
+
+bool recordFlag(const QVariant &value)
 {
     if (value.isNull())
         return false;
@@ -80,7 +85,6 @@ bool truthValue(const QVariant &value)
         return number != 0;
     return value.toString().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
 }
-} // namespace
 
 DeviceRecord MainWindow::loadDeviceRecord(const QString &description, QString *error)
 {
@@ -121,10 +125,10 @@ DeviceRecord MainWindow::loadDeviceRecord(const QString &description, QString *e
         record.description = text("description");
         record.filepath = text("filepath");
         record.port = text("port");
-        record.isusb = truthValue(query.value("isusb"));
-        record.disableroot = truthValue(query.value("disableroot"));
-        record.flag1 = truthValue(query.value("flag1"));
-        record.flag2 = truthValue(query.value("flag2"));
+        record.isusb = recordFlag(query.value("isusb"));
+        record.disableroot = recordFlag(query.value("disableroot"));
+        record.flag1 = recordFlag(query.value("flag1"));
+        record.flag2 = recordFlag(query.value("flag2"));
         record.ostype = text("ostype");
         record.flag5 = text("flag5");
     }
@@ -145,6 +149,10 @@ void MainWindow::createTables()
 
     QSqlQuery check(db);
     if (check.exec(deviceTableCheck) && check.next()) {
+        // A statement left open keeps this connection reading: a write of
+        // another program then fails the ALTERs at once instead of letting
+        // them wait for it as every other statement does.
+        check.finish();
         logfile(QStringLiteral("Device table already exists"));
         addMissingColumns(db);
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariant>
 
 // One row of the `device` table, loaded by its unique description.
 struct DeviceRecord {
@@ -28,3 +29,7 @@ struct DeviceRecord {
 
 // The statement that makes the table.
 extern const QString deviceTableStatement;
+
+// A flag column (isusb, disableroot) as stored: a number (0 is false), or the
+// text "true" in any case; every reader of the table takes it this way.
+bool recordFlag(const QVariant &value);

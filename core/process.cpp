@@ -14,6 +14,8 @@
 #include <QRegularExpression>
 #include <QTimer>
 
+#include <functional>
+
 QString cleanPathForm(const QString &path)
 {
     QString p = path;
@@ -66,7 +68,9 @@ QString devicePort(const DeviceRecord &record)
 
 bool isPlainPort(const QString &port)
 {
-    static const QRegularExpression digits(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]+")));
+    // Without a leading zero: adb reads "030650" as 30650, so two records would
+    // name one device under two ids, and ending one's connection ends the other's.
+    static const QRegularExpression digits(QRegularExpression::anchoredPattern(QStringLiteral("[1-9][0-9]*")));
     bool ok = false;
     const int number = port.toInt(&ok, 10);
     return ok && digits.match(port).hasMatch() && number >= 1 && number <= 65535;
@@ -91,8 +95,10 @@ struct RunResult {
 
 enum class AtQuit { Refused, Runs };
 
-// limitMs > 0: the process is ended when it has not finished by then.
-RunResult run(const QString &cmd, int limitMs = 0, AtQuit atQuit = AtQuit::Refused)
+// limitMs > 0: the process is ended when it has not finished by then. With a
+// sink, the output goes to it as it comes instead of into the result.
+RunResult run(const QString &cmd, int limitMs = 0, AtQuit atQuit = AtQuit::Refused,
+              const std::function<void(const QByteArray &)> &sink = nullptr)
 {
     RunResult result;
     QStringList args = vantrel::splitCommandLine(cmd);
@@ -121,6 +127,8 @@ RunResult run(const QString &cmd, int limitMs = 0, AtQuit atQuit = AtQuit::Refus
         if (!vantrel::terminateProcess(process.processId()))
             process.kill();
     });
+    if (sink)
+        QObject::connect(&process, &QProcess::readyReadStandardOutput, &loop, [&] { sink(process.readAll()); });
     process.start(program, args, QIODevice::ReadWrite);
     if (!failedToStart && process.state() != QProcess::NotRunning) {
         const vantrel::CommandWait wait(&process, cmd);
@@ -135,7 +143,10 @@ RunResult run(const QString &cmd, int limitMs = 0, AtQuit atQuit = AtQuit::Refus
         vantrel::terminateProcess(process.processId());
         process.waitForFinished(5000);
     }
-    result.output = process.readAll();
+    if (sink)
+        sink(process.readAll());
+    else
+        result.output = process.readAll();
     result.started = !failedToStart && process.exitStatus() == QProcess::NormalExit;
     result.exitCode = process.exitCode();
     return result;
@@ -195,6 +206,26 @@ QByteArray runProcessBytes(const QString &cmd, bool *ok)
     if (ok)
         *ok = result.started && result.exitCode == 0;
     return result.output;
+}
+
+QByteArray runProcessTail(const QString &cmd, qint64 keepBytes, qint64 *total, bool *ok)
+{
+    QByteArray kept;
+    qint64 count = 0;
+    const RunResult result = run(cmd, 0, AtQuit::Refused, [&](const QByteArray &chunk) {
+        count += chunk.size();
+        kept += chunk;
+        // Dropped in steps, so that a stream of small pieces is not copied for each.
+        if (kept.size() > 2 * keepBytes)
+            kept.remove(0, kept.size() - keepBytes);
+    });
+    if (kept.size() > keepBytes)
+        kept.remove(0, kept.size() - keepBytes);
+    if (total)
+        *total = count;
+    if (ok)
+        *ok = result.started && result.exitCode == 0;
+    return kept;
 }
 
 bool runProcessOk(const QString &cmd)

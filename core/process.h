@@ -31,9 +31,10 @@ QString deviceId(const DeviceRecord &record);
 // The port a network record's device id names: the saved text without blanks
 // around it (a pasted one is easily missed), "5555" when that is empty.
 QString devicePort(const DeviceRecord &record);
-// Whether a port text is plain digits naming 1-65535. adb reads a port loosely
-// ("+5555" connects to 5555), but every later command names the device by the
-// text itself and then reaches no device: only such a port is connected to.
+// Whether a port text is plain digits naming 1-65535, without a leading zero.
+// adb reads a port loosely ("+5555" connects to 5555, "05555" is 5555), but
+// every later command names the device by the text itself and then reaches no
+// device, or the same one under another id: only such a port is connected to.
 bool isPlainPort(const QString &port);
 
 // Decodes process output as UTF-8 up to the first zero byte.
@@ -48,6 +49,11 @@ QString runProcess(const QString &cmd, bool *ok);
 // The same, with the output as it came, zero bytes and all: for a caller that
 // shows the whole of it.
 QByteArray runProcessBytes(const QString &cmd, bool *ok = nullptr);
+
+// The same for an output that may be far too large to keep (a log of
+// gigabytes): only its last keepBytes are kept as it comes; *total gets how
+// many bytes it had.
+QByteArray runProcessTail(const QString &cmd, qint64 keepBytes, qint64 *total, bool *ok = nullptr);
 
 // Runs one command line; true when it started and exited with code 0.
 bool runProcessOk(const QString &cmd);

@@ -26,6 +26,19 @@ bool pmAnsweredSuccess(const QString &output)
     return false;
 }
 
+// pm's refusal is a line of its own that starts "Failure" ("Failure
+// [INSTALL_FAILED_...]"); adb's own line for it starts "adb: failed to
+// install". The word elsewhere is a path or a name.
+bool pmAnsweredFailure(const QString &output)
+{
+    for (const QString &line : output.split(QLatin1Char('\n'))) {
+        const QString answer = line.trimmed();
+        if (answer.startsWith(QLatin1String("Failure")) || answer.startsWith(QLatin1String("adb: failed to install")))
+            return true;
+    }
+    return false;
+}
+
 bool uninstallSucceeded(const QString &output, bool exitedOk)
 {
     if (!exitedOk || output.contains(QLatin1String("error:")))
@@ -56,7 +69,7 @@ bool MainWindow::installAPK(QString filename)
     // A push install echoes the local path, which may hold "Success"; and adb
     // exits 0 even when the device answers "Failure [...]".
     if (adbTransferOk(output, exitedOk) && !pmAnsweredError(output) && pmAnsweredSuccess(output)
-        && !output.contains(QLatin1String("Failure")))
+        && !pmAnsweredFailure(output))
         return true;
     Boxes::critical(this, QString(), filename + QStringLiteral(" install failed.\nSee log."), QMessageBox::Ok);
     return false;
@@ -97,9 +110,10 @@ void MainWindow::uninstall_Button_clicked()
     const DeviceRecord record = loadDeviceRecord(description);
     logfile(QStringLiteral("open uninstall dialog"));
 
-    // Two devices may share an address: the listing asks for the one with this port.
-    const QString port = record.isusb ? QString() : devicePort(record);
-    uninstallDialog dialog(record.daddr, port, this);
+    // The id every other command names the device by: two devices may share an
+    // address, and blanks saved around it name no device at all.
+    uninstallDialog dialog(deviceId(record), QString(), this);
+    dialog.setWindowTitle(record.daddr.trimmed());
     dialog.setWindowModality(Qt::WindowModal);
     if (dialog.exec() != QDialog::Accepted)
         return;

@@ -17,6 +17,22 @@
 
 namespace {
 
+// am prints its failures on lines of their own that start "Error" in varying
+// case ("Error: Activity class ... does not exist.", "Error type 3"), as does
+// adb ("error: device ... not found"); a refused call ends in a Java exception.
+// A package or class name may hold the word anywhere ("Starting: Intent {
+// cmp=org.example.terrormaze/.Main }").
+bool amAnsweredFailure(const QString &output)
+{
+    for (const QString &line : output.split(QLatin1Char('\n'))) {
+        const QString answer = line.trimmed();
+        if (answer.startsWith(QLatin1String("error"), Qt::CaseInsensitive)
+            || answer.startsWith(QLatin1String("Exception")) || answer.startsWith(QLatin1String("java.")))
+            return true;
+    }
+    return false;
+}
+
 struct AppAction {
     bool start;
     QString key;
@@ -71,8 +87,7 @@ void runAppAction(MainWindow *window, const AppAction &action)
 
     const QString cmd = window->getadb() + action.command + vantrel::shellWord(target);
     const QString output = runProcess(cmd);
-    // am prints its failures in varying case ("Error:", "ERROR").
-    if (output.contains(QLatin1String("error"), Qt::CaseInsensitive)) {
+    if (amAnsweredFailure(output)) {
         qDebug() << "ADB command failed: " << output;
         Boxes::warning(window, QStringLiteral("Warning"), action.warning, QMessageBox::Ok);
     }

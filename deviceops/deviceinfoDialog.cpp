@@ -4,11 +4,16 @@
 
 #include "ui_deviceinfoDialog.h"
 
+#include <QLabel>
+
 deviceinfoDialog::deviceinfoDialog(QWidget *parent)
     : QDialog(parent)
     , ui(new Ui::deviceinfoDialog)
 {
     ui->setupUi(this);
+    // Every line shows what the device answered.
+    for (QLabel *label : findChildren<QLabel *>())
+        label->setTextFormat(Qt::PlainText);
 }
 
 deviceinfoDialog::~deviceinfoDialog()

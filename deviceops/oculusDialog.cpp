@@ -9,6 +9,8 @@ oculusDialog::oculusDialog(QWidget *parent)
     // The buttons reach their slots through the form's connections by name.
     ui->setupUi(this);
     setWindowTitle(QStringLiteral("Quest Settings"));
+    // The battery line carries the headset's report.
+    ui->battery1Label->setTextFormat(Qt::PlainText);
 }
 
 oculusDialog::~oculusDialog()

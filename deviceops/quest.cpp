@@ -1,6 +1,8 @@
 // Quest headset settings.
 #include "deviceops/quest.h"
 
+#include "deviceops/devicekey.h"
+
 #include "core/config.h"
 #include "core/logfile.h"
 #include "core/messageboxes.h"
@@ -339,6 +341,20 @@ bool questCommandDone(const QString &suffix, const QString &output, bool exitedO
     return printed.trimmed().isEmpty();
 }
 
+bool questAnswerLost(const QString &output, bool exitedOk)
+{
+    if (finishProven(output))
+        return false;
+    if (exitedOk && output.trimmed().isEmpty())
+        return true;
+    for (const QString &line : output.split(QLatin1Char('\n'))) {
+        const QString answer = line.trimmed();
+        if (answer.startsWith(QLatin1String("error:")) || answer.startsWith(QLatin1String("adb: error:")))
+            return true;
+    }
+    return false;
+}
+
 QString questBatteryText(const QString &headsetReport, const QString &controllerReport)
 {
     // The level starts two characters after the colon, past its blank.
@@ -363,7 +379,7 @@ QString questBatteryText(const QString &headsetReport, const QString &controller
 }
 
 namespace {
-// What each headset is being set to now, by its adb prefix.
+// What each headset is being set to now, by its device key.
 QHash<QString, QJsonObject> &applyingNow()
 {
     static QHash<QString, QJsonObject> applying;
@@ -377,7 +393,8 @@ void MainWindow::on_actionOculus_VR_triggered()
     QString description;
     if (!validateDeviceSelection(description))
         return;
-    const QString headset = getadb();
+    // Keyed by the headset itself: it may be listed twice (cable and Wi-Fi).
+    const QString headset = deviceKey(getadb());
 
     oculusDialog dialog(this);
     dialog.setWindowModality(Qt::WindowModal);
@@ -480,6 +497,9 @@ void MainWindow::on_actionOculus_VR_triggered()
     const QVector<QuestCommand> commands = questSteps(chosen);
     QStringList values;
     QStringList notAdjusted;
+    // The values sent before the last lost answer: a reboot in between reset them.
+    QStringList sentBeforeLoss;
+    QStringList sentSoFar;
     for (const QuestCommand &command : commands) {
         if (!values.contains(command.value))
             values << command.value;
@@ -490,7 +510,17 @@ void MainWindow::on_actionOculus_VR_triggered()
         logfile(output);
         if (!questCommandDone(command.suffix, output, exitedOk) && !notAdjusted.contains(command.value))
             notAdjusted << command.value;
+        if (questAnswerLost(output, exitedOk))
+            sentBeforeLoss = sentSoFar;
+        if (!sentSoFar.contains(command.value))
+            sentSoFar << command.value;
     }
+    QStringList mayBeReset;
+    for (const QString &value : qAsConst(sentBeforeLoss)) {
+        if (!notAdjusted.contains(value))
+            mayBeReset << value;
+    }
+    const int adjusted = values.size() - notAdjusted.size() - mayBeReset.size();
     const QString notPersistent =
         QStringLiteral("These changes are not persistent. Reboot headset to return values to default.");
     const QStringList notAsChosen = questNotAsChosen(chosen);
@@ -500,13 +530,19 @@ void MainWindow::on_actionOculus_VR_triggered()
     if (!notAdjusted.isEmpty()) {
         const QString failed = QStringLiteral("Values not adjusted: ") + notAdjusted.join(QStringLiteral(", "))
                                + QStringLiteral(". See log.");
+        if (!mayBeReset.isEmpty())
+            logfile(QStringLiteral("Values sent before the connection was lost: ") + mayBeReset.join(QStringLiteral(", ")));
         logfile(failed);
-        const QString others = values.size() > notAdjusted.size()
-                                   ? QStringLiteral("\n\nThe others were adjusted. ") + notPersistent
-                                   : QString();
+        const QString reset = mayBeReset.isEmpty()
+                                  ? QString()
+                                  : QStringLiteral("\n\nThe connection to the headset was lost while they were sent: ")
+                                        + mayBeReset.join(QStringLiteral(", "))
+                                        + QStringLiteral(" may be back at the default.");
+        const QString others =
+            adjusted > 0 ? QStringLiteral("\n\nThe others were adjusted. ") + notPersistent : QString();
         Boxes::critical(this, QString(),
                               failed + (notAsChosen.isEmpty() ? QString() : QStringLiteral("\n\n") + notAsChosenText)
-                                  + others,
+                                  + reset + others,
                               QMessageBox::Ok);
     } else if (!notAsChosen.isEmpty()) {
         const QString others =

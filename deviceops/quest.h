@@ -41,6 +41,11 @@ QStringList questNotAsChosen(const QJsonObject &settings);
 // answered as it does when it is done: setprop and svc with nothing, a
 // broadcast with "Broadcast completed".
 bool questCommandDone(const QString &suffix, const QString &output, bool exitedOk);
+// Whether a command's answer was lost with the connection: no finish word, and
+// nothing at all with exit code 0 (a cut shell) or adb's own error line
+// ("error: closed", "error: device offline"). A reboot is such a loss, and it
+// resets what was sent before it.
+bool questAnswerLost(const QString &output, bool exitedOk);
 
 // "Headset:H%  Controllers: L l% R r%" from the two "grep Battery" reports.
 QString questBatteryText(const QString &headsetReport, const QString &controllerReport);

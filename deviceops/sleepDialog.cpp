@@ -20,6 +20,8 @@ sleepDialog::sleepDialog(QWidget *parent)
 {
     ui->setupUi(this);
     setWindowTitle(QStringLiteral("Set timers"));
+    // The record's description, as the user typed it.
+    ui->deviceLabel->setTextFormat(Qt::PlainText);
     ui->screenEdit->setInputMask(digitsMask);
     ui->sleepEdit->setInputMask(digitsMask);
     centreAt(ui->title, 10);
@@ -56,7 +58,7 @@ void sleepDialog::setDeviceName(const QString &name)
 void sleepDialog::setAndroidVersion(const QString &version)
 {
     ui->androidLabel->setText(version);
-    const bool sleepOff = ui->sleepEdit->text() == sleepPreset(androidVersion(), false);
+    const bool sleepOff = sleepIsOff(androidVersion(), ui->sleepEdit->text());
     (sleepOff ? ui->sleepOff : ui->sleepOn)->setChecked(true);
 }
 

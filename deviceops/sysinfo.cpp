@@ -50,6 +50,9 @@ QString scopedStorageSentence(const QString &androidVersion, const QString &scop
 {
     if (androidVersion.toInt() < 11)
         return QStringLiteral("Scoped storage is not implemented on this device.");
+    if (scopedFlag == QLatin1String("unknown"))
+        return QStringLiteral("Whether scoped storage restricts /sdcard/Android/data/ is unknown: the device did not "
+                              "answer in time.");
     if (scopedFlag != QLatin1String("true"))
         return QStringLiteral("/sdcard/Android/data/ is not restricted by scoped storage.");
     return QStringLiteral("Scoped storage is in effect. /sdcard/Android/data is sandboxed and can't be accessed by vantrel.");
@@ -68,7 +71,10 @@ void MainWindow::infoArchitecture()
     info << QString::number(getandroid());
     info << devicename();
     info << manufacturer();
-    info << (isScoped() ? QStringLiteral("true") : QStringLiteral("false"));
+    // A device too slow for the check's limit has not said whether it is scoped.
+    bool answered = false;
+    const bool scoped = isScoped(&answered);
+    info << (!answered ? QStringLiteral("unknown") : scoped ? QStringLiteral("true") : QStringLiteral("false"));
     info.insert(4, battery());
 
     deviceinfoDialog dialog(this);

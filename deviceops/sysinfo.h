@@ -8,5 +8,6 @@
 QString batteryText(const QString &dumpsysOutput);
 
 // The sentence on scoped storage for an Android version (decimal text) and the
-// scoped flag ("true" or anything else).
+// scoped flag ("true", "unknown" when the device did not answer the check, or
+// anything else).
 QString scopedStorageSentence(const QString &androidVersion, const QString &scopedFlag);

@@ -5,6 +5,7 @@
 #include "core/messageboxes.h"
 #include "core/process.h"
 #include "core/quoting.h"
+#include "deviceops/devicekey.h"
 #include "deviceops/sleepDialog.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/actiondevice.h"
@@ -111,6 +112,15 @@ QString sleepPreset(int androidVersion, bool sleepOn)
     return sleepOn ? QStringLiteral("0") : QStringLiteral("1");
 }
 
+bool sleepIsOff(int androidVersion, const QString &value)
+{
+    if (value == sleepPreset(androidVersion, false))
+        return true;
+    bool number = false;
+    const qlonglong timeout = value.toLongLong(&number);
+    return androidVersion < 11 && number && timeout < 0;
+}
+
 QString screenPreset(bool screensaverOn)
 {
     return screensaverOn ? QStringLiteral("300000") : QStringLiteral("2147460000");
@@ -123,23 +133,6 @@ void MainWindow::pushTimers_clicked()
     if (!validateDeviceSelection(description))
         return;
     const DeviceRecord record = loadDeviceRecord(description);
-    // A second run inside the waits of the first would write its values first
-    // and then see the first's writes land over them.
-    static QSet<QString> devicesBeingSet;
-    const QString adb = getadb();
-    if (devicesBeingSet.contains(adb)) {
-        const QString refused = QStringLiteral("The timers of ") + record.description
-                                + QStringLiteral(" are still being read or set by Edit Timers.\nNothing was changed "
-                                                 "now; try again once that has finished.");
-        logfile(refused);
-        Boxes::critical(this, QString(), refused, QMessageBox::Ok);
-        return;
-    }
-    devicesBeingSet.insert(adb);
-    struct BeingSet {
-        QString adb;
-        ~BeingSet() { devicesBeingSet.remove(adb); }
-    } beingSet{adb};
 
     // Which setting stands for "sleep" depends on the version: a guess would
     // write the wrong one.
@@ -153,13 +146,34 @@ void MainWindow::pushTimers_clicked()
     }
     const int version = release.version;
 
+    // A second run inside the waits of the first would write its values first
+    // and then see the first's writes land over them; so would one on another
+    // row of the same device.
+    static QSet<QString> devicesBeingSet;
+    const QString key = deviceKey(getadb());
+    if (devicesBeingSet.contains(key)) {
+        const QString refused = QStringLiteral("The timers of ") + record.description
+                                + QStringLiteral(" are still being read or set by Edit Timers.\nNothing was changed "
+                                                 "now; try again once that has finished.");
+        logfile(refused);
+        Boxes::critical(this, QString(), refused, QMessageBox::Ok);
+        return;
+    }
+    devicesBeingSet.insert(key);
+    struct BeingSet {
+        QString key;
+        ~BeingSet() { devicesBeingSet.remove(key); }
+    } beingSet{key};
+
     sleepDialog dialog(this);
     dialog.setWindowModality(Qt::WindowModal);
     dialog.setFixedSize(450, 300);
     const QString sleepRead = cleanSettingValue(runProcess(getadb() + readSleepCommand(version)));
     const QString screenRead = cleanSettingValue(runProcess(getadb() + readScreenCommand()));
-    dialog.setSleepValue(QStringLiteral("Current: ") + sleepRead);
-    dialog.setScreenValue(QStringLiteral("Current: ") + screenRead);
+    // The fields' masks take digits and a sign: a label before the value
+    // would take the place of the sign of "-1" (never).
+    dialog.setSleepValue(sleepRead);
+    dialog.setScreenValue(screenRead);
     dialog.setDeviceName(record.description);
     dialog.setAndroidVersion(QString::number(version));
     const QString sleepShown = dialog.getSleepValue();

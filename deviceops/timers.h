@@ -16,14 +16,17 @@ QString writeScreenCommand(const QString &value);
 // A read value: white space folded and trimmed, then every blank removed.
 QString cleanSettingValue(const QString &output);
 
-// The value to write from a field. Its mask keeps the digits alone, so the
-// device's "-1" (never) shows as "1": a field the user left as it was shown
-// writes back what the device had.
+// The value to write from a field: a field the user left as it was shown
+// writes back what the device had, whatever its mask made of it.
 QString keptValue(const QString &field, const QString &shown, const QString &read);
 
 // Whether a field's text is a value to write: digits, perhaps after a sign.
 // An empty field (the device had no value) or a sign alone is not sent.
 bool isTimerValue(const QString &text);
+
+// Whether a sleep value means the device does not sleep: the "off" preset,
+// or before Android 11 a negative timeout (-1 is "never").
+bool sleepIsOff(int androidVersion, const QString &value);
 
 // The values the radio buttons put into the fields.
 QString sleepPreset(int androidVersion, bool sleepOn);

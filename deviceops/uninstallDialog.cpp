@@ -106,8 +106,9 @@ void uninstallDialog::on_applyButton_clicked()
     if (filter.isEmpty()) {
         loadList();
     } else {
-        // The device shell runs the pipe; the filter reaches grep as one word.
-        packageListArguments = listArguments(address, port) + QStringLiteral(" | grep ") + vantrel::shellWord(filter);
+        // The device shell runs the pipe; the filter reaches grep as one word,
+        // and after -e as its pattern even when it starts with "-".
+        packageListArguments = listArguments(address, port) + QStringLiteral(" | grep -e ") + vantrel::shellWord(filter);
         packageListCommand = adbPath() + packageListArguments;
     }
     makeFile();

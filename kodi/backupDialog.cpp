@@ -22,6 +22,8 @@ backupDialog::backupDialog(QWidget *parent) : QDialog(parent), ui(new Ui::backup
 {
     ui->setupUi(this);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    // It shows a device folder's name.
+    ui->backup_label2->setTextFormat(Qt::PlainText);
     backupWorkDir = vantrel::buildOs == vantrel::OsKind::Windows
                         ? QStringLiteral("./")
                         : vantrel::applicationDir() + QStringLiteral("/adbfiles/");

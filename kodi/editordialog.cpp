@@ -12,6 +12,8 @@ editorDialog::editorDialog(QWidget *parent)
 {
     ui->setupUi(this);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    // The edited file's device path.
+    ui->editorfilename->setTextFormat(Qt::PlainText);
 }
 
 editorDialog::~editorDialog()

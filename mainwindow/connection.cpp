@@ -104,6 +104,9 @@ QString runBeforeDeadline(const QString &command, const QDeadlineTimer &deadline
     QEventLoop loop;
     // Connected before the start, so that no early end is missed.
     QObject::connect(&process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), &loop, [&] {
+        // Another action's wait may hold this loop past the deadline: the
+        // answer came in time, so nothing is ended or logged as ended.
+        killTimer.stop();
         if (!timedOut && logSteps)
             logfile(QStringLiteral("Connecting."));
         loop.quit();
@@ -165,8 +168,9 @@ bool pauseBefore(const QDeadlineTimer &deadline, int ms)
 // adb answers "connected to" (or "already connected to") also for a device
 // that never finished its handshake: it then lists it offline and refuses
 // every command. A device just coming online, or waiting for the user to allow
-// this PC, gets until the connect's deadline. Returns adb's last answer.
-QString lastDeviceState(const QString &id, const QDeadlineTimer &deadline)
+// this PC, gets until the deadline. Returns adb's last answer; *answered tells
+// whether adb answered at all.
+QString lastDeviceState(const QString &id, const QDeadlineTimer &deadline, bool *answered)
 {
     const QString command =
         adbPath() + QStringLiteral(" -s ") + vantrel::plainOrQuotedArg(id) + QStringLiteral(" get-state");
@@ -174,8 +178,10 @@ QString lastDeviceState(const QString &id, const QDeadlineTimer &deadline)
     while (deadline.remainingTime() > 0) {
         const QString answer = runBeforeDeadline(command, deadline, false);
         // A run ended at the deadline says nothing of the device.
-        if (!answer.trimmed().isEmpty())
+        if (!answer.trimmed().isEmpty()) {
             last = answer;
+            *answered = true;
+        }
         if (judgeDeviceState(last, id) == ConnectAnswer::Connected || !pauseBefore(deadline, statePollMs))
             break;
     }
@@ -218,7 +224,7 @@ QList<NetworkDevice> networkDevices(bool *read)
         DeviceRecord record;
         record.daddr = query.value(2).toString();
         record.port = query.value(3).toString();
-        if (query.value(4).toInt() == 0)
+        if (!recordFlag(query.value(4)))
             devices.append({query.value(0).toString(), query.value(1).toString(), deviceId(record)});
     }
     return devices;
@@ -329,20 +335,21 @@ void MainWindow::connButton_clicked()
 
     const QString id = deviceId(record);
     const QString command = adbPath() + QStringLiteral(" connect ") + vantrel::quoteArg(id);
-    // One limit for the connect and the wait for the device to come online.
-    const QDeadlineTimer deadline(connectLimitMs);
-    const QString output = runBeforeDeadline(command, deadline, true);
+    const QString output = runBeforeDeadline(command, QDeadlineTimer(connectLimitMs), true);
     logfile(command);
     logfile(output);
 
     ConnectAnswer answer = judgeConnectAnswer(output, record.daddr);
-    bool connectedToAdb = answer == ConnectAnswer::Connected;
+    const bool connectedToAdb = answer == ConnectAnswer::Connected;
+    bool stateAnswered = false;
     if (connectedToAdb) {
-        const QString state = lastDeviceState(id, deadline);
+        // Counted from adb's answer as this action reads it: another action
+        // (a Connect, a box) may have held this one long after it came.
+        const QString state = lastDeviceState(id, QDeadlineTimer(connectLimitMs), &stateAnswered);
         answer = judgeDeviceState(state, id);
         if (answer != ConnectAnswer::Connected) {
             logfile(QStringLiteral("Device state of ") + id + QStringLiteral(":"));
-            logfile(state);
+            logfile(stateAnswered ? state : QStringLiteral("no answer"));
         }
     }
 
@@ -369,9 +376,11 @@ void MainWindow::connButton_clicked()
         return;
     }
 
-    if (answer == ConnectAnswer::Unauthorized || answer == ConnectAnswer::Offline || connectedToAdb) {
+    if (answer == ConnectAnswer::Unauthorized || answer == ConnectAnswer::Offline
+        || (connectedToAdb && stateAnswered)) {
         // Leave no half-open entry in the adb server's list, and no row that
-        // reads Connected for it.
+        // reads Connected for it. One whose state was never told is left
+        // connected: nothing said it is not usable.
         runConnectProcess(adbPath() + QStringLiteral(" disconnect ") + vantrel::quoteArg(id));
         setStatusOfDeviceRows(deviceTable, id, QStringLiteral("Disconnected"));
     }

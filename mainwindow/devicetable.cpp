@@ -1,6 +1,8 @@
 // The device table: filling, ordering, the saved sort and the selection check.
 #include "mainwindow/devicetable.h"
 
+#include "core/devicerecord.h"
+
 #include "core/logfile.h"
 #include "core/messageboxes.h"
 #include "core/process.h"
@@ -86,7 +88,7 @@ bool readDeviceRows(QVector<DeviceRow> &rows, QString &error)
     }
     while (query.next())
         rows.append({query.value(0).toString(), query.value(1).toString(), query.value(2).toString(),
-                     query.value(3).toInt() != 0});
+                     recordFlag(query.value(3))});
     return true;
 }
 

@@ -15,6 +15,18 @@ QString shownLogText(const QByteArray &output)
     return QString::fromUtf8(bytes);
 }
 
+QString shownLogTail(const QByteArray &tail, qint64 total)
+{
+    if (total <= tail.size())
+        return shownLogText(tail);
+    const int lineEnd = tail.indexOf('\n');
+    const QByteArray lines = lineEnd < 0 ? tail : tail.mid(lineEnd + 1);
+    return QStringLiteral("[This log holds %1 bytes, too many to show: only its last %2 bytes are shown.]\n")
+               .arg(total)
+               .arg(lines.size())
+        + shownLogText(lines);
+}
+
 QString swappedLogText(const QString &output, bool exitedOk, const QString &path)
 {
     const QString answer = output.trimmed();
@@ -58,7 +70,9 @@ void klogDialog::showLog(const QString &adb, const QString &logFolder)
     folder = logFolder;
     klogfileName->setText(currentLogName);
     // Shown as it comes: a missing file shows the device's own message.
-    shownText = shownLogText(runProcessBytes(catCommand(currentLogName)));
+    qint64 total = 0;
+    const QByteArray tail = runProcessTail(catCommand(currentLogName), klogShownLimit, &total);
+    shownText = shownLogTail(tail, total);
     klogBrowser->setPlainText(shownText);
 }
 
@@ -71,7 +85,9 @@ void klogDialog::on_kswapButton_clicked()
     // log and is answered first: this answer would show under its name.
     const int swap = ++swapsStarted;
     bool exitedOk = false;
-    const QString output = shownLogText(runProcessBytes(catCommand(name), &exitedOk));
+    qint64 total = 0;
+    const QByteArray tail = runProcessTail(catCommand(name), klogShownLimit, &total, &exitedOk);
+    const QString output = shownLogTail(tail, total);
     if (swap != swapsStarted)
         return;
     shownText = swappedLogText(output, exitedOk, folder + name);

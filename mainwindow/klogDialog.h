@@ -13,6 +13,14 @@ class QTextBrowser;
 // crash leaves in a log (the text goes on after them).
 QString shownLogText(const QByteArray &output);
 
+// Kodi's log can grow to gigabytes, more than a viewer can show: of a larger
+// log only its last klogShownLimit bytes are read and shown.
+constexpr qint64 klogShownLimit = 4 * 1024 * 1024;
+// The viewer's text of the last bytes of a log of `total` bytes: all of it
+// when it is whole, else a line that says so and the lines from the first
+// whole one on.
+QString shownLogTail(const QByteArray &tail, qint64 total);
+
 // What Swap shows of cat's answer for `path`: nothing when cat failed (adb's
 // exit code, or cat's own missing-file line as the whole answer, which a device
 // without exit codes gives), else the answer as it is: Kodi often logs

@@ -111,6 +111,8 @@ MainWindow::MainWindow(QWidget *parent)
     jobProgressBar = new QProgressBar(this);
     jobProgressBar->setRange(0, 100);
     jobLabel = new QLabel(QString(), this);
+    // A job name may carry a file's name.
+    jobLabel->setTextFormat(Qt::PlainText);
     statusBar()->addPermanentWidget(jobLabel, 0);
     statusBar()->addPermanentWidget(jobProgressBar, 0);
     jobProgressBar->hide();

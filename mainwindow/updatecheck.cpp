@@ -63,8 +63,9 @@ void MainWindow::onReqCompleted()
         return;
     }
     const QString serverVersion = vantrel::versionReplyText(reply);
-    // A reply without a text names no version to offer.
-    if (!serverVersion.isEmpty() && serverVersion != versionString) {
+    // A reply without a version text names no version to offer: plain HTTP
+    // meets redirects and the login pages of public networks.
+    if (vantrel::isFinalReply(reply) && vantrel::isVersionText(serverVersion) && serverVersion != versionString) {
         QDialog offer(this);
         auto *layout = new QVBoxLayout(&offer);
         layout->addWidget(vantrel::newVersionLabel(serverVersion, &offer));

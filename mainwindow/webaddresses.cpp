@@ -5,6 +5,7 @@
 #include <QDesktopServices>
 #include <QLabel>
 #include <QNetworkReply>
+#include <QRegularExpression>
 #include <QUrl>
 
 namespace vantrel {
@@ -60,6 +61,18 @@ QString serverVersionText(const QByteArray &body)
 {
     // Trimmed first: blank lines before the text are no part of it.
     return decodeOutput(body).trimmed().left(versionTextLimit);
+}
+
+bool isVersionText(const QString &serverVersion)
+{
+    static const QRegularExpression notInAVersion(QStringLiteral("[<>\\r\\n]"));
+    return !serverVersion.isEmpty() && !serverVersion.contains(notInAVersion);
+}
+
+bool isFinalReply(const QNetworkReply *reply)
+{
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    return status < 300 || status >= 400;
 }
 
 QString newVersionMessage(const QString &serverVersion)

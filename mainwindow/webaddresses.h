@@ -36,6 +36,12 @@ constexpr int versionBlankLimit = 16 * 1024;
 // its first versionTextLimit characters. Empty: the server named no version.
 QString serverVersionText(const QByteArray &body);
 
+// Whether a server's text can be a version ("BETA 6.8"): one line without
+// markup. A redirect page or a captive portal's page on the way is none.
+bool isVersionText(const QString &serverVersion);
+// Whether the reply is the server's own answer, not a redirect to elsewhere.
+bool isFinalReply(const QNetworkReply *reply);
+
 // "vantrel version X is ready. Download?"
 QString newVersionMessage(const QString &serverVersion);
 

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(cmake g++ make qtbase5-dev qtbase5-dev-tools libqt5sql5-sqlite libqt5network5 libssl3
           fonts-dejavu-core adb aapt)
 if [[ "${1:-}" == "--tests" ]]; then
-  packages+=(busybox-static python3 xvfb xauth imagemagick x11-apps zip)
+  packages+=(busybox-static python3 xvfb xauth imagemagick x11-apps zip libsqlite3-dev)
 fi
 
 missing=()

@@ -124,6 +124,18 @@ void TstApk::installSeveral_data()
     QTest::newRow("pm's Error line before a Success line")
         << QStringList{"Error: Unable to open file: /data/local/tmp/a.apk\nSuccess"} << QList<int>{0}
         << QList<bool>{false};
+    // The APK's name holds the word pm's refusal starts with.
+    QTest::newRow("path holds Failure, pm says Success")
+        << QStringList{"Performing Push Install\n/h/FailureNotifier.apk: 1 file pushed, 0 skipped. 0.1 MB/s (300 bytes "
+                       "in 0.002s)\n\tpkg: /data/local/tmp/FailureNotifier.apk\nSuccess"}
+        << QList<int>{0} << QList<bool>{true};
+    QTest::newRow("path holds Failure, pm refuses")
+        << QStringList{"Performing Push Install\n/h/FailureNotifier.apk: 1 file pushed, 0 skipped. 0.1 MB/s (300 bytes "
+                       "in 0.002s)\n\tpkg: /data/local/tmp/FailureNotifier.apk\nFailure [INSTALL_FAILED_OLDER_SDK]"}
+        << QList<int>{0} << QList<bool>{false};
+    QTest::newRow("streamed install refused") << QStringList{"Performing Streamed Install\nadb: failed to install "
+                                                             "/h/a.apk: Failure [INSTALL_FAILED_OLDER_SDK]\nSuccess"}
+                                              << QList<int>{0} << QList<bool>{false};
     QTest::newRow("Success, exit code 1") << QStringList{"Success"} << QList<int>{1} << QList<bool>{false};
     QTest::newRow("Success and an error line, exit code 0")
         << QStringList{"adb: error: connect failed: closed\nSuccess"} << QList<int>{0} << QList<bool>{false};
@@ -264,8 +276,8 @@ void TstApk::uninstallListFilterAndKeepData()
     QCOMPARE(runs.size(), 5);
     const QStringList listing{"-s", "10.0.0.5:5555", "shell", "pm", "list", "packages"};
     QCOMPARE(runs[0], listing);
-    QCOMPARE(runs[1].mid(0, 8), (listing + QStringList{"|", "grep"}));
-    QCOMPARE(runs[1].size(), 9);
+    QCOMPARE(runs[1].mid(0, 9), (listing + QStringList{"|", "grep", "-e"}));
+    QCOMPARE(runs[1].size(), 10);
     QCOMPARE(shellRoundTrip(runs[1].last()), filter);
     QCOMPARE(runs[2], listing);
     QCOMPARE(runs[3].join(' '), QStringLiteral("-s 10.0.0.5:5555 shell pm list packages 'com.example.app'"));

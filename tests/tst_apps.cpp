@@ -62,6 +62,8 @@ private slots:
     void emptyTargetRunsNothing();
     void errorInAnyCaseWarns_data();
     void errorInAnyCaseWarns();
+    void wordInANameDoesNotWarn_data();
+    void wordInANameDoesNotWarn();
     void cancelDoesNothing();
     void unreadableConfigurationStops();
     void invalidConfigurationOffersDefault();
@@ -173,6 +175,12 @@ void TstApps::errorInAnyCaseWarns_data()
     QTest::newRow("ERROR") << "startapp_clicked" << "ERROR: no such component" << "Failed to start application.";
     QTest::newRow("error inside a word") << "stopapp_clicked" << "java.lang.SecurityError: denied"
                                          << "Failed to stop application.";
+    QTest::newRow("Error line naming the package") << "startapp_clicked"
+                                                   << "Error: Activity class {org.example.terrormaze/org.example."
+                                                      "terrormaze.Main} does not exist."
+                                                   << "Failed to start application.";
+    QTest::newRow("adb's own error") << "startapp_clicked" << "error: device '10.0.0.5:5555' not found"
+                                     << "Failed to start application.";
 }
 
 void TstApps::errorInAnyCaseWarns()
@@ -202,6 +210,36 @@ void TstApps::errorInAnyCaseWarns()
     QCOMPARE(log.last(), output);
     const QString key = slot.startsWith(QLatin1String("start")) ? QStringLiteral("startapp") : QStringLiteral("stopapp");
     QCOMPARE(f.env.config().value(key).toString(), QStringLiteral("org.example.other"));
+}
+
+void TstApps::wordInANameDoesNotWarn_data()
+{
+    QTest::addColumn<QString>("slot");
+    QTest::addColumn<QString>("output");
+
+    QTest::newRow("started, the package holds error")
+        << "startapp_clicked" << "Starting: Intent { cmp=org.example.terrormaze/.Main }";
+    QTest::newRow("brought to front, the class holds ERROR")
+        << "startapp_clicked"
+        << "Starting: Intent { cmp=org.example.app/.ERRORScreen }\nWarning: Activity not started, its current task has "
+           "been brought to the front";
+    QTest::newRow("stopped, nothing printed") << "stopapp_clicked" << "";
+}
+
+void TstApps::wordInANameDoesNotWarn()
+{
+    QFETCH(QString, slot);
+    QFETCH(QString, output);
+
+    ConnectedWindow f;
+    f.env.addRule(QStringLiteral(" am "), output);
+    ShownForm form;
+    ModalAnswerer answers;
+    answers.expect(answerForm(&form, QStringLiteral("org.example.terrormaze/.Main")));
+
+    f.run(slot.toLatin1().constData());
+
+    QCOMPARE(shownBoxes(answers), QStringList());
 }
 
 void TstApps::cancelDoesNothing()

@@ -72,6 +72,7 @@ private slots:
     void deviceStateAnswers();
     void connectedNeedsTheDeviceOnline_data();
     void connectedNeedsTheDeviceOnline();
+    void unansweredStateKeepsTheConnection();
     void savedPortFormsTheDeviceId_data();
     void savedPortFormsTheDeviceId();
     void hangingConnectIsKilledAfterFiveSeconds();
@@ -347,13 +348,45 @@ void TstConnect::connectedNeedsTheDeviceOnline()
              commands.isEmpty() ? QSet<QString>() : QSet<QString>{getState});
 }
 
+// adb confirmed the connect but never told the device's state: the row does
+// not read Connected, and the connection, which another row uses, stays.
+void TstConnect::unansweredStateKeepsTheConnection()
+{
+    TestEnv env;
+    env.addRule(QStringLiteral("^connect "), QStringLiteral("already connected to 10.0.0.5:5555\n"));
+    FakeAdbRule state;
+    state.match = QStringLiteral("get-state$");
+    state.hang = true;
+    env.addRule(state);
+    MainWindow window;
+    addDeviceRow(QStringLiteral("Living room"), QStringLiteral("10.0.0.5"), QString(), false);
+    addDeviceRow(QStringLiteral("Same box"), QStringLiteral("10.0.0.5"), QStringLiteral("5555"), false);
+    window.loadDeviceTableX(window.deviceTable);
+    setStatus(window, QStringLiteral("Same box"), QStringLiteral("Connected"));
+    selectRow(window, QStringLiteral("Living room"));
+    env.clearAdbRuns();
+
+    ModalAnswerer answers;
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    invoke(window, "connButton_clicked");
+
+    QCOMPARE(shownBoxes(answers), QStringList{boxLine(QMessageBox::Critical, QString(),
+                                                      QStringLiteral("Unable to connect to: 10.0.0.5:5555"))});
+    QCOMPARE(statusOf(window, QStringLiteral("Living room")), QStringLiteral("NA"));
+    QCOMPARE(statusOf(window, QStringLiteral("Same box")), QStringLiteral("Connected"));
+    const QStringList commands = commandsWithoutListing(env);
+    QVERIFY2(!commands.contains(QStringLiteral("disconnect 10.0.0.5:5555")), qPrintable(commands.join('\n')));
+    QVERIFY(env.logLines().contains(QStringLiteral("no answer")));
+}
+
 void TstConnect::savedPortFormsTheDeviceId_data()
 {
     QTest::addColumn<QString>("port");
     QTest::addColumn<QString>("id");  // empty: the port names no device
     QTest::newRow("plain") << "5555" << "10.0.0.5:5555";
     QTest::newRow("blanks around") << " 5555 " << "10.0.0.5:5555";
-    QTest::newRow("leading zero") << "05557" << "10.0.0.5:05557";
+    // adb reads it as 5557: a record with "5557" would name the same device.
+    QTest::newRow("leading zero") << "05557" << "";
     QTest::newRow("empty") << "" << "10.0.0.5:5555";
     QTest::newRow("only blanks") << "  " << "10.0.0.5:5555";
     QTest::newRow("plus sign") << "+5555" << "";

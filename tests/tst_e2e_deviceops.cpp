@@ -579,6 +579,8 @@ void TstE2eDeviceOps::timersSetOnceAtATime()
     };
     const EmulatedDevice::Extra other = rig.device->addDevice(QStringLiteral("androidtv11"));
     QVERIFY2(other.port, qPrintable(rig.device->error()));
+    // Another box of the same model has a serial of its own.
+    rig.env->writeFile(other.deviceRoot + QStringLiteral("/data/.emulator/prop/ro.serialno"), "EMUATVBOX0002");
     QVERIFY2(rig.connectRecord(QStringLiteral("Other box"), QString(), other.port), qPrintable(rig.failure));
     const int boxRow = rowOf(*rig.window, QStringLiteral("Box"));
     rig.window->deviceTable->setCurrentCell(boxRow, 0);

@@ -105,6 +105,7 @@ void TstE2eQuest::applyValues()
                                                 "persistent. Reboot headset to return values to default."))});
 
     const QStringList expected{
+        QStringLiteral("getprop ro.serialno"),
         QStringLiteral("dumpsys CompanionService | grep Battery"),
         QStringLiteral("dumpsys OVRRemoteService | grep Battery"),
         QStringLiteral("setprop debug.oculus.eyeFovInward '0'") + proof, // typed text reaches the shell as one word
@@ -185,21 +186,46 @@ void TstE2eQuest::droppedConnection()
     const QStringList received = shellCommandsSince(device, before);
     QCOMPARE(received.mid(0, 2), values.at(0).second + values.at(1).second);
     QVERIFY(!received.contains(values.at(2).second.first()));
+    // A value whose commands did not all arrive is not adjusted; one that
+    // arrived before the last lost command may have been reset with the
+    // connection; only those after it were adjusted for sure.
     QStringList notAdjusted;
+    QList<int> lastCommandOf;
+    int command = 0;
+    int lastLost = -1;
     for (const auto &value : values) {
-        for (const QString &command : value.second) {
-            if (!received.contains(command)) {
-                notAdjusted << value.first;
-                break;
+        bool all = true;
+        for (const QString &line : value.second) {
+            if (!received.contains(line)) {
+                all = false;
+                lastLost = command;
             }
+            ++command;
         }
+        if (!all)
+            notAdjusted << value.first;
+        lastCommandOf << command - 1;
     }
+    QStringList mayBeReset;
+    int adjusted = 0;
+    for (int i = 0; i < values.size(); ++i) {
+        if (notAdjusted.contains(values.at(i).first))
+            continue;
+        if (lastCommandOf.at(i) < lastLost)
+            mayBeReset << values.at(i).first;
+        else
+            ++adjusted;
+    }
+    QVERIFY(!mayBeReset.isEmpty());
     QCOMPARE(answers.shown().size(), 2);
     QCOMPARE(answers.shown().at(1).icon, QMessageBox::Critical);
     QCOMPARE(answers.shown().at(1).text,
              QStringLiteral("Values not adjusted: ") + notAdjusted.join(QStringLiteral(", "))
-                 + QStringLiteral(". See log.\n\nThe others were adjusted. These changes are not persistent. Reboot "
-                                  "headset to return values to default."));
+                 + QStringLiteral(". See log.\n\nThe connection to the headset was lost while they were sent: ")
+                 + mayBeReset.join(QStringLiteral(", ")) + QStringLiteral(" may be back at the default.")
+                 + (adjusted ? QStringLiteral("\n\nThe others were adjusted. These changes are not persistent. Reboot "
+                                              "headset to return values to default.")
+                             : QString()));
     QVERIFY(env.logText().contains(QStringLiteral("error: closed")));
 }
 
@@ -327,12 +353,13 @@ void TstE2eQuest::cutCommandsNotAdjusted()
         QString value;    // the one the box names
         QString refresh;  // the headset's refresh rate afterwards
         QString stayOn;   // and its stay-awake setting
+        QString reset;    // sent before the cut, so perhaps reset with the connection
     };
     const QList<Cut> cuts{
         {QStringLiteral("setprop debug.oculus.refreshrate"), QStringLiteral("/data/.emulator/prop/debug.oculus.refreshrate"),
-         2, QStringLiteral("Refresh rate"), QStringLiteral("72"), QStringLiteral("7")},
+         2, QStringLiteral("Refresh rate"), QStringLiteral("72"), QStringLiteral("7"), QStringLiteral("Power status")},
         {QStringLiteral("svc power stayon"), QStringLiteral("/data/.emulator/settings/global/stay_on_while_plugged_in"), 3,
-         QStringLiteral("Power status"), QStringLiteral("120"), QStringLiteral("7")},
+         QStringLiteral("Power status"), QStringLiteral("120"), QStringLiteral("7"), QString()},
     };
     for (const Cut &cut : cuts) {
         QVERIFY(device.cutShell(cut.match, cut.file));
@@ -349,8 +376,13 @@ void TstE2eQuest::cutCommandsNotAdjusted()
 
         QCOMPARE(shownBoxes(answers),
                  QStringList{boxLine(QMessageBox::Critical, QString(),
-                                     QStringLiteral("Values not adjusted: ") + cut.value
-                                         + QStringLiteral(". See log.\n\nThe others were adjusted. These changes are "
+                                     QStringLiteral("Values not adjusted: ") + cut.value + QStringLiteral(". See log.")
+                                         + (cut.reset.isEmpty()
+                                                ? QString()
+                                                : QStringLiteral("\n\nThe connection to the headset was lost while they "
+                                                                 "were sent: ")
+                                                      + cut.reset + QStringLiteral(" may be back at the default."))
+                                         + QStringLiteral("\n\nThe others were adjusted. These changes are "
                                                           "not persistent. Reboot headset to return values to default."))});
         QCOMPARE(deviceProperty(device, QStringLiteral("debug.oculus.refreshrate")), cut.refresh);
         QCOMPARE(deviceProperty(device, QStringLiteral("debug.oculus.cpuLevel")), QStringLiteral("3"));

@@ -55,6 +55,9 @@ private slots:
     void kodiLogSwapBlanksOnlyWhenCatFailed_data();
     void kodiLogSwapBlanksOnlyWhenCatFailed();
     void kodiLogFirstLoadShowsErrorsUnchanged();
+    void kodiLogTail_data();
+    void kodiLogTail();
+    void kodiLogTooLargeShowsItsEnd();
     void kodiLogCopyCloses();
     void kodiLogFolderIsOneShellWord();
     void kodiLogSwapWhileASwapWaits();
@@ -232,6 +235,56 @@ void TstLogViewers::kodiLogFirstLoadShowsErrorsUnchanged()
     klogDialog viewer;
     viewer.showLog(env.adbPath() + QStringLiteral(" -s 10.0.0.5:5555"), kodiFolder);
     QCOMPARE(browserText(&viewer, "klogBrowser"), missing);
+}
+
+void TstLogViewers::kodiLogTail_data()
+{
+    QTest::addColumn<QByteArray>("tail");
+    QTest::addColumn<qint64>("total");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("whole") << QByteArray("first\nlast\n") << qint64(11) << "first\nlast\n";
+    QTest::newRow("cut inside a line") << QByteArray("rst\nsecond\nlast\n") << qint64(100)
+                                       << "[This log holds 100 bytes, too many to show: only its last 12 bytes are "
+                                          "shown.]\nsecond\nlast\n";
+    QTest::newRow("one long line") << QByteArray("xyz") << qint64(100)
+                                   << "[This log holds 100 bytes, too many to show: only its last 3 bytes are "
+                                      "shown.]\nxyz";
+}
+
+void TstLogViewers::kodiLogTail()
+{
+    QFETCH(QByteArray, tail);
+    QFETCH(qint64, total);
+    QFETCH(QString, shown);
+    QCOMPARE(shownLogTail(tail, total), shown);
+}
+
+// A log larger than the viewer shows: its end, after a line that says so.
+void TstLogViewers::kodiLogTooLargeShowsItsEnd()
+{
+    TestEnv env;
+    QByteArray log;
+    for (int line = 0; log.size() <= klogShownLimit + 1024 * 1024; ++line)
+        log += "2024-01-01 10:00:00 T:1 info <general>: line " + QByteArray::number(line) + '\n';
+    log += "the last line\n";
+    const QString file = env.home() + QStringLiteral("/kodi.log");
+    env.writeFile(file, log);
+    FakeAdbRule cat;
+    cat.match = QRegularExpression::escape(catArgs(kodiFolder, "kodi.log"));
+    cat.stdoutFile = file;
+    env.addRule(cat);
+    klogDialog viewer;
+    viewer.showLog(env.adbPath() + QStringLiteral(" -s 10.0.0.5:5555"), kodiFolder);
+
+    const QString shown = browserText(&viewer, "klogBrowser");
+    const QString note = shown.section(QLatin1Char('\n'), 0, 0);
+    QVERIFY2(note.startsWith(QStringLiteral("[This log holds %1 bytes, too many to show").arg(log.size())),
+             qPrintable(note));
+    QVERIFY(shown.endsWith(QLatin1String("\nthe last line\n")));
+    QVERIFY(shown.size() <= klogShownLimit + note.size() + 1);
+    // From a whole line on.
+    QVERIFY2(shown.section(QLatin1Char('\n'), 1, 1).startsWith(QLatin1String("2024-01-01 ")),
+             qPrintable(shown.section(QLatin1Char('\n'), 1, 1)));
 }
 
 void TstLogViewers::kodiLogCopyCloses()

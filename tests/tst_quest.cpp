@@ -98,6 +98,8 @@ private slots:
     void notAdjustedValuesNamed();
     void questCommandJudged_data();
     void questCommandJudged();
+    void answerLostWithTheConnection_data();
+    void answerLostWithTheConnection();
     void okSaveAndCancelDecideWhatIsKept_data();
     void okSaveAndCancelDecideWhatIsKept();
     void damagedFileKeptBeforeSave_data();
@@ -320,7 +322,8 @@ void TstQuest::okAppliesLogsAndSaves()
     QCOMPARE(seen.battery, QStringLiteral("Batteries: Headset:85%  Controllers: L 60% R 57%"));
     QCOMPARE(seen.power, 0);
     QCOMPARE(env.adbCommands(),
-             QStringList({prefix + " shell dumpsys CompanionService | grep Battery",
+             QStringList({prefix + " shell getprop ro.serialno",
+                          prefix + " shell dumpsys CompanionService | grep Battery",
                           prefix + " shell dumpsys OVRRemoteService | grep Battery",
                           prefix + " shell setprop debug.oculus.eyeFovInward '-5'" + proof,
                           prefix + " shell setprop debug.oculus.capture.width 1920" + proof,
@@ -369,9 +372,12 @@ void TstQuest::notAdjustedValuesNamed_data()
                                                   << "Values not adjusted: CPU level. See log." + abc + others;
         QTest::addRow("broadcast refused%s", shell) << "broadcast" << exitCodes
                                                     << "Values not adjusted: Proximity sensor. See log." + abc + others;
+        // The two sent first may have been reset with the connection (a reboot).
         QTest::addRow("connection dropped after two%s", shell)
             << "dropped" << exitCodes
-            << "Values not adjusted: Refresh rate, CPU level, Foveation level. See log." + abc + others;
+            << "Values not adjusted: Refresh rate, CPU level, Foveation level. See log." + abc
+                   + "\n\nThe connection to the headset was lost while they were sent: Field of View Up, Proximity "
+                     "sensor may be back at the default.";
     }
     QTest::newRow("adb cannot run") << "no adb" << true
                                     << "Values not adjusted: Field of View Up, Proximity sensor, Refresh rate, CPU level, "
@@ -484,6 +490,31 @@ void TstQuest::questCommandJudged()
     QCOMPARE(questCommandDone(suffix, output, exitedOk), done);
 }
 
+void TstQuest::answerLostWithTheConnection_data()
+{
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<bool>("exitedOk");
+    QTest::addColumn<bool>("lost");
+
+    QTest::newRow("finished") << finished << true << false;
+    QTest::newRow("cut: nothing, exit code 0") << "" << true << true;
+    QTest::newRow("connection closed") << "error: closed\n" << false << true;
+    QTest::newRow("device offline, exit code 0") << "error: device offline\n" << true << true;
+    QTest::newRow("adb's error after the answer") << "Broadcast completed: result=0\nadb: error: closed\n" << false
+                                                  << true;
+    QTest::newRow("refused by the device") << "setprop: failed to set property\n" << false << false;
+    QTest::newRow("refused without exit codes") << "setprop: failed to set property\n" << true << false;
+    QTest::newRow("exit code 1, nothing printed") << "" << false << false;
+}
+
+void TstQuest::answerLostWithTheConnection()
+{
+    QFETCH(QString, output);
+    QFETCH(bool, exitedOk);
+    QFETCH(bool, lost);
+    QCOMPARE(questAnswerLost(output, exitedOk), lost);
+}
+
 void TstQuest::okSaveAndCancelDecideWhatIsKept_data()
 {
     QTest::addColumn<QByteArray>("stored");  // quest.json before; null: none
@@ -580,8 +611,9 @@ void TstQuest::okSaveAndCancelDecideWhatIsKept()
     QCOMPARE(answers.shown().size(), 1);
     QCOMPARE(seen.power, shownPower);
     QCOMPARE(seen.fovin, shownFovin);
-    // Only the two battery readings ran.
-    QCOMPARE(env.adbCommands(), QStringList({prefix + " shell dumpsys CompanionService | grep Battery",
+    // Only the serial and the two battery readings ran.
+    QCOMPARE(env.adbCommands(), QStringList({prefix + " shell getprop ro.serialno",
+                                             prefix + " shell dumpsys CompanionService | grep Battery",
                                              prefix + " shell dumpsys OVRRemoteService | grep Battery"}));
     QCOMPARE(env.logLines(), logBefore);
     QCOMPARE(env.readFile(env.settingsDir() + QStringLiteral("quest.json")).toUtf8(), saved);
@@ -676,7 +708,7 @@ void TstQuest::notAQuest()
     QVERIFY(answers.errors().isEmpty());
     if (!proceed) {
         QCOMPARE(answers.shown().size(), 1);
-        QCOMPARE(env.adbCommands().size(), 1);
+        QCOMPARE(env.adbCommands().size(), 2);
         QVERIFY(!QFile::exists(env.settingsDir() + QStringLiteral("quest.json")));
         return;
     }

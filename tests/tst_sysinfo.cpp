@@ -69,6 +69,10 @@ void TstSysinfo::informationShown_data()
     QTest::newRow("11 without scoped storage")
         << "Google" << "11" << "29" << "present: false" << "Android version:   11"
         << "/sdcard/Android/data/ is not restricted by scoped storage." << "";
+    // Too slow for the check's limit: the check has no answer.
+    QTest::newRow("11, the check unanswered")
+        << "Google" << "11" << "" << "present: false" << "Android version:   11"
+        << "Whether scoped storage restricts /sdcard/Android/data/ is unknown: the device did not answer in time." << "";
     QTest::newRow("11 with scoped storage")
         << "Google" << "11" << "30" << "present: true\nstatus: 2" << "Android version:   11"
         << "Scoped storage is in effect. /sdcard/Android/data is sandboxed and can't be accessed by vantrel." << "";

@@ -85,8 +85,8 @@ void TstTimers::readAndWriteByVersion_data()
     QTest::newRow("11, stay on 1") << "11" << "1\r\n" << "global stay_on_while_plugged_in" << "1" << true;
     QTest::newRow("13, stay on 0") << "13" << "\n 0 \n" << "global stay_on_while_plugged_in" << "0" << false;
     QTest::newRow("dotted release") << "7.1.2" << "0" << "secure sleep_timeout" << "0" << true;
-    // The field cannot show the sign; left as it was, the device's value goes back.
-    QTest::newRow("never, -1") << "10" << "-1\n" << "secure sleep_timeout" << "1" << false;
+    // Never sleeps: shown with its sign, with the choice that means it.
+    QTest::newRow("never, -1") << "10" << "-1\n" << "secure sleep_timeout" << "-1" << true;
 }
 
 void TstTimers::readAndWriteByVersion()
@@ -121,6 +121,7 @@ void TstTimers::readAndWriteByVersion()
     QCOMPARE(seen.sleepOnChecked, !sleepOff);
 
     QCOMPARE(env.adbCommands(), QStringList({prefix + " shell getprop ro.build.version.release",
+                                             prefix + " shell getprop ro.serialno",
                                              prefix + " shell settings get " + setting,
                                              prefix + " shell settings get system screen_off_timeout",
                                              prefix + " shell settings put " + setting + " '"
@@ -203,8 +204,8 @@ void TstTimers::typedValueIsWritten()
     answers.expect(ModalAnswerer::press(QMessageBox::Ok));
     QMetaObject::invokeMethod(&window, "pushTimers_clicked", Qt::DirectConnection);
 
-    // The device's -1 showed as 1; the user's value replaces it.
-    QCOMPARE(seen.sleepText, QStringLiteral("1"));
+    // The device's -1 showed as it is; the user's value replaces it.
+    QCOMPARE(seen.sleepText, QStringLiteral("-1"));
     QCOMPARE(adbCommandsWith(env, QStringLiteral("settings put secure")),
              QStringList{prefix + " shell settings put secure sleep_timeout '5000'" + proof});
     QCOMPARE(answers.shown().at(1).text, QStringLiteral("Sleep/Screensaver values adjusted"));

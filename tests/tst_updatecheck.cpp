@@ -230,7 +230,7 @@ class TstUpdateCheck : public QObject
 private slots:
     void initTestCase();
     void versionTexts_data();
-    void startupCheck_data() { versionTexts_data(); }
+    void startupCheck_data();
     void startupCheck();
     void preferencesCheck_data() { versionTexts_data(); }
     void preferencesCheck();
@@ -284,6 +284,22 @@ void TstUpdateCheck::versionTexts_data()
     QTest::newRow("only blank lines") << QByteArray("200 OK") << QByteArray("\r\n").repeated(30) << "no text" << "";
     QTest::newRow("zero byte") << QByteArray("200 OK") << QByteArray("BETA 6.7\0BETA 9.9", 17) << "none" << "";
     QTest::newRow("error status") << QByteArray("404 Not Found") << QByteArray("BETA 6.7") << "error" << "";
+}
+
+void TstUpdateCheck::startupCheck_data()
+{
+    versionTexts_data();
+    // Plain HTTP meets pages on the way: none of them names a version.
+    QTest::newRow("redirect page") << QByteArray("301 Moved Permanently")
+                                   << QByteArray("<html>\n<head><title>301 Moved Permanently</title></head>\n<body>\n"
+                                                 "<center><h1>301 Moved Permanently</h1></center>\n</body>\n</html>\n")
+                                   << "no text" << "";
+    QTest::newRow("redirect with a text") << QByteArray("302 Found") << QByteArray("BETA 6.8\n") << "no text" << "";
+    QTest::newRow("captive portal page")
+        << QByteArray("200 OK") << QByteArray("<!DOCTYPE html><html><head><title>Sign in to the hotel Wi-Fi</title>")
+        << "no text" << "";
+    QTest::newRow("two lines") << QByteArray("200 OK") << QByteArray("Sign in first\nto use this network") << "no text"
+                               << "";
 }
 
 void TstUpdateCheck::startupCheck()
@@ -534,11 +550,12 @@ void TstUpdateCheck::serverTextShownAsPlainText_data()
     QTest::addColumn<QString>("className");
     QTest::addColumn<QString>("text"); // the whole label, or a piece of the box text
 
+    // At start such a body is no version text and offers nothing (startupCheck).
+    QTest::newRow("preferences: body") << true << QByteArray("200 OK") << QStringLiteral("QDialog")
+                                       << QStringLiteral("vantrel version <b>URGENT</b> install the fix is ready. "
+                                                         "Download?");
     for (bool prefs : {false, true}) {
         const QByteArray where = prefs ? "preferences: " : "start: ";
-        QTest::newRow(where + "body") << prefs << QByteArray("200 OK") << QStringLiteral("QDialog")
-                                      << QStringLiteral("vantrel version <b>URGENT</b> install the fix is ready. "
-                                                        "Download?");
         QTest::newRow(where + "status phrase") << prefs << QByteArray("500 <b>URGENT</b> install the fix")
                                                << QStringLiteral("QMessageBox")
                                                << QStringLiteral("<b>URGENT</b> install the fix");
