@@ -194,14 +194,15 @@ void TstXmlEdit::searchReplaces_data()
     QTest::addColumn<QString>("find");
     QTest::addColumn<QString>("replace");
     QTest::addColumn<QString>("expected");
+    QTest::addColumn<bool>("replaced");  // else the cursor stays at the end
 
     QTest::newRow("every occurrence, case-sensitive")
-        << "cache Cache cache\n<cache/>" << "cache" << "buffer" << "buffer Cache buffer\n<buffer/>";
-    QTest::newRow("literal, no pattern") << "a.c abc a.c" << "a.c" << "x" << "x abc x";
-    QTest::newRow("empty find puts the text around every character") << "ab" << "" << "-" << "-a-b-";
-    QTest::newRow("both empty") << "ab" << "" << "" << "ab";
-    QTest::newRow("markup replaced as text") << "<b>bold</b>" << "<b>" << "<i>" << "<i>bold</b>";
-    QTest::newRow("empty find keeps each CR LF whole") << "ab\r\ncd\r\n" << "" << "-" << "-a-b-\r\n-c-d-\r\n-";
+        << "cache Cache cache\n<cache/>" << "cache" << "buffer" << "buffer Cache buffer\n<buffer/>" << true;
+    QTest::newRow("literal, no pattern") << "a.c abc a.c" << "a.c" << "x" << "x abc x" << true;
+    QTest::newRow("empty find puts the text around every character") << "ab" << "" << "-" << "-a-b-" << true;
+    QTest::newRow("both empty") << "ab" << "" << "" << "ab" << false;
+    QTest::newRow("markup replaced as text") << "<b>bold</b>" << "<b>" << "<i>" << "<i>bold</b>" << true;
+    QTest::newRow("empty find keeps each CR LF whole") << "ab\r\ncd\r\n" << "" << "-" << "-a-b-\r\n-c-d-\r\n-" << true;
 }
 
 void TstXmlEdit::searchReplaces()
@@ -210,6 +211,7 @@ void TstXmlEdit::searchReplaces()
     QFETCH(QString, find);
     QFETCH(QString, replace);
     QFETCH(QString, expected);
+    QFETCH(bool, replaced);
 
     TestEnv env;
     editorDialog editor;
@@ -232,7 +234,7 @@ void TstXmlEdit::searchReplaces()
     QCOMPARE(answers.shown().first().title, QStringLiteral("Find/Replace"));
     QCOMPARE(parent, nullptr);
     QCOMPARE(editor.getText(), expected);
-    QCOMPARE(browser->textCursor().position(), 0);
+    QCOMPARE(browser->textCursor().position(), replaced ? 0 : text.size());
 }
 
 void TstXmlEdit::searchCancelledChangesNothing()
