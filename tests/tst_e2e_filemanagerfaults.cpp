@@ -363,7 +363,7 @@ void TstE2eFileManagerFaults::pushesRefused()
                  (QStringList{saveQuestion(folder + QStringLiteral("notes.txt")),
                               critical(QStringLiteral("Saving ") + folder + QStringLiteral("notes.txt failed. Your edited "
                                                                                           "text is kept in ")
-                                       + copy + QStringLiteral(" until vantrel quits.\nThe text from before the edit is kept in ")
+                                       + copy + QStringLiteral(".\nThe text from before the edit is kept in ")
                                        + copy + QStringLiteral(".bak.\n")
                                        // A full device removed the file and has no room to put it back.
                                        + (readOnly ? QString() : folder + QStringLiteral("notes.txt is missing on the device.\n"))
@@ -384,7 +384,7 @@ void TstE2eFileManagerFaults::pushesRefused()
                  (QStringList{saveQuestion(QStringLiteral("new.txt")),
                               critical(QStringLiteral("Saving ") + folder + QStringLiteral("new.txt failed. Your edited "
                                                                                           "text is kept in ")
-                                       + copy + QStringLiteral(" until vantrel quits.\nadb: error: failed to copy '")
+                                       + copy + QStringLiteral(".\nadb: error: failed to copy '")
                                        + copy + QStringLiteral("' to '") + folder + QStringLiteral("new.txt': ") + why
                                        + '\n' + copy + QStringLiteral(": 0 files pushed, 0 skipped. RATE\n"))}));
     }
@@ -787,7 +787,7 @@ void TstE2eFileManagerFaults::editBackupNotWritten()
              (QStringList{saveQuestion(folder + QStringLiteral("notes.txt")),
                           critical(QStringLiteral("notes.txt saved; its backup notes.txt.bak was not written. The text "
                                                   "from before the edit is kept in ")
-                                   + backup + QStringLiteral(" until vantrel quits. See log."))}));
+                                   + backup + QStringLiteral(". See log."))}));
     QVERIFY(env->logText().contains(QStringLiteral("adb: error: failed to copy '") + backup + QStringLiteral("' to '")
                                     + folder + QStringLiteral("notes.txt.bak': remote write failed: No space left on device")));
     // The typed break takes the form of the old bytes' first line end, a lone CR.

@@ -182,7 +182,7 @@ void TstE2eKodiPushes::refusedPushes()
         QCOMPARE(seenBoxes(answers).value(1), QStringLiteral("critical:  | ") + failure
                                                   + QStringLiteral("\nYour edit is kept in ")
                                                   + QDir::toNativeSeparators(localCopy)
-                                                  + QStringLiteral(" until vantrel quits.") + ok);
+                                                  + QStringLiteral(".") + ok);
         // The edit waits on the PC, with the file's own line ends; the device keeps its file.
         QCOMPARE(readAll(localCopy), original + added.toUtf8());
         QCOMPARE(readAll(rig.host(sources)), original);
@@ -388,7 +388,7 @@ void TstE2eKodiPushes::droppedPushesPutBack()
         QCOMPARE(seenBoxes(answers).value(1), QStringLiteral("critical:  | Problem replacing sources.xml. Edit abandoned.\n"
                                                              "Your edit is kept in ")
                                                   + QDir::toNativeSeparators(localCopy)
-                                                  + QStringLiteral(" until vantrel quits.") + ok);
+                                                  + QStringLiteral(".") + ok);
         QCOMPARE(readAll(rig.host(sources)), original);
     }
     // The file manager's Edit text: the text from before the edit is pushed back.
@@ -520,7 +520,7 @@ void TstE2eKodiPushes::droppedKeymapAndSplashPushes()
         rig.env->settingsDir() + QStringLiteral("scripts/") + folders.first() + QStringLiteral("/keyboard.xml");
     QCOMPARE(seenBoxes(again).value(1), QStringLiteral("critical:  | Remote xml installation failed.\n") + keyboard
                                             + QStringLiteral(" is missing on the device. Its earlier content is kept in ")
-                                            + QDir::toNativeSeparators(kept) + QStringLiteral(" until vantrel quits.") + ok);
+                                            + QDir::toNativeSeparators(kept) + QStringLiteral(".") + ok);
     QCOMPARE(readAll(kept), oldKeys);
     QVERIFY(!rig.present(keyboard));
 }
