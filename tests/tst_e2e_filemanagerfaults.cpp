@@ -194,7 +194,8 @@ private:
     // The file of that name that an edit kept in its own folder of the scripts folder.
     QString localCopy(const QString &name) const
     {
-        for (const QFileInfo &folder : QDir(scriptsDir()).entryInfoList({QStringLiteral("edit-*")}, QDir::Dirs)) {
+        for (const QFileInfo &folder :
+             QDir(scriptsDir()).entryInfoList({QStringLiteral("edit-*"), QStringLiteral("kept-*")}, QDir::Dirs)) {
             if (QFileInfo::exists(folder.filePath() + QLatin1Char('/') + name))
                 return folder.filePath() + QLatin1Char('/') + name;
         }
@@ -206,7 +207,9 @@ private:
         QMap<QString, QByteArray> kept;
         const QMap<QString, QByteArray> files = filesBelow(scriptsDir());
         for (auto it = files.cbegin(); it != files.cend(); ++it)
-            kept.insert(it.key().startsWith(QLatin1String("edit-")) ? it.key().section(QLatin1Char('/'), 1) : it.key(),
+            kept.insert(it.key().startsWith(QLatin1String("edit-")) || it.key().startsWith(QLatin1String("kept-"))
+                            ? it.key().section(QLatin1Char('/'), 1)
+                            : it.key(),
                         it.value());
         return kept;
     }
@@ -258,11 +261,11 @@ void TstE2eFileManagerFaults::cleanupTestCase()
 
 void TstE2eFileManagerFaults::init()
 {
-    // As after a quit: the edit copies of an earlier case are gone.
+    // The edit copies of an earlier case are gone, kept ones too.
     QDir scripts(scriptsDir());
     for (const QString &name : scripts.entryList(QDir::Files | QDir::Hidden))
         QVERIFY(scripts.remove(name));
-    for (const QString &name : scripts.entryList({QStringLiteral("edit-*")}, QDir::Dirs))
+    for (const QString &name : scripts.entryList({QStringLiteral("edit-*"), QStringLiteral("kept-*")}, QDir::Dirs))
         QVERIFY(QDir(scripts.filePath(name)).removeRecursively());
 }
 
