@@ -249,6 +249,9 @@ QString usbfileDialog::deviceFileMode(const QString &path)
 
 void usbfileDialog::restoreMode(const QString &path, const QString &mode)
 {
+    // Shared storage gives every file the same mode and refuses a change.
+    if (!mode.isEmpty() && deviceFileMode(path) == mode)
+        return;
     QString printed;
     if (!mode.isEmpty()
         && runStep(QStringLiteral("chmod ") + mode + QLatin1Char(' ') + shellWord(path), &printed, nullptr, false))
