@@ -62,6 +62,10 @@ ModalAnswerer::Action typeAtEnd(const QString &typed, QString *shown)
 {
     return ModalAnswerer::run([typed, shown](QWidget *editor) {
         auto *area = editor->findChild<QPlainTextEdit *>(QStringLiteral("editorBrowser"));
+        if (!area) {  // a box where the editor should be
+            QMetaObject::invokeMethod(editor, "reject", Qt::QueuedConnection);
+            return;
+        }
         *shown = area->toPlainText();
         area->moveCursor(QTextCursor::End);
         typeInto(area, typed);
@@ -75,6 +79,10 @@ ModalAnswerer::Action clearAndSave()
 {
     return ModalAnswerer::run([](QWidget *editor) {
         auto *area = editor->findChild<QPlainTextEdit *>(QStringLiteral("editorBrowser"));
+        if (!area) {
+            QMetaObject::invokeMethod(editor, "reject", Qt::QueuedConnection);
+            return;
+        }
         area->selectAll();
         QTest::keyClick(area, Qt::Key_Delete);
         clickLater(editor, QStringLiteral("saveButton"));
