@@ -309,7 +309,7 @@ EditorTextArea::EditorTextArea(QWidget *parent)
     connect(document(), &QTextDocument::undoCommandAdded, this, [this] { m_commandAdded = true; });
 }
 
-void EditorTextArea::show(const ShownText &shown)
+void EditorTextArea::showText(const ShownText &shown)
 {
     m_loading = true;
     setPlainText(shown.text);
@@ -338,7 +338,7 @@ void EditorTextArea::show(const ShownText &shown)
 void EditorTextArea::load(const QString &text, const QVector<int> &standIns)
 {
     const ShownText shown = editorShownText(text, standIns);
-    show(shown);
+    showText(shown);
     m_loaded = text;
     m_typedBreak = editorLineEnd(text);
     m_breaks = shown.breaks;

@@ -119,7 +119,8 @@ private:
     // What the document holds, each break as U+2029, piece breaks included,
     // and where its marked stand-ins are.
     QString rawText(QVector<int> *standIns) const;
-    void show(const ShownText &shown);
+    // Sets the shown text, its stand-ins marked, as no edit.
+    void showText(const ShownText &shown);
     // Text typed after a stand-in would take its mark.
     bool insertsMarked() const;
     int breaksBefore(int position) const;
