@@ -109,10 +109,9 @@ void MainWindow::onApplicationQuit()
         QFile::setPermissions(path, QFile::permissions(path) | QFile::ReadOwner | QFile::WriteOwner);
         QFile::remove(path);
     }
+    removeEditCopies(scriptsDir);
     // An edit whose push the quit ended may have left the device without the
-    // file; its folder holds the edited text and the one from before.
+    // file, and its own box could not show: its kept folder is named here.
     if (vantrel::endingCommandsAtQuit())
-        keepEditCopies(scriptsDir);
-    else
-        removeEditCopies(scriptsDir);
+        tellKeptEditCopies(this, scriptsDir, QStringLiteral("The running job was ended. "));
 }

@@ -104,6 +104,12 @@ private:
                                              QMessageBox::StandardButtons buttons);
     // A refusal of the device, in a box and the log, with the device's own text.
     void reportRefusal(const QString &what, const QString &output);
+    // The mode of a device file in octal ("755"), or empty when the device
+    // does not tell.
+    QString deviceFileMode(const QString &path);
+    // Gives the file `mode` again after a push, when it has another; a box
+    // says when it could not.
+    void restoreMode(const QString &path, const QString &mode);
     // The user's text could not reach the device: it stays in `localCopy` (and
     // the text from before an edit in `localBackup`).
     void reportTextKept(const QString &devicePath, const QString &localCopy, const QString &output,

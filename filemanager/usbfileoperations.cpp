@@ -233,10 +233,37 @@ void usbfileDialog::reportTextKept(const QString &devicePath, const QString &loc
     logfile(QStringLiteral("edit push failed: ") + devicePath);
     logfile(output);
     QString text = QStringLiteral("Saving ") + devicePath + QStringLiteral(" failed. Your edited text is kept in ")
-                   + localCopy + QStringLiteral(" until vantrel quits.\n");
+                   + localCopy + QStringLiteral(".\n");
     if (!localBackup.isEmpty())
         text += QStringLiteral("The text from before the edit is kept in ") + localBackup + QStringLiteral(".\n");
     Boxes::critical(this, QString(), text + output, QMessageBox::Ok);
+}
+
+QString usbfileDialog::deviceFileMode(const QString &path)
+{
+    // -L: a link's own mode is no file's; chmod changes the file it leads to.
+    const QString said = runProcess(shellCommand(QStringLiteral("stat -L -c %a ") + shellWord(path))).trimmed();
+    static const QRegularExpression octal(QStringLiteral("^[0-7]{3,4}$"));
+    return octal.match(said).hasMatch() ? said : QString();
+}
+
+void usbfileDialog::restoreMode(const QString &path, const QString &mode)
+{
+    // Shared storage gives every file the same mode and refuses a change.
+    if (!mode.isEmpty() && deviceFileMode(path) == mode)
+        return;
+    QString printed;
+    if (!mode.isEmpty()
+        && runStep(QStringLiteral("chmod ") + mode + QLatin1Char(' ') + shellWord(path), &printed, nullptr, false))
+        return;
+    const QString text = mode.isEmpty()
+                             ? path + QStringLiteral(" was saved, but the device did not tell its permissions before "
+                                                     "the edit: they may have changed.")
+                             : path + QStringLiteral(" was saved, but its permissions could not be set back to ") + mode
+                                   + QLatin1Char('.');
+    logfile(text);
+    logfile(printed);
+    Boxes::warning(this, QString(), text, QMessageBox::Ok);
 }
 
 bool usbfileDialog::collectSelection(QStringList &paths)
@@ -698,7 +725,9 @@ void usbfileDialog::on_editButton_clicked()
     if (!collectSelection(paths))
         return;
     const bool pane1 = activePane;
-    editRemoteFile(paths.first(), activeDirectory());
+    // The folder the file is pulled from, whatever the pane shows by the save.
+    const QString folder = activeDirectory();
+    editRemoteFile(paths.first(), folder);
     if (pane1)
         setPath1(current_directory1);
     else
@@ -725,6 +754,9 @@ void usbfileDialog::editRemoteFile(const QString &path, const QString &folder)
         Boxes::critical(this, QString(), refused, QMessageBox::Ok);
         return;
     }
+    DeviceFileClaim claim;
+    if (!claim.claim(this, adbCommand, path))
+        return;
     EditCopy copy;
     if (!copy.make(fmScriptsDir, base)) {
         const QString why = QStringLiteral("Cannot create a folder for the edit in ") + fmScriptsDir;
@@ -733,11 +765,11 @@ void usbfileDialog::editRemoteFile(const QString &path, const QString &folder)
         Boxes::critical(this, QString(), QStringLiteral("Exit failed ") + why, QMessageBox::Ok);
         return;
     }
-    const QString localCopy = copy.path();
-    const QString localBackup = copy.backup();
+    // A push gives the file the mode of the PC's copy: a script would no longer run.
+    const QString mode = deviceFileMode(path);
     bool ok = false;
     const QString pulled =
-        runProcess(adbCommand + QStringLiteral(" pull ") + quoteArg(path) + QLatin1Char(' ') + quoteArg(localCopy), &ok);
+        runProcess(adbCommand + QStringLiteral(" pull ") + quoteArg(path) + QLatin1Char(' ') + quoteArg(copy.path()), &ok);
     if (!adbOneFileTransferred(pulled, ok, AdbTransfer::Pull)) {
         logfile(QStringLiteral("edit failed"));
         logfile(pulled);
@@ -747,7 +779,7 @@ void usbfileDialog::editRemoteFile(const QString &path, const QString &folder)
     }
 
     editorDialog editor;
-    if (!editor.readFile(localCopy)) {
+    if (!editor.readFile(copy.path())) {
         copy.remove();
         return;
     }
@@ -759,6 +791,9 @@ void usbfileDialog::editRemoteFile(const QString &path, const QString &folder)
     if (!askSave(this, path))
         return;
 
+    copy.keep();
+    const QString localCopy = copy.path();
+    const QString localBackup = copy.backup();
     // The device's file is replaced before its backup goes: without the copy
     // here, the text from before the edit would be nowhere.
     const bool oldTextKept = QFile::copy(localCopy, localBackup);
@@ -785,6 +820,7 @@ void usbfileDialog::editRemoteFile(const QString &path, const QString &folder)
         return;
     }
     QFile::remove(localCopy);
+    restoreMode(path, mode);
     const QString command =
         adbCommand + QStringLiteral(" push ") + quoteArg(localBackup) + QLatin1Char(' ') + quoteArg(folder);
     const QString backedUp = runProcess(command, &ok);
@@ -796,7 +832,7 @@ void usbfileDialog::editRemoteFile(const QString &path, const QString &folder)
         Boxes::critical(this, QString(),
                               base + QStringLiteral(" saved; its backup ") + base
                                   + QStringLiteral(".bak was not written. The text from before the edit is kept in ")
-                                  + localBackup + QStringLiteral(" until vantrel quits. See log."),
+                                  + localBackup + QStringLiteral(". See log."),
                               QMessageBox::Ok);
     } else {
         copy.remove();
@@ -817,6 +853,9 @@ void usbfileDialog::newTextFile()
         return;
     }
     const QString devicePath = folder + name;
+    DeviceFileClaim claim;
+    if (!claim.claim(this, adbCommand, devicePath))
+        return;
     // Asked before the editor opens, so that a refusal loses nothing typed. No
     // answer (a cut connection) is no sign that the name is free.
     QList<EntryKind> kinds;
@@ -844,7 +883,7 @@ void usbfileDialog::newTextFile()
     if (!askSave(this, name))
         return;
     EditCopy copy;
-    const bool made = copy.make(fmScriptsDir, name);
+    const bool made = copy.make(fmScriptsDir, name) && copy.keep();
     const QString localCopy = made ? copy.path() : fmScriptsDir + name;
     if (!made || !editor.writeFile(localCopy)) {
         const QString problem = QStringLiteral("Problem writing ") + localCopy + QStringLiteral(". Nothing was pushed.");
@@ -853,10 +892,31 @@ void usbfileDialog::newTextFile()
         copy.remove();
         return;
     }
+    // adb removes the file it replaces before the new one is whole: the old
+    // text goes back when the push fails.
+    const bool replacing = kinds.at(0) == EntryKind::File;
+    if (replacing) {
+        const QString pulled = runProcess(adbCommand + QStringLiteral(" pull ") + quoteArg(devicePath) + QLatin1Char(' ')
+                                              + quoteArg(copy.backup()),
+                                          &ok);
+        if (!adbOneFileTransferred(pulled, ok, AdbTransfer::Pull)) {
+            const QString why = devicePath + QStringLiteral(" could not be copied to this PC first, so it was not "
+                                                            "replaced. Your text is kept in ")
+                                + localCopy + QLatin1Char('.');
+            logfile(why);
+            logfile(pulled);
+            Boxes::critical(this, QString(), why + QLatin1Char('\n') + pulled, QMessageBox::Ok);
+            reloadPanes();
+            return;
+        }
+    }
     const QString output =
         runProcess(adbCommand + QStringLiteral(" push ") + quoteArg(localCopy) + QLatin1Char(' ') + quoteArg(folder), &ok);
     if (!adbTransferOk(output, ok)) {
-        reportTextKept(devicePath, localCopy, output);
+        const QString missing =
+            replacing ? putBackAfterFailedPush(adbCommand, devicePath, QString(), copy.backup()) : QString();
+        reportTextKept(devicePath, localCopy, missing.isEmpty() ? output : missing + QLatin1Char('\n') + output,
+                       replacing ? copy.backup() : QString());
         reloadPanes();
         return;
     }

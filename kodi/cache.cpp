@@ -8,6 +8,7 @@
 #include "core/process.h"
 #include "core/quoting.h"
 #include "kodi/cacheDialog.h"
+#include "kodi/editcopy.h"
 #include "kodi/location.h"
 
 #include <QFile>
@@ -53,6 +54,9 @@ void MainWindow::cacheButton_clicked()
 
     const QString deviceFile = dataDir + QStringLiteral("/userdata/") + settingsName;
     if (refuseFolderTarget(this, adb, deviceFile))
+        return;
+    DeviceFileClaim claim;
+    if (!claim.claim(this, adb, deviceFile))
         return;
     const QString listing = runProcess(adb + QStringLiteral(" shell ls ") + vantrel::shellWord(deviceFile));
     logfile(listing);

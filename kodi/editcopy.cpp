@@ -1,13 +1,23 @@
 #include "kodi/editcopy.h"
 
 #include "core/logfile.h"
+#include "core/messageboxes.h"
 #include "core/platform.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QSet>
 #include <QTemporaryDir>
 
 namespace {
 const QString folderPrefix = QStringLiteral("edit-");
+const QString keptPrefix = QStringLiteral("kept-");
+
+QStringList foldersLike(const QDir &scripts, const QString &prefix, QDir::SortFlags sort = QDir::NoSort)
+{
+    return scripts.entryList({prefix + QStringLiteral("??????")}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot,
+                             sort);
+}
 } // namespace
 
 bool EditCopy::make(const QString &scriptsDir, const QString &name)
@@ -22,30 +32,95 @@ bool EditCopy::make(const QString &scriptsDir, const QString &name)
     return true;
 }
 
+bool EditCopy::keep()
+{
+    const QFileInfo info(m_folder);
+    if (m_folder.isEmpty() || info.fileName().startsWith(keptPrefix))
+        return !m_folder.isEmpty();
+    // The same letters, so that a folder named before is easily found;
+    // else a fresh name, made and then given up for the rename.
+    const QString twin = info.path() + QLatin1Char('/') + keptPrefix + info.fileName().mid(folderPrefix.size());
+    if (!QFileInfo::exists(twin) && QDir().rename(m_folder, twin)) {
+        m_folder = twin;
+        return true;
+    }
+    QTemporaryDir target(info.path() + QLatin1Char('/') + keptPrefix + QStringLiteral("XXXXXX"));
+    const QString kept = target.isValid() ? target.path() : QString();
+    if (!kept.isEmpty() && QDir().rmdir(kept) && QDir().rename(m_folder, kept)) {
+        target.setAutoRemove(false);
+        m_folder = kept;
+        return true;
+    }
+    logfile(QStringLiteral("Could not mark an edit's folder to be kept: ") + vantrel::toNativeSeparators(m_folder));
+    return false;
+}
+
 void EditCopy::remove()
 {
     if (!m_folder.isEmpty())
         QDir(m_folder).removeRecursively();
 }
 
-namespace {
-QStringList editFolders(const QDir &scripts)
-{
-    return scripts.entryList({folderPrefix + QStringLiteral("??????")}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
-}
-} // namespace
-
 void removeEditCopies(const QString &scriptsDir)
 {
     const QDir scripts(scriptsDir);
-    for (const QString &name : editFolders(scripts))
+    for (const QString &name : foldersLike(scripts, folderPrefix))
         QDir(scripts.filePath(name)).removeRecursively();
 }
 
-void keepEditCopies(const QString &scriptsDir)
+QStringList keptEditCopies(const QString &scriptsDir)
 {
     const QDir scripts(scriptsDir);
-    for (const QString &name : editFolders(scripts))
-        logfile(QStringLiteral("Kept at quit, an edit's texts: ")
-                + vantrel::toNativeSeparators(scripts.filePath(name)));
+    QStringList kept;
+    for (const QString &name : foldersLike(scripts, keptPrefix, QDir::Time | QDir::Reversed))
+        kept << vantrel::toNativeSeparators(scripts.filePath(name));
+    return kept;
+}
+
+void tellKeptEditCopies(QWidget *parent, const QString &scriptsDir, const QString &why)
+{
+    const QStringList kept = keptEditCopies(scriptsDir);
+    if (kept.isEmpty())
+        return;
+    for (const QString &folder : kept)
+        logfile(QStringLiteral("Kept, an edit's or a push's files: ") + folder);
+    const QString text = why + QStringLiteral("The files of an edit or a push that did not surely reach the device "
+                                              "are kept in:\n")
+                         + kept.join(QLatin1Char('\n'))
+                         + QStringLiteral("\nThey stay there until you remove them.");
+    Boxes::warning(parent, QString(), text, QMessageBox::Ok);
+}
+
+namespace {
+QSet<QString> &claimed()
+{
+    static QSet<QString> files;
+    return files;
+}
+} // namespace
+
+DeviceFileClaim::~DeviceFileClaim()
+{
+    if (!m_key.isEmpty())
+        claimed().remove(m_key);
+}
+
+bool DeviceFileClaim::claim(QWidget *parent, const QString &device, const QString &path)
+{
+    const QString key = device + QLatin1Char('\n') + QDir::cleanPath(path);
+    if (key == m_key)
+        return true;
+    if (claimed().contains(key)) {
+        const QString text = path
+                             + QStringLiteral(" is being edited or written by another action. Try again when that "
+                                              "has finished.");
+        logfile(text);
+        Boxes::critical(parent, QString(), text, QMessageBox::Ok);
+        return false;
+    }
+    if (!m_key.isEmpty())
+        claimed().remove(m_key);
+    m_key = key;
+    claimed().insert(key);
+    return true;
 }

@@ -1,4 +1,6 @@
 #include "kodi/editordialog.h"
+
+#include "core/messageboxes.h"
 #include "kodi/editortext.h"
 #include "kodi/searchDialog.h"
 #include "ui_editorDialog.h"
@@ -45,7 +47,7 @@ bool editorDialog::readFile(const QString &path)
     if (file.error() != QFileDevice::NoError)
         return false;
     m_fileForm = editorFileFromBytes(bytes);
-    setText(m_fileForm.text);
+    ui->editorBrowser->load(m_fileForm.text, m_fileForm.standIns);
     m_fileForm.text.clear();
     m_fileBytes = bytes;
     m_fileText = ui->editorBrowser->loaded();
@@ -54,36 +56,18 @@ bool editorDialog::readFile(const QString &path)
 
 bool editorDialog::writeFile(const QString &path) const
 {
-    const QString text = getText();
     EditorFile form = m_fileForm;
-    form.text = text;
-    const QByteArray bytes = !m_fileBytes.isNull() && text == m_fileText ? m_fileBytes : editorFileBytes(form);
+    form.standIns.clear();
+    form.text = ui->editorBrowser->text(&form.standIns);
+    // The same characters may stand for other bytes: a symbol typed over a stand-in.
+    const bool untouched = form.text == m_fileText && form.standIns == m_fileForm.standIns;
+    const QByteArray bytes = !m_fileBytes.isNull() && untouched ? m_fileBytes : editorFileBytes(form);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     const bool whole = file.write(bytes) == bytes.size() && file.flush();
     file.close();
     return whole && file.error() == QFileDevice::NoError;
-}
-
-QString editorDialog::replaceAll(QString text, const QString &find, const QString &replace)
-{
-    if (find.isEmpty() && replace.isEmpty())
-        return text;
-    if (!find.isEmpty())
-        return text.replace(find, replace, Qt::CaseSensitive);
-    // Never between the two halves of a line end or of a character.
-    QString result;
-    result.reserve(text.size() * (replace.size() + 1) + replace.size());
-    for (int i = 0; i < text.size(); ++i) {
-        result += replace;
-        result += text.at(i);
-        if (i + 1 < text.size()
-            && ((text.at(i) == QLatin1Char('\r') && text.at(i + 1) == QLatin1Char('\n'))
-                || (text.at(i).isHighSurrogate() && text.at(i + 1).isLowSurrogate())))
-            result += text.at(++i);
-    }
-    return result + replace;
 }
 
 void editorDialog::on_copyButton_clicked()
@@ -96,5 +80,12 @@ void editorDialog::on_searchButton_clicked()
     searchDialog search;
     if (search.exec() != QDialog::Accepted)
         return;
-    setText(replaceAll(getText(), search.getFind(), search.getReplace()));
+    const QString find = search.getFind();
+    const QString replace = search.getReplace();
+    if (find.isEmpty() && replace.isEmpty())
+        return;
+    if (ui->editorBrowser->replaceAll(find, replace) == 0)
+        Boxes::information(this, QString(),
+                           QStringLiteral("\"") + find + QStringLiteral("\" was not found. Nothing was replaced."),
+                           QMessageBox::Ok);
 }

@@ -31,11 +31,6 @@ public:
     bool readFile(const QString &path);
     bool writeFile(const QString &path) const;
 
-    // Every occurrence of `find`, literal and case-sensitive. An empty `find`
-    // puts `replace` before every character and after the last, where a CR LF
-    // and a surrogate pair count as one.
-    static QString replaceAll(QString text, const QString &find, const QString &replace);
-
 private slots:
     void on_copyButton_clicked();
     void on_searchButton_clicked();

@@ -80,27 +80,35 @@ QString breakText(char form, Form as, const QString &typedBreak)
 
 } // namespace
 
-ShownText editorShownText(const QString &text)
+ShownText editorShownText(const QString &text, const QVector<int> &standIns)
 {
     ShownText shown;
     shown.text.reserve(text.size() + text.size() / editorPieceLength + 1);
+    int mark = 0;
+    const auto append = [&](int from, int to) {
+        for (; mark < standIns.size() && standIns.at(mark) < to; ++mark) {
+            if (standIns.at(mark) >= from)
+                shown.standIns.append(shown.text.size() + standIns.at(mark) - from);
+        }
+        shown.text += text.midRef(from, to - from);
+    };
     int lineStart = 0;
     for (int i = 0; i < text.size(); ++i) {
         const int at = i;
         if (const char form = breakAt(text, i)) {
-            shown.text += text.midRef(lineStart, at - lineStart);
+            append(lineStart, at);
             shown.text += QLatin1Char('\n');
             shown.breaks += form;
             lineStart = i + 1;
         } else if (i - lineStart == editorPieceLength) {
             const int end = lineStart + pieceEnd(text.midRef(lineStart, editorPieceLength + 1));
-            shown.text += text.midRef(lineStart, end - lineStart);
+            append(lineStart, end);
             shown.text += QLatin1Char('\n');
             shown.breaks += editorbreak::piece;
             lineStart = end;
         }
     }
-    shown.text += text.midRef(lineStart);
+    append(lineStart, text.size());
     return shown;
 }
 
@@ -114,21 +122,48 @@ QString editorLineEnd(const QString &text)
 }
 
 namespace {
-QString textOf(const QString &shown, const QByteArray &breaks, Form as, const QString &typedBreak = QString())
+// marksIn: positions in `shown`, in order; *marksOut gets them in the text made.
+QString textOf(const QString &shown, const QByteArray &breaks, Form as, const QString &typedBreak = QString(),
+               const QVector<int> *marksIn = nullptr, QVector<int> *marksOut = nullptr)
 {
     QString text;
     text.reserve(shown.size() + breaks.size());
+    int mark = 0;
+    const auto append = [&](int from, int to) {
+        for (; marksIn && mark < marksIn->size() && marksIn->at(mark) < to; ++mark) {
+            if (marksIn->at(mark) >= from)
+                marksOut->append(text.size() + marksIn->at(mark) - from);
+        }
+        text += shown.midRef(from, to - from);
+    };
+    // The text so far ends in a lone CR, and whether that break was typed.
+    bool afterCarriageReturn = false;
+    bool carriageReturnTyped = false;
     int from = 0;
     int index = 0;
     for (int i = 0; i < shown.size(); ++i) {
         if (shown.at(i) != QChar::ParagraphSeparator)
             continue;
-        text += shown.midRef(from, i - from);
-        text += breakText(index < breaks.size() ? breaks.at(index) : editorbreak::typed, as, typedBreak);
+        if (i > from)
+            afterCarriageReturn = false;
+        append(from, i);
+        const char form = index < breaks.size() ? breaks.at(index) : editorbreak::typed;
+        QString written = breakText(form, as, typedBreak);
+        if (as == Form::File && afterCarriageReturn && written.startsWith(QLatin1Char('\n'))) {
+            if (carriageReturnTyped && form != editorbreak::typed)
+                text += QLatin1Char('\n');
+            else
+                written.prepend(QLatin1Char('\r'));
+        }
+        text += written;
+        if (!written.isEmpty()) {
+            afterCarriageReturn = written.endsWith(QLatin1Char('\r'));
+            carriageReturnTyped = form == editorbreak::typed;
+        }
         ++index;
         from = i + 1;
     }
-    text += shown.midRef(from);
+    append(from, shown.size());
     return text;
 }
 
@@ -139,8 +174,18 @@ QString editorFileText(const QString &shown, const QByteArray &breaks, const QSt
     return textOf(shown, breaks, Form::File, typedBreak);
 }
 
+QString editorLineFeeds(const QString &text)
+{
+    QString lineFeeds = text;
+    lineFeeds.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    lineFeeds.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return lineFeeds;
+}
+
 namespace {
 constexpr ushort nullSymbol = 0x2400;
+// Marks a character of the document that stands for a byte of the file.
+constexpr int standInProperty = QTextFormat::UserProperty + 1;
 constexpr ushort escapeBase = 0xdc00;
 const QByteArray byteOrderMark("\xef\xbb\xbf");
 
@@ -207,6 +252,7 @@ EditorFile editorFileFromBytes(const QByteArray &bytes)
         const uchar b = p[i];
         uint codePoint = 0;
         if (b == 0) {
+            file.standIns.append(file.text.size());
             file.text += QChar(file.zeroAsSymbol ? nullSymbol : escapeBase);
             ++i;
         } else if (b < 0x80) {
@@ -221,12 +267,21 @@ EditorFile editorFileFromBytes(const QByteArray &bytes)
             }
             i += length;
         } else {
+            file.standIns.append(file.text.size());
             file.text += QChar(ushort(escapeBase + b));
             ++i;
         }
     }
     return file;
 }
+
+namespace {
+bool isStandIn(QChar c)
+{
+    const ushort u = c.unicode();
+    return u == nullSymbol || (u >= escapeBase && u <= escapeBase + 0xff);
+}
+} // namespace
 
 QByteArray editorFileBytes(const EditorFile &file)
 {
@@ -235,19 +290,13 @@ QByteArray editorFileBytes(const EditorFile &file)
     if (file.byteOrderMark)
         bytes += byteOrderMark;
     int from = 0;
-    for (int i = 0; i < text.size(); ++i) {
-        const ushort u = text.at(i).unicode();
-        if (QChar::isHighSurrogate(u) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-            ++i;
+    for (const int at : file.standIns) {
+        if (at < from || at >= text.size() || !isStandIn(text.at(at)))
             continue;
-        }
-        const bool escaped = u >= escapeBase && u <= escapeBase + 0xff;
-        const bool zero = file.zeroAsSymbol && u == nullSymbol;
-        if (!escaped && !zero)
-            continue;
-        bytes += text.midRef(from, i - from).toUtf8();
-        bytes += char(zero ? 0 : u - escapeBase);
-        from = i + 1;
+        const ushort u = text.at(at).unicode();
+        bytes += text.midRef(from, at - from).toUtf8();
+        bytes += char(u == nullSymbol ? 0 : u - escapeBase);
+        from = at + 1;
     }
     bytes += text.midRef(from).toUtf8();
     return bytes;
@@ -260,12 +309,36 @@ EditorTextArea::EditorTextArea(QWidget *parent)
     connect(document(), &QTextDocument::undoCommandAdded, this, [this] { m_commandAdded = true; });
 }
 
-void EditorTextArea::load(const QString &text)
+void EditorTextArea::showText(const ShownText &shown)
 {
-    const ShownText shown = editorShownText(text);
     m_loading = true;
     setPlainText(shown.text);
+    m_marked = !shown.standIns.isEmpty();
+    if (m_marked) {
+        QTextDocument *doc = document();
+        doc->setUndoRedoEnabled(false);
+        QTextCharFormat mark;
+        mark.setProperty(standInProperty, true);
+        QTextCursor cursor(doc);
+        const QVector<int> &at = shown.standIns;
+        for (int i = 0; i < at.size();) {
+            int last = i;
+            while (last + 1 < at.size() && at.at(last + 1) == at.at(last) + 1)
+                ++last;
+            cursor.setPosition(at.at(i));
+            cursor.setPosition(at.at(last) + 1, QTextCursor::KeepAnchor);
+            cursor.mergeCharFormat(mark);
+            i = last + 1;
+        }
+        doc->setUndoRedoEnabled(true);
+    }
     m_loading = false;
+}
+
+void EditorTextArea::load(const QString &text, const QVector<int> &standIns)
+{
+    const ShownText shown = editorShownText(text, standIns);
+    showText(shown);
     m_loaded = text;
     m_typedBreak = editorLineEnd(text);
     m_breaks = shown.breaks;
@@ -275,9 +348,138 @@ void EditorTextArea::load(const QString &text)
     m_commandAdded = false;
 }
 
-QString EditorTextArea::text() const
+QString EditorTextArea::rawText(QVector<int> *standIns) const
 {
-    return textOf(document()->toRawText(), m_breaks, Form::File, m_typedBreak);
+    const QString raw = document()->toRawText();
+    if (!standIns || !m_marked)
+        return raw;
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.charFormat().hasProperty(standInProperty))
+                continue;
+            for (int at = fragment.position(); at < fragment.position() + fragment.length(); ++at) {
+                if (at < raw.size() && isStandIn(raw.at(at)))
+                    standIns->append(at);
+            }
+        }
+    }
+    return raw;
+}
+
+QString EditorTextArea::text(QVector<int> *standIns) const
+{
+    QVector<int> marks;
+    const QString raw = rawText(standIns ? &marks : nullptr);
+    return textOf(raw, m_breaks, Form::File, m_typedBreak, &marks, standIns);
+}
+
+namespace {
+bool splitsPair(const QString &text, int at)
+{
+    return at > 0 && at < text.size() && text.at(at - 1).isHighSurrogate() && text.at(at).isLowSurrogate();
+}
+} // namespace
+
+int EditorTextArea::replaceAll(const QString &find, const QString &replace)
+{
+    if (find.isEmpty() && replace.isEmpty())
+        return 0;
+    // The text as the user reads it: one line feed for each break, none
+    // between pieces; the form of each break and the stand-ins beside it.
+    QVector<int> rawMarks;
+    const QString raw = rawText(&rawMarks);
+    QString lines;
+    lines.reserve(raw.size());
+    QByteArray forms;
+    QVector<int> marks;
+    int mark = 0;
+    int index = 0;
+    for (int from = 0; from <= raw.size();) {
+        int end = raw.indexOf(QChar::ParagraphSeparator, from);
+        if (end < 0)
+            end = raw.size();
+        for (; mark < rawMarks.size() && rawMarks.at(mark) < end; ++mark)
+            marks.append(lines.size() + rawMarks.at(mark) - from);
+        lines += raw.midRef(from, end - from);
+        if (end < raw.size()) {
+            const char form = index < m_breaks.size() ? m_breaks.at(index) : editorbreak::typed;
+            ++index;
+            if (form != editorbreak::piece) {
+                lines += QLatin1Char('\n');
+                forms += form;
+            }
+        }
+        from = end + 1;
+    }
+
+    const QString found = editorLineFeeds(find);
+    const QString put = editorLineFeeds(replace);
+    const int putBreaks = put.count(QLatin1Char('\n'));
+    QString result;
+    QByteArray resultForms;
+    QVector<int> resultMarks;
+    int form = 0;
+    mark = 0;
+    int kept = 0;  // lines up to here are in the result or replaced
+    const auto keep = [&](int to) {
+        for (; mark < marks.size() && marks.at(mark) < to; ++mark)
+            resultMarks.append(result.size() + marks.at(mark) - kept);
+        const QStringRef part = lines.midRef(kept, to - kept);
+        const int breaks = part.count(QLatin1Char('\n'));
+        resultForms += forms.mid(form, breaks);
+        form += breaks;
+        result += part;
+        kept = to;
+    };
+    // The lines from `kept` to `to` go, with their breaks and stand-ins.
+    const auto putIn = [&](int to) {
+        while (mark < marks.size() && marks.at(mark) < to)
+            ++mark;
+        form += lines.midRef(kept, to - kept).count(QLatin1Char('\n'));
+        kept = to;
+        result += put;
+        resultForms += QByteArray(putBreaks, editorbreak::typed);
+    };
+    int count = 0;
+    if (found.isEmpty()) {
+        for (int at = 0; at <= lines.size(); ++at) {
+            if (splitsPair(lines, at))
+                continue;
+            keep(at);
+            putIn(at);
+            ++count;
+        }
+    } else {
+        for (int at = lines.indexOf(found); at >= 0; at = lines.indexOf(found, at)) {
+            const int end = at + found.size();
+            if (splitsPair(lines, at) || splitsPair(lines, end)) {
+                ++at;
+                continue;
+            }
+            keep(at);
+            putIn(end);
+            ++count;
+            at = end;
+        }
+    }
+    if (count == 0)
+        return 0;
+    keep(lines.size());
+
+    result.replace(QLatin1Char('\n'), QChar::ParagraphSeparator);
+    QVector<int> standIns;
+    const QString text = textOf(result, resultForms, Form::File, m_typedBreak, &resultMarks, &standIns);
+    // Breaks typed later keep the form they had.
+    const QString typedBreak = m_typedBreak;
+    load(text, standIns);
+    m_typedBreak = typedBreak;
+    return count;
+}
+
+bool EditorTextArea::insertsMarked() const
+{
+    return m_marked && textCursor().charFormat().hasProperty(standInProperty);
 }
 
 QMimeData *EditorTextArea::createMimeDataFromSelection() const
@@ -306,7 +508,16 @@ void EditorTextArea::insertFromMimeData(const QMimeData *source)
         if (form != editorbreak::piece)
             form = editorbreak::typed;
     }
-    insertPlainText(shown.text);
+    if (insertsMarked()) {
+        // Pasted, a stand-in's character is text.
+        QTextCursor cursor = textCursor();
+        QTextCharFormat plain = cursor.charFormat();
+        plain.clearProperty(standInProperty);
+        cursor.insertText(shown.text, plain);
+        setTextCursor(cursor);
+    } else {
+        insertPlainText(shown.text);
+    }
     ensureCursorVisible();
 }
 
@@ -336,6 +547,18 @@ void EditorTextArea::keyPressEvent(QKeyEvent *event)
     if (event->matches(QKeySequence::InsertLineSeparator)) {
         insertPlainText(QStringLiteral("\n"));
         ensureCursorVisible();
+        return;
+    }
+    const QString typed = event->text();
+    if (!typed.isEmpty() && (typed.at(0).isPrint() || typed.at(0) == QLatin1Char('\t')) && insertsMarked()) {
+        // Typed next to a stand-in, a character would take its mark.
+        QTextCursor cursor = textCursor();
+        QTextCharFormat plain = cursor.charFormat();
+        plain.clearProperty(standInProperty);
+        cursor.insertText(typed, plain);
+        setTextCursor(cursor);
+        ensureCursorVisible();
+        event->accept();
         return;
     }
     QPlainTextEdit::keyPressEvent(event);

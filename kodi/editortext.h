@@ -11,6 +11,10 @@
 // text comes back exactly as it was given, and an edit changes only what the
 // user changed. A break the user types takes the form of the text's first line
 // end, so that an edited file keeps its own line ends.
+//
+// A character that stands for a byte of the file (editorFileFromBytes) is
+// marked in the document, so that Save writes that byte again in its place
+// while the same character typed or pasted is written as typed.
 
 #include <QByteArray>
 #include <QPlainTextEdit>
@@ -35,10 +39,11 @@ constexpr char typed = 't';               // entered or pasted in the editor
 struct ShownText {
     QString text;       // the breaks as "\n"
     QByteArray breaks;  // the form of each break, in order
+    QVector<int> standIns;  // the positions of `standIns` in `text`
 };
 
-// `text` as the editor shows it.
-ShownText editorShownText(const QString &text);
+// `text` as the editor shows it; `standIns` are positions in `text`, in order.
+ShownText editorShownText(const QString &text, const QVector<int> &standIns = {});
 
 // What a typed break becomes in `text`: its first line end (LF, CR LF or a lone
 // CR), or the platform's when it has none.
@@ -46,8 +51,13 @@ QString editorLineEnd(const QString &text);
 
 // The text behind `shown` (the document's raw text: breaks as U+2029) with
 // these breaks: every break in its own form, a piece break as nothing, a typed
-// one as `typedBreak`.
+// one as `typedBreak`. A line feed right after a lone carriage return would
+// make one break of two, so one of them is written as CR LF: the typed one, or
+// else the second.
 QString editorFileText(const QString &shown, const QByteArray &breaks, const QString &typedBreak);
+
+// The breaks of a typed text (CR LF, a lone CR, LF) as line feeds.
+QString editorLineFeeds(const QString &text);
 
 // A file's bytes as the editor's text, and back, so that every byte the user
 // did not change goes back as it came. A UTF-8 byte-order mark is kept apart
@@ -59,9 +69,11 @@ struct EditorFile {
     QString text;
     bool byteOrderMark = false;
     bool zeroAsSymbol = false;  // U+2400 stands for a zero byte
+    QVector<int> standIns;      // where `text` holds a character for a byte, in order
 };
 EditorFile editorFileFromBytes(const QByteArray &bytes);
-// `file.text` in the file's own form (its mark and stand-ins as it was read).
+// `file.text` in the file's own form: its mark, and the byte of each stand-in;
+// every other character as UTF-8, the symbol for null too.
 QByteArray editorFileBytes(const EditorFile &file);
 
 class EditorTextArea : public QPlainTextEdit
@@ -71,12 +83,22 @@ class EditorTextArea : public QPlainTextEdit
 public:
     explicit EditorTextArea(QWidget *parent = nullptr);
 
-    // Replaces the whole content with `text`.
-    void load(const QString &text);
+    // Replaces the whole content with `text`, whose characters at `standIns`
+    // stand for bytes of the file.
+    void load(const QString &text, const QVector<int> &standIns = {});
     // The loaded text with the user's edits: every break in its own form,
-    // typed ones as editorLineEnd() of the loaded text.
-    QString text() const;
+    // typed ones as editorLineEnd() of the loaded text. *standIns gets where
+    // it holds the stand-ins that are left.
+    QString text(QVector<int> *standIns = nullptr) const;
     QString loaded() const { return m_loaded; }
+
+    // Replaces every occurrence of `find` with `replace` (literal,
+    // case-sensitive), where a break in either stands for any break of the
+    // text and one put in takes the form of a typed one. A match never takes
+    // part of a character. An empty `find` puts `replace` before every
+    // character and after the last. Returns how many it replaced; with none,
+    // the text, its cursor and its undo stay as they were.
+    int replaceAll(const QString &find, const QString &replace);
 
 protected:
     // Copied, dragged and pasted text goes as the text it stands for: without
@@ -94,12 +116,20 @@ private:
     };
 
     void contentsChanged(int position, int charsRemoved, int charsAdded);
+    // What the document holds, each break as U+2029, piece breaks included,
+    // and where its marked stand-ins are.
+    QString rawText(QVector<int> *standIns) const;
+    // Sets the shown text, its stand-ins marked, as no edit.
+    void showText(const ShownText &shown);
+    // Text typed after a stand-in would take its mark.
+    bool insertsMarked() const;
     int breaksBefore(int position) const;
     void record(const Change &change, int undoSteps);
 
     QString m_loaded;
     QString m_typedBreak;
     QByteArray m_breaks;
+    bool m_marked = false;  // stand-ins were loaded
     // The forms of the breaks that the next change adds, when it is a paste.
     QByteArray m_pasted;
     // The changes of each command on the document's undo stack, by its index.

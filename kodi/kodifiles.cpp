@@ -61,6 +61,9 @@ void replaceDeviceFile(QWidget *parent, const QString &scriptsDir, const QString
                        const QString &deviceFile, const vantrel::CommandRunner &run, const QString &logPrefix,
                        const QString &done, const QString &failed)
 {
+    DeviceFileClaim claim;
+    if (!claim.claim(parent, adb, deviceFile))
+        return;
     EditCopy kept;
     const bool present = runFoundOk(adb + QStringLiteral(" shell ls ") + vantrel::shellWord(deviceFile));
     if (present) {
@@ -81,6 +84,7 @@ void replaceDeviceFile(QWidget *parent, const QString &scriptsDir, const QString
                                   QMessageBox::Ok);
             return;
         }
+        kept.keep();
     }
     bool exited = false;
     const QString output = run(pushCommand(adb, localFile, deviceFile), &exited);
@@ -90,14 +94,13 @@ void replaceDeviceFile(QWidget *parent, const QString &scriptsDir, const QString
         Boxes::information(parent, QString(), done, QMessageBox::Ok);
         return;
     }
+    // The copy stays: a file that stands after a failed push need not be whole.
     QString text = failed;
     if (present) {
         const QString missing = putBackAfterFailedPush(adb, QDir::cleanPath(deviceFile), QString(), kept.path());
-        if (missing.isEmpty())
-            kept.remove();
-        else
-            text += QLatin1Char('\n') + missing + QStringLiteral(" Its earlier content is kept in ")
-                    + vantrel::toNativeSeparators(kept.path()) + QStringLiteral(" until vantrel quits.");
+        text += QLatin1Char('\n') + (missing.isEmpty() ? QString() : missing + QLatin1Char(' '))
+                + QStringLiteral("Its earlier content is kept in ") + vantrel::toNativeSeparators(kept.path())
+                + QLatin1Char('.');
     }
     Boxes::critical(parent, QString(), text, QMessageBox::Ok);
 }

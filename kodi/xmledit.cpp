@@ -25,12 +25,12 @@ bool transferred(const QString &output, bool exited, AdbTransfer kind)
     return adbOneFileTransferred(output, exited, kind);
 }
 
-// A push that did not go through leaves the edit on the PC only, in the scripts
-// folder that the quit empties: the box says where, and for how long.
+// A push that did not go through leaves the edit on the PC only, in its kept
+// folder: the box says where.
 void reportKept(QWidget *parent, const QString &failure, const QString &logLine, const QString &localCopy)
 {
     const QString kept = QStringLiteral("Your edit is kept in ") + vantrel::toNativeSeparators(localCopy)
-                         + QStringLiteral(" until vantrel quits.");
+                         + QLatin1Char('.');
     Boxes::critical(parent, QString(), failure + QLatin1Char('\n') + kept, QMessageBox::Ok);
     logfile(logLine);
     logfile(kept);
@@ -73,6 +73,9 @@ void MainWindow::on_actionEdit_XML_triggered()
     }
 
     const QString name = deviceFile.mid(deviceFile.lastIndexOf(QLatin1Char('/')) + 1);
+    DeviceFileClaim claim;
+    if (!claim.claim(this, adb, deviceFile))
+        return;
     EditCopy copy;
     if (!copy.make(scriptsDir, name)) {
         const QString why = QStringLiteral("Cannot create a folder for the edit in ") + scriptsDir;
@@ -81,11 +84,9 @@ void MainWindow::on_actionEdit_XML_triggered()
         Boxes::critical(this, QString(), QStringLiteral("Edit failed ") + why, QMessageBox::Ok);
         return;
     }
-    const QString localCopy = copy.path();
-    const QString localBackup = copy.backup();
     bool exited = false;
     const QString pulled = runProcess(adb + QStringLiteral(" pull ") + vantrel::quoteArg(deviceFile) + QLatin1Char(' ')
-                                          + vantrel::quoteArg(localCopy),
+                                          + vantrel::quoteArg(copy.path()),
                                       &exited);
     if (!transferred(pulled, exited, AdbTransfer::Pull)) {
         logfile(QStringLiteral("edit failed"));
@@ -96,7 +97,7 @@ void MainWindow::on_actionEdit_XML_triggered()
     }
 
     editorDialog editor;
-    if (!editor.readFile(localCopy)) {
+    if (!editor.readFile(copy.path())) {
         copy.remove();
         return;
     }
@@ -110,6 +111,9 @@ void MainWindow::on_actionEdit_XML_triggered()
         == QMessageBox::No)
         return;
 
+    copy.keep();
+    const QString localCopy = copy.path();
+    const QString localBackup = copy.backup();
     QFile::copy(localCopy, localBackup);
     const QString replaceFailed = QStringLiteral("Problem replacing ") + name + QStringLiteral(". Edit abandoned.");
     if (!editor.writeFile(localCopy)) {

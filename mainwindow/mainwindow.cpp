@@ -6,6 +6,7 @@
 #include "core/platform.h"
 #include "core/quitguard.h"
 #include "core/quoting.h"
+#include "kodi/editcopy.h"
 #include "mainwindow/devicetable.h"
 #include "mainwindow/startup.h"
 #include "mainwindow/webaddresses.h"
@@ -128,6 +129,8 @@ MainWindow::MainWindow(QWidget *parent)
         logfile(QStringLiteral("IP:") + ip);
     logfile(vantrel::osName());
     logfile(QStringLiteral("------------"));
+    // Left by a run that ended before a save was proven (a crash, a cut push).
+    tellKeptEditCopies(nullptr, scriptsDir, QString());
 
     // Steps 11 to 13: the device database, then the rest of the start.
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));

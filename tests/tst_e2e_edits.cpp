@@ -1,18 +1,25 @@
 // Edits end to end on the Fire TV profile, through the real adb client and the
 // real dialogs driven by key presses: Edit XML and the file manager's Edit text
 // save only what the user changed (zero bytes, bytes that are not UTF-8, a
-// byte-order mark and the file's own line ends stay), two edits at the same
-// time each work on a local copy of their own, on one device and on two, and
-// the Kodi log viewer shows the whole log.
+// byte-order mark, the file's own line ends and its mode stay), empty files
+// are files, two edits at the same time each work on a local copy of their
+// own, on two devices, while a second edit of a file being saved is refused,
+// and the Kodi log viewer shows the whole log.
 #include "e2efixture.h"
 #include "filemanager/usbfiledialog.h"
 #include "tests/e2efilemanager.h"
 #include "tests/kodidevicefiles.h"
 #include "fullfolder.h"
 
+#include "core/platform.h"
+
 #include <QApplication>
 #include <QClipboard>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QTextBlock>
 #include <QTest>
 #include <QTextBrowser>
 
@@ -37,17 +44,55 @@ QByteArray readAll(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
+// Keys that type `text`; a character past ASCII as a keyboard layout gives it.
+void typeInto(QWidget *area, const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80) {
+            QTest::keyClick(area, c.toLatin1());
+            continue;
+        }
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(area, &press);
+    }
+}
+
 // What the editor shows, noted; then `typed` and Enter at the end of the text, and Save.
 ModalAnswerer::Action typeAtEnd(const QString &typed, QString *shown)
 {
     return ModalAnswerer::run([typed, shown](QWidget *editor) {
         auto *area = editor->findChild<QPlainTextEdit *>(QStringLiteral("editorBrowser"));
+        if (!area) {  // a box where the editor should be
+            QMetaObject::invokeMethod(editor, "reject", Qt::QueuedConnection);
+            return;
+        }
         *shown = area->toPlainText();
         area->moveCursor(QTextCursor::End);
-        QTest::keyClicks(area, typed);
+        typeInto(area, typed);
         QTest::keyClick(area, Qt::Key_Return);
         clickLater(editor, QStringLiteral("saveButton"));
     });
+}
+
+// Everything in the editor removed, and Save.
+ModalAnswerer::Action clearAndSave()
+{
+    return ModalAnswerer::run([](QWidget *editor) {
+        auto *area = editor->findChild<QPlainTextEdit *>(QStringLiteral("editorBrowser"));
+        if (!area) {
+            QMetaObject::invokeMethod(editor, "reject", Qt::QueuedConnection);
+            return;
+        }
+        area->selectAll();
+        QTest::keyClick(area, Qt::Key_Delete);
+        clickLater(editor, QStringLiteral("saveButton"));
+    });
+}
+
+// The device's shell, for checks.
+QString onDevice(const EmulatedDevice &device, const QString &command)
+{
+    return device.adb({QStringLiteral("-s"), device.serial(), QStringLiteral("shell"), command});
 }
 
 ModalAnswerer::Action noteAndCancel(QString *shown)
@@ -74,7 +119,14 @@ private slots:
     void cleanupTestCase();
     void editKeepsWhatWasNotChanged_data();
     void editKeepsWhatWasNotChanged();
-    void twoEditsOfOneFile();
+    void emptyFiles_data();
+    void emptyFiles();
+    void scriptKeepsItsMode_data();
+    void scriptKeepsItsMode();
+    void replaceAcrossLineEnds();
+    void editSavedWhereItWasPulledFrom();
+    void secondEditOfAFileBeingSavedRefused();
+    void newTextOverAFileOnAFullCard();
     void kodiLogShownWhole();
     void editsOnTwoDevices();
     void newTextNeverTakesAnotherEntrysPlace_data();
@@ -92,16 +144,23 @@ private:
             dialog->setPath1(folder);
         return dialog;
     }
-    // The edit folders left in the scripts folder.
+    // The edit folders left in the scripts folder: those of edits not saved,
+    // and those kept once a save started.
     QStringList editFolders() const
     {
         return QDir(env->settingsDir() + QStringLiteral("scripts")).entryList({QStringLiteral("edit-*")}, QDir::Dirs);
+    }
+    QStringList keptFolders() const
+    {
+        return QDir(env->settingsDir() + QStringLiteral("scripts")).entryList({QStringLiteral("kept-*")}, QDir::Dirs);
     }
 };
 
 void TstE2eEdits::initTestCase()
 {
-    QVERIFY2(start(QStringLiteral("firetv"), {}, WithBusybox), qPrintable(failure));
+    // A card with 64 KiB, for the saves that do not fit.
+    QVERIFY2(start(QStringLiteral("firetv"), {QStringLiteral("--small-volume"), QStringLiteral("card=65536")}, WithBusybox),
+             qPrintable(failure));
     QVERIFY2(connectRecord(QStringLiteral("Living room")), qPrintable(failure));
     QVERIFY2(busyboxInstalled(), qPrintable(failure));
 }
@@ -126,6 +185,10 @@ void TstE2eEdits::editKeepsWhatWasNotChanged_data()
                                             << notes + "butter\n" << QString();
     QTest::newRow("Edit XML, a zero byte") << userdata + QStringLiteral("notes.xml") << notes << "butter" << notesShown
                                            << notes + "butter\n" << QString();
+    // The symbol the editor shows for a zero byte, typed: the symbol is written.
+    QTest::newRow("Edit text, a zero byte and its symbol typed")
+        << download + QStringLiteral("nulls.txt") << notes << "\u2400 = nul" << notesShown
+        << notes + "\xe2\x90\x80 = nul\n" << QString();
     // Each byte that is not UTF-8 is shown as the replacement character and stays as it was.
     const QByteArray latin1 = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<sources>\n  <music>\n"
                               "    <source>\n      <name>M\xfasica</name>\n      <path>/sdcard/M\xfasica/</path>\n"
@@ -182,44 +245,281 @@ void TstE2eEdits::editKeepsWhatWasNotChanged()
     QCOMPARE(editFolders(), QStringList());
 }
 
-void TstE2eEdits::twoEditsOfOneFile()
+void TstE2eEdits::emptyFiles_data()
 {
-    // The first edit's push waits on a slow connection; meanwhile the same file
-    // is edited and saved again.
+    QTest::addColumn<QString>("action");
+    QTest::newRow("Edit text on an empty file") << "edit text";
+    QTest::newRow("Edit XML, all text removed") << "edit xml";
+    QTest::newRow("Push remote of an empty keymap") << "push remote";
+}
+
+// adb's count line for an empty file has no "bytes": each is judged by its
+// exit code and its count line.
+void TstE2eEdits::emptyFiles()
+{
+    QFETCH(QString, action);
+
+    const QString notes = download + QStringLiteral("empty-notes.txt");
+    const QString players = userdata + QStringLiteral("playercorefactory.xml");
+    const QString keyboard = userdata + QStringLiteral("keymaps/keyboard.xml");
+    const QByteArray playersBefore = "<playercorefactory>\n</playercorefactory>\n";
+    const QByteArray keysBefore = "<keymap><global/></keymap>\n";
+    QVERIFY(writeDeviceFile(host(notes), QByteArray()));
+    QVERIFY(writeDeviceFile(host(players), playersBefore));
+    QVERIFY(writeDeviceFile(host(keyboard), keysBefore));
+    const QString emptyKeymap = env->home() + QStringLiteral("/remotes/keyboard.xml");
+    QVERIFY(QDir().mkpath(QFileInfo(emptyKeymap).path()));
+    QFile(emptyKeymap).open(QIODevice::WriteOnly);
+    const QStringList keptBefore = keptFolders();
+
+    QString shown = QStringLiteral("<not shown>");
+    ModalAnswerer answers;
+    ChooserAnswers choosers;
+    if (action == QLatin1String("edit text")) {
+        answers.expect(typeAtEnd(QStringLiteral("first line"), &shown));
+        answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+        usbfileDialog *manager = openFileManager(QStringLiteral("Living room"), download);
+        QVERIFY(manager);
+        selectIn(manager, 1, {notes});
+        QVERIFY(QMetaObject::invokeMethod(manager, "on_editButton_clicked", Qt::DirectConnection));
+        manager->close();
+        QCOMPARE(seenBoxes(answers), QStringList{QStringLiteral("question: Save | Save ") + notes + QStringLiteral("? [Yes,No]")});
+        QCOMPARE(shown, QString());
+        QCOMPARE(readAll(host(notes)), "first line" + vantrel::lineEnd().toUtf8());
+        QCOMPARE(readAll(host(notes + QStringLiteral(".bak"))), QByteArray());
+    } else if (action == QLatin1String("edit xml")) {
+        answers.expect(pickEntry(QStringLiteral("flistWidget"), players, {QStringLiteral("selectButton")}));
+        answers.expect(clearAndSave());
+        answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+        selectRow(*window, QStringLiteral("Living room"));
+        run("on_actionEdit_XML_triggered");
+        QCOMPARE(seenBoxes(answers), QStringList{QStringLiteral("question: Save | Save ") + players + QStringLiteral("? [Yes,No]")});
+        QCOMPARE(readAll(host(players)), QByteArray());
+        QCOMPARE(readAll(host(players + QStringLiteral(".bak"))), playersBefore);
+    } else {
+        choosers.answer(emptyKeymap);
+        answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+        answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+        selectRow(*window, QStringLiteral("Living room"));
+        run("on_actionPush_remote_triggered");
+        QCOMPARE(seenBoxes(answers), (QStringList{QStringLiteral("question: Push | ") + emptyKeymap
+                                                      + QStringLiteral(" selected. Continue? [Yes,No]"),
+                                                  QStringLiteral("information:  | Remote xml installed. [OK]")}));
+        QCOMPARE(readAll(host(keyboard)), QByteArray());
+    }
+    QCOMPARE(answers.pending(), 0);
+    // Every copy went once the device held what the user chose.
+    QCOMPARE(editFolders(), QStringList());
+    QCOMPARE(keptFolders(), keptBefore);
+}
+
+void TstE2eEdits::scriptKeepsItsMode_data()
+{
+    QTest::addColumn<bool>("chmodCut");
+    QTest::newRow("mode set back") << false;
+    // The connection goes while the mode is set: the box says so.
+    QTest::newRow("setting the mode is cut") << true;
+}
+
+void TstE2eEdits::scriptKeepsItsMode()
+{
+    QFETCH(bool, chmodCut);
+
+    const QString folder = QStringLiteral("/data/local/tmp/");
+    const QString script = folder + QStringLiteral("hello.sh");
+    onDevice(*device, QStringLiteral("printf '#!/system/bin/sh\\necho hello\\n' > ") + script + QStringLiteral(" && chmod 755 ") + script);
+    QCOMPARE(onDevice(*device, QStringLiteral("stat -c %a ") + script), QStringLiteral("755\n"));
+    usbfileDialog *manager = openFileManager(QStringLiteral("Living room"), folder);
+    QVERIFY(manager);
+    if (chmodCut)
+        QVERIFY2(device->cutShell(QStringLiteral("chmod 755")), qPrintable(device->error()));
+    QString shown;
+    ModalAnswerer answers;
+    answers.expect(typeAtEnd(QStringLiteral("echo world"), &shown));
+    answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+    if (chmodCut)
+        answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    selectIn(manager, 1, {script});
+    QVERIFY(QMetaObject::invokeMethod(manager, "on_editButton_clicked", Qt::DirectConnection));
+    manager->close();
+
+    QCOMPARE(answers.pending(), 0);
+    QStringList boxes{QStringLiteral("question: Save | Save ") + script + QStringLiteral("? [Yes,No]")};
+    if (chmodCut)
+        boxes << QStringLiteral("warning:  | ") + script
+                     + QStringLiteral(" was saved, but its permissions could not be set back to 755. [OK]");
+    QCOMPARE(seenBoxes(answers), boxes);
+    QCOMPARE(readAll(host(script)), QByteArray("#!/system/bin/sh\necho hello\necho world\n"));
+    if (chmodCut)
+        return;
+    QCOMPARE(onDevice(*device, QStringLiteral("stat -c %a ") + script), QStringLiteral("755\n"));
+    QCOMPARE(onDevice(*device, script), QStringLiteral("hello\nworld\n"));
+}
+
+void TstE2eEdits::replaceAcrossLineEnds()
+{
+    // A CR LF file; Find holds the lines as the editor's own copy gives them.
+    const QString list = download + QStringLiteral("list.txt");
+    QVERIFY(writeDeviceFile(host(list), "one\r\ntwo\r\nthree\r\n"));
+    usbfileDialog *manager = openFileManager(QStringLiteral("Living room"), download);
+    QVERIFY(manager);
+    QString copied;
+    QPointer<QWidget> editorShown;
+    ModalAnswerer answers;
+    answers.expect(ModalAnswerer::run([&](QWidget *editor) {
+        editorShown = editor;
+        auto *area = editor->findChild<QPlainTextEdit *>(QStringLiteral("editorBrowser"));
+        QTextCursor lines(area->document());
+        lines.setPosition(area->document()->findBlockByNumber(1).position());
+        lines.setPosition(area->document()->findBlockByNumber(2).position() + 5, QTextCursor::KeepAnchor);
+        area->setTextCursor(lines);
+        area->copy();
+        copied = QApplication::clipboard()->text();
+        clickLater(editor, QStringLiteral("searchButton"));
+    }));
+    answers.expect(ModalAnswerer::run([&](QWidget *search) {
+        search->findChild<QLineEdit *>(QStringLiteral("fstring"))->setText(copied);
+        search->findChild<QLineEdit *>(QStringLiteral("rstring"))->setText(QStringLiteral("2\n3"));
+        clickLater(search, QStringLiteral("pushButton_2"));
+        if (editorShown)
+            clickLater(editorShown, QStringLiteral("saveButton"));
+    }));
+    answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+    selectIn(manager, 1, {list});
+    QVERIFY(QMetaObject::invokeMethod(manager, "on_editButton_clicked", Qt::DirectConnection));
+    manager->close();
+
+    QCOMPARE(copied, QStringLiteral("two\nthree"));
+    QCOMPARE(answers.pending(), 0);
+    QCOMPARE(readAll(host(list)), QByteArray("one\r\n2\r\n3\r\n"));
+}
+
+void TstE2eEdits::editSavedWhereItWasPulledFrom()
+{
+    // Pane 2 in edit/; while the pull waits, the user opens its subfolder Sub,
+    // which has a notes.txt of its own.
+    const QString folder = download + QStringLiteral("edit/");
+    const QString notes = folder + QStringLiteral("notes.txt");
+    const QString other = folder + QStringLiteral("Sub/notes.txt");
+    const QByteArray notesBefore = "notes in edit\n";
+    const QByteArray otherBefore = "notes in Sub\n";
+    QVERIFY(writeDeviceFile(host(notes), notesBefore));
+    QVERIFY(writeDeviceFile(host(other), otherBefore));
+    usbfileDialog *manager = openFileManager(QStringLiteral("Living room"), download);
+    QVERIFY(manager);
+    manager->setPath2(folder);
+    QVERIFY2(device->hold(QStringLiteral("edit/notes.txt"), QStringLiteral("sync")), qPrintable(device->error()));
+    QString shown;
+    ModalAnswerer answers;
+    answers.expect(typeAtEnd(QStringLiteral("added"), &shown));
+    answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+    device->whenHeld([&] {
+        manager->setPath2(folder + QStringLiteral("Sub/"));
+        device->release();
+    });
+    selectIn(manager, 2, {notes});
+    QVERIFY(QMetaObject::invokeMethod(manager, "on_editButton_clicked", Qt::DirectConnection));
+    manager->close();
+
+    QCOMPARE(answers.pending(), 0);
+    QCOMPARE(seenBoxes(answers), QStringList{QStringLiteral("question: Save | Save ") + notes + QStringLiteral("? [Yes,No]")});
+    QCOMPARE(shown, QString::fromUtf8(notesBefore));
+    QCOMPARE(readAll(host(notes)), notesBefore + "added\n");
+    QCOMPARE(readAll(host(notes + QStringLiteral(".bak"))), notesBefore);
+    QCOMPARE(readAll(host(other)), otherBefore);
+    QVERIFY(!QFileInfo::exists(host(other + QStringLiteral(".bak"))));
+}
+
+void TstE2eEdits::secondEditOfAFileBeingSavedRefused()
+{
+    // Edit text saves sources.xml over a slow link; meanwhile Edit XML is
+    // opened on the same file.
     const QString sources = userdata + QStringLiteral("sources.xml");
     const QByteArray original = "<sources>\n  <video/>\n</sources>\n";
     QVERIFY(writeDeviceFile(host(sources), original));
-    QVERIFY2(device->hold(QStringLiteral("sources.xml.bak,"), QStringLiteral("sync")), qPrintable(device->error()));
+    usbfileDialog *manager = openFileManager(QStringLiteral("Living room"), userdata);
+    QVERIFY(manager);
+    QVERIFY2(device->hold(QStringLiteral("sources.xml,"), QStringLiteral("sync")), qPrintable(device->error()));
     selectRow(*window, QStringLiteral("Living room"));
 
-    QString firstShown;
-    QString secondShown;
-    QByteArray whileFirstWaits;
+    QString shown;
+    QByteArray whileSaving;
     ModalAnswerer answers;
-    for (const auto &[typed, shown] : {std::pair<QString, QString *>{QStringLiteral("<!-- first -->"), &firstShown},
-                                       std::pair<QString, QString *>{QStringLiteral("<!-- second -->"), &secondShown}}) {
-        answers.expect(pickEntry(QStringLiteral("flistWidget"), sources, {QStringLiteral("selectButton")}));
-        answers.expect(typeAtEnd(typed, shown));
-        answers.expect(ModalAnswerer::press(QMessageBox::Yes));
-    }
+    answers.expect(typeAtEnd(QStringLiteral("<!-- first -->"), &shown));
+    answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+    answers.expect(pickEntry(QStringLiteral("flistWidget"), sources, {QStringLiteral("selectButton")}));
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
     device->whenHeld([&] {
         run("on_actionEdit_XML_triggered");
-        whileFirstWaits = readAll(host(sources));
+        whileSaving = readAll(host(sources));
         device->release();
     });
-    run("on_actionEdit_XML_triggered");
+    selectIn(manager, 1, {sources});
+    QVERIFY(QMetaObject::invokeMethod(manager, "on_editButton_clicked", Qt::DirectConnection));
+    manager->close();
 
-    // No failure to report, each edit landed where it was made, and the last
-    // save is what the device holds.
+    // The second edit is refused before its pull: no editor on a part of the file.
     QCOMPARE(answers.pending(), 0);
-    const QString save = QStringLiteral("question: Save | Save ") + sources + QStringLiteral("? [Yes,No]");
-    QCOMPARE(seenBoxes(answers), (QStringList{save, save}));
-    QCOMPARE(firstShown, QString::fromUtf8(original));
-    QCOMPARE(secondShown, QString::fromUtf8(original));
-    QCOMPARE(whileFirstWaits, original + "<!-- second -->\n");
+    QCOMPARE(seenDialogs(answers).filter(QStringLiteral("editorDialog")).size(), 1);
+    QCOMPARE(seenBoxes(answers), (QStringList{QStringLiteral("question: Save | Save ") + sources + QStringLiteral("? [Yes,No]"),
+                                              QStringLiteral("critical:  | ") + sources
+                                                  + QStringLiteral(" is being edited or written by another action. "
+                                                                   "Try again when that has finished. [OK]")}));
+    QCOMPARE(whileSaving, original);
     QCOMPARE(readAll(host(sources)), original + "<!-- first -->\n");
     QCOMPARE(readAll(host(sources + QStringLiteral(".bak"))), original);
     QCOMPARE(editFolders(), QStringList());
+
+    // Once the save is over the file may be edited again.
+    answers.expect(pickEntry(QStringLiteral("flistWidget"), sources, {QStringLiteral("selectButton")}));
+    answers.expect(noteAndCancel(&shown));
+    run("on_actionEdit_XML_triggered");
+    QCOMPARE(answers.pending(), 0);
+    QCOMPARE(shown, QString::fromUtf8(original + "<!-- first -->\n"));
+}
+
+void TstE2eEdits::newTextOverAFileOnAFullCard()
+{
+    // todo.txt on a card that is full: the new text does not fit.
+    const QString card = QStringLiteral("/storage/card/");
+    const QString todo = card + QStringLiteral("todo.txt");
+    onDevice(*device, QStringLiteral("printf 'buy milk\\n' > ") + todo + QStringLiteral(" && cat /dev/zero > ") + card
+                          + QStringLiteral("filler 2>/dev/null; true"));
+    QCOMPARE(readAll(inDeviceView(*device, todo)), QByteArray("buy milk\n"));
+    usbfileDialog *manager = openFileManager(QStringLiteral("Living room"), card);
+    QVERIFY(manager);
+    const QString text = QString(20000, QLatin1Char('t'));
+    ModalAnswerer answers;
+    answers.expect(ModalAnswerer::inputText(QStringLiteral("todo.txt")));
+    answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+    answers.expect(ModalAnswerer::run([text](QWidget *editor) {
+        editor->findChild<QPlainTextEdit *>(QStringLiteral("editorBrowser"))->setPlainText(text);
+        clickLater(editor, QStringLiteral("saveButton"));
+    }));
+    answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    QVERIFY(QMetaObject::invokeMethod(manager, "assignWindow1", Qt::DirectConnection));
+    manager->newTextFile();
+    manager->close();
+
+    // The old file is back byte for byte; the box names where each text is.
+    QCOMPARE(answers.pending(), 0);
+    QCOMPARE(readAll(inDeviceView(*device, todo)), QByteArray("buy milk\n"));
+    const QStringList kept =
+        QDir(env->settingsDir() + QStringLiteral("scripts")).entryList({QStringLiteral("kept-*")}, QDir::Dirs, QDir::Time);
+    QVERIFY(!kept.isEmpty());
+    const QString copy = env->settingsDir() + QStringLiteral("scripts/") + kept.first() + QStringLiteral("/todo.txt");
+    QCOMPARE(readAll(copy), text.toUtf8());
+    QCOMPARE(readAll(copy + QStringLiteral(".bak")), QByteArray("buy milk\n"));
+    const QStringList boxes = seenBoxes(answers);
+    QCOMPARE(boxes.size(), 3);
+    QVERIFY2(boxes.last().startsWith(QStringLiteral("critical:  | Saving ") + todo
+                                     + QStringLiteral(" failed. Your edited text is kept in ") + copy
+                                     + QStringLiteral(".\nThe text from before the edit is kept in ") + copy
+                                     + QStringLiteral(".bak.\n")),
+             qPrintable(boxes.last()));
+    QVERIFY(QDir(QFileInfo(copy).path()).removeRecursively());
+    onDevice(*device, QStringLiteral("rm ") + card + QStringLiteral("filler"));
 }
 
 void TstE2eEdits::kodiLogShownWhole()
@@ -346,7 +646,7 @@ void TstE2eEdits::editSavedOnlyWithItsBackup()
     QVERIFY(writeDeviceFile(host(plan), before));
     usbfileDialog *manager = openFileManager(QStringLiteral("Living room"), download);
     QVERIFY(manager);
-    const QStringList editsBefore = editFolders();
+    const QStringList editsBefore = keptFolders();
     std::unique_ptr<FullFolder> full;
     bool filled = false;
     ModalAnswerer answers;
@@ -363,7 +663,7 @@ void TstE2eEdits::editSavedOnlyWithItsBackup()
     selectIn(manager, 1, {plan});
     QVERIFY(QMetaObject::invokeMethod(manager, "on_editButton_clicked", Qt::DirectConnection));
     manager->close();
-    QStringList editsNow = editFolders();
+    QStringList editsNow = keptFolders();
     for (const QString &earlier : editsBefore)
         editsNow.removeOne(earlier);
     full.reset();

@@ -194,7 +194,8 @@ private:
     // The file of that name that an edit kept in its own folder of the scripts folder.
     QString localCopy(const QString &name) const
     {
-        for (const QFileInfo &folder : QDir(scriptsDir()).entryInfoList({QStringLiteral("edit-*")}, QDir::Dirs)) {
+        for (const QFileInfo &folder :
+             QDir(scriptsDir()).entryInfoList({QStringLiteral("edit-*"), QStringLiteral("kept-*")}, QDir::Dirs)) {
             if (QFileInfo::exists(folder.filePath() + QLatin1Char('/') + name))
                 return folder.filePath() + QLatin1Char('/') + name;
         }
@@ -206,7 +207,9 @@ private:
         QMap<QString, QByteArray> kept;
         const QMap<QString, QByteArray> files = filesBelow(scriptsDir());
         for (auto it = files.cbegin(); it != files.cend(); ++it)
-            kept.insert(it.key().startsWith(QLatin1String("edit-")) ? it.key().section(QLatin1Char('/'), 1) : it.key(),
+            kept.insert(it.key().startsWith(QLatin1String("edit-")) || it.key().startsWith(QLatin1String("kept-"))
+                            ? it.key().section(QLatin1Char('/'), 1)
+                            : it.key(),
                         it.value());
         return kept;
     }
@@ -258,11 +261,11 @@ void TstE2eFileManagerFaults::cleanupTestCase()
 
 void TstE2eFileManagerFaults::init()
 {
-    // As after a quit: the edit copies of an earlier case are gone.
+    // The edit copies of an earlier case are gone, kept ones too.
     QDir scripts(scriptsDir());
     for (const QString &name : scripts.entryList(QDir::Files | QDir::Hidden))
         QVERIFY(scripts.remove(name));
-    for (const QString &name : scripts.entryList({QStringLiteral("edit-*")}, QDir::Dirs))
+    for (const QString &name : scripts.entryList({QStringLiteral("edit-*"), QStringLiteral("kept-*")}, QDir::Dirs))
         QVERIFY(QDir(scripts.filePath(name)).removeRecursively());
 }
 
@@ -363,7 +366,7 @@ void TstE2eFileManagerFaults::pushesRefused()
                  (QStringList{saveQuestion(folder + QStringLiteral("notes.txt")),
                               critical(QStringLiteral("Saving ") + folder + QStringLiteral("notes.txt failed. Your edited "
                                                                                           "text is kept in ")
-                                       + copy + QStringLiteral(" until vantrel quits.\nThe text from before the edit is kept in ")
+                                       + copy + QStringLiteral(".\nThe text from before the edit is kept in ")
                                        + copy + QStringLiteral(".bak.\n")
                                        // A full device removed the file and has no room to put it back.
                                        + (readOnly ? QString() : folder + QStringLiteral("notes.txt is missing on the device.\n"))
@@ -384,7 +387,7 @@ void TstE2eFileManagerFaults::pushesRefused()
                  (QStringList{saveQuestion(QStringLiteral("new.txt")),
                               critical(QStringLiteral("Saving ") + folder + QStringLiteral("new.txt failed. Your edited "
                                                                                           "text is kept in ")
-                                       + copy + QStringLiteral(" until vantrel quits.\nadb: error: failed to copy '")
+                                       + copy + QStringLiteral(".\nadb: error: failed to copy '")
                                        + copy + QStringLiteral("' to '") + folder + QStringLiteral("new.txt': ") + why
                                        + '\n' + copy + QStringLiteral(": 0 files pushed, 0 skipped. RATE\n"))}));
     }
@@ -787,7 +790,7 @@ void TstE2eFileManagerFaults::editBackupNotWritten()
              (QStringList{saveQuestion(folder + QStringLiteral("notes.txt")),
                           critical(QStringLiteral("notes.txt saved; its backup notes.txt.bak was not written. The text "
                                                   "from before the edit is kept in ")
-                                   + backup + QStringLiteral(" until vantrel quits. See log."))}));
+                                   + backup + QStringLiteral(". See log."))}));
     QVERIFY(env->logText().contains(QStringLiteral("adb: error: failed to copy '") + backup + QStringLiteral("' to '")
                                     + folder + QStringLiteral("notes.txt.bak': remote write failed: No space left on device")));
     // The typed break takes the form of the old bytes' first line end, a lone CR.

@@ -68,6 +68,18 @@ bool writePcFile(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
+// The one kept folder of the scripts folder that holds `name`: that file in it.
+QString keptCopy(const E2eRig &rig, const QString &name)
+{
+    const QString scripts = rig.env->settingsDir() + QStringLiteral("scripts/");
+    QStringList found;
+    for (const QString &folder : QDir(scripts).entryList({QStringLiteral("kept-*")}, QDir::Dirs)) {
+        if (QFileInfo::exists(scripts + folder + QLatin1Char('/') + name))
+            found << scripts + folder + QLatin1Char('/') + name;
+    }
+    return found.size() == 1 ? found.first() : QStringLiteral("<%1 kept copies of %2>").arg(found.size()).arg(name);
+}
+
 struct Rig : E2eRig {
     bool readOnly = true;
 
@@ -172,9 +184,9 @@ void TstE2eKodiPushes::refusedPushes()
         answers.expect(ModalAnswerer::press(QMessageBox::Yes));
         answers.expect(ModalAnswerer::press(QMessageBox::Ok));
         rig.run("on_actionEdit_XML_triggered");
-        // The edit's own folder in the scripts folder.
+        // The edit's own folder in the scripts folder, kept.
         const QStringList folders = QDir(rig.env->settingsDir() + QStringLiteral("scripts"))
-                                        .entryList({QStringLiteral("edit-*")}, QDir::Dirs, QDir::Time);
+                                        .entryList({QStringLiteral("kept-*")}, QDir::Dirs, QDir::Time);
         const QString localCopy = rig.env->settingsDir() + QStringLiteral("scripts/") + folders.value(0)
                                   + QStringLiteral("/sources.xml");
         const QString failure = readOnly ? QStringLiteral("Backup of sources.xmlfailed. Edit abandoned.")
@@ -182,7 +194,7 @@ void TstE2eKodiPushes::refusedPushes()
         QCOMPARE(seenBoxes(answers).value(1), QStringLiteral("critical:  | ") + failure
                                                   + QStringLiteral("\nYour edit is kept in ")
                                                   + QDir::toNativeSeparators(localCopy)
-                                                  + QStringLiteral(" until vantrel quits.") + ok);
+                                                  + QStringLiteral(".") + ok);
         // The edit waits on the PC, with the file's own line ends; the device keeps its file.
         QCOMPARE(readAll(localCopy), original + added.toUtf8());
         QCOMPARE(readAll(rig.host(sources)), original);
@@ -380,7 +392,7 @@ void TstE2eKodiPushes::droppedPushesPutBack()
         rig.run("on_actionEdit_XML_triggered");
         // The edit's own folder, kept with the edit in it.
         const QStringList folders =
-            QDir(rig.env->settingsDir() + QStringLiteral("scripts")).entryList({QStringLiteral("edit-*")}, QDir::Dirs);
+            QDir(rig.env->settingsDir() + QStringLiteral("scripts")).entryList({QStringLiteral("kept-*")}, QDir::Dirs);
         QCOMPARE(folders.size(), 1);
         const QString localCopy =
             rig.env->settingsDir() + QStringLiteral("scripts/") + folders.first() + QStringLiteral("/sources.xml");
@@ -388,7 +400,7 @@ void TstE2eKodiPushes::droppedPushesPutBack()
         QCOMPARE(seenBoxes(answers).value(1), QStringLiteral("critical:  | Problem replacing sources.xml. Edit abandoned.\n"
                                                              "Your edit is kept in ")
                                                   + QDir::toNativeSeparators(localCopy)
-                                                  + QStringLiteral(" until vantrel quits.") + ok);
+                                                  + QStringLiteral(".") + ok);
         QCOMPARE(readAll(rig.host(sources)), original);
     }
     // The file manager's Edit text: the text from before the edit is pushed back.
@@ -479,20 +491,28 @@ void TstE2eKodiPushes::droppedKeymapAndSplashPushes()
         dropThePushOf(QStringLiteral("keyboard.xml"));
         rig.run("on_actionPush_remote_triggered");
 
+        // Each file put back as it was; the copy of each stays on this PC, as
+        // a file that stands after a failed push need not be whole.
+        const QString keptSplash = keptCopy(rig, QStringLiteral("splash.png"));
+        const QString keptKeys = keptCopy(rig, QStringLiteral("keyboard.xml"));
         QCOMPARE(seenBoxes(answers), (QStringList{
                                          QStringLiteral("question: Push | ") + splash
                                              + QStringLiteral(" selected. Continue? [Yes,No]"),
-                                         QStringLiteral("critical:  | Splash screen installation failed.") + ok,
+                                         QStringLiteral("critical:  | Splash screen installation failed.\nIts earlier "
+                                                        "content is kept in ")
+                                             + QDir::toNativeSeparators(keptSplash) + QLatin1Char('.') + ok,
                                          QStringLiteral("question: Push | ") + keymap
                                              + QStringLiteral(" selected. Continue? [Yes,No]"),
-                                         QStringLiteral("critical:  | Remote xml installation failed.") + ok,
+                                         QStringLiteral("critical:  | Remote xml installation failed.\nIts earlier "
+                                                        "content is kept in ")
+                                             + QDir::toNativeSeparators(keptKeys) + QLatin1Char('.') + ok,
                                      }));
-        // Each file put back as it was, and no copy of it left on this PC.
-        QVERIFY(QDir(rig.env->settingsDir() + QStringLiteral("scripts"))
-                    .entryList({QStringLiteral("edit-*")}, QDir::Dirs)
-                    .isEmpty());
+        QCOMPARE(readAll(keptSplash), oldSplash);
+        QCOMPARE(readAll(keptKeys), oldKeys);
         QCOMPARE(readAll(rig.host(splashFile)), oldSplash);
         QCOMPARE(readAll(rig.host(keyboard)), oldKeys);
+        QVERIFY(QDir(QFileInfo(keptSplash).path()).removeRecursively());
+        QVERIFY(QDir(QFileInfo(keptKeys).path()).removeRecursively());
     }
 
     // The push that would put it back drops too: the box says where the
@@ -513,14 +533,10 @@ void TstE2eKodiPushes::droppedKeymapAndSplashPushes()
     again.expect(ModalAnswerer::press(QMessageBox::Yes));
     again.expect(ModalAnswerer::press(QMessageBox::Ok));
     rig.run("on_actionPush_remote_triggered");
-    const QStringList folders =
-        QDir(rig.env->settingsDir() + QStringLiteral("scripts")).entryList({QStringLiteral("edit-*")}, QDir::Dirs);
-    QCOMPARE(folders.size(), 1);
-    const QString kept =
-        rig.env->settingsDir() + QStringLiteral("scripts/") + folders.first() + QStringLiteral("/keyboard.xml");
+    const QString kept = keptCopy(rig, QStringLiteral("keyboard.xml"));
     QCOMPARE(seenBoxes(again).value(1), QStringLiteral("critical:  | Remote xml installation failed.\n") + keyboard
                                             + QStringLiteral(" is missing on the device. Its earlier content is kept in ")
-                                            + QDir::toNativeSeparators(kept) + QStringLiteral(" until vantrel quits.") + ok);
+                                            + QDir::toNativeSeparators(kept) + QStringLiteral(".") + ok);
     QCOMPARE(readAll(kept), oldKeys);
     QVERIFY(!rig.present(keyboard));
 }

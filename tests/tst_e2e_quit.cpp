@@ -1,10 +1,13 @@
 // Quitting while a device has stopped answering, through the real adb client:
-// the second close asks, and Yes ends the stalled push and the program.
+// the second close asks, and Yes ends the stalled push and the program. An
+// edit's save that the device did not prove stays on this PC through every
+// quit, and the next start names it.
 #include "core/quitguard.h"
 #include "e2efixture.h"
 #include "tests/e2efilemanager.h"
 
 #include <QElapsedTimer>
+#include <QPlainTextEdit>
 #include <QJsonParseError>
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -43,6 +46,8 @@ class TstE2eQuit : public QObject
 
 private slots:
     void stalledPushEndedAtSecondClose();
+    void unprovenSaveKept_data();
+    void unprovenSaveKept();
 };
 
 void TstE2eQuit::stalledPushEndedAtSecondClose()
@@ -131,6 +136,121 @@ void TstE2eQuit::stalledPushEndedAtSecondClose()
         QVERIFY(!rows.next());
     }
     QSqlDatabase::removeDatabase(QStringLiteral("after quit"));
+}
+
+void TstE2eQuit::unprovenSaveKept_data()
+{
+    QTest::addColumn<QString>("end");
+    // The push drops; the user closed the window while it ran.
+    QTest::newRow("the waiting quit") << "waiting quit";
+    QTest::newRow("End it and quit") << "end it";
+    // The program is gone in the middle of the push, as when the PC dies.
+    QTest::newRow("the next start after a killed run") << "killed";
+}
+
+void TstE2eQuit::unprovenSaveKept()
+{
+    QFETCH(QString, end);
+
+    E2eRig rig;
+    QVERIFY2(rig.start(QStringLiteral("firetv"), {}, E2eRig::WithBusybox), qPrintable(rig.failure));
+    QVERIFY2(rig.connectRecord(QStringLiteral("Living room")), qPrintable(rig.failure));
+    QVERIFY2(rig.busyboxInstalled(), qPrintable(rig.failure));
+    MainWindow &window = *rig.window;
+    window.show();
+    const QString notes = QStringLiteral("/sdcard/Download/notes.txt");
+    QVERIFY(kodidevice::writeDeviceFile(rig.host(notes), "before\n"));
+    QVERIFY(QMetaObject::invokeMethod(&window, "fmButton_clicked", Qt::DirectConnection));
+    usbfileDialog *manager = window.fileManager;
+    QVERIFY(manager);
+    manager->setPath1(QStringLiteral("/sdcard/Download/"));
+    const QString scripts = rig.env->settingsDir() + QStringLiteral("scripts");
+    const auto kept = [&scripts] { return QDir(scripts).entryList({QStringLiteral("kept-*")}, QDir::Dirs); };
+    const QString snapshot = rig.env->home() + QStringLiteral("/left by the killed run");
+
+    ModalAnswerer answers;
+    answers.expect(ModalAnswerer::run([](QWidget *editor) {
+        auto *area = editor->findChild<QPlainTextEdit *>(QStringLiteral("editorBrowser"));
+        area->moveCursor(QTextCursor::End);
+        QTest::keyClicks(area, QStringLiteral("after"));
+        QTest::keyClick(area, Qt::Key_Return);
+        kodidevice::clickLater(editor, QStringLiteral("saveButton"));
+    }));
+    answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+    if (end == QLatin1String("end it"))
+        answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+    if (end != QLatin1String("killed"))
+        answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    QVERIFY2(rig.device->hold(QStringLiteral("notes.txt,"), QStringLiteral("sync")), qPrintable(rig.device->error()));
+    rig.device->whenHeld([&] {
+        if (end == QLatin1String("killed")) {
+            // What the scripts folder holds at this moment is what a killed run leaves.
+            const QStringList folders = kept();
+            if (folders.size() == 1)
+                QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), scripts + QLatin1Char('/') + folders.first(), snapshot});
+            rig.device->release();
+            return;
+        }
+        window.close();
+        if (end == QLatin1String("end it")) {
+            window.close(); // asks; Yes ends the push and the program
+            return;
+        }
+        rig.device->dropSyncAfter(1);
+        rig.device->release();
+    });
+    QTimer::singleShot(0, &window, [&] {
+        selectIn(manager, 1, {notes});
+        QMetaObject::invokeMethod(manager, "on_editButton_clicked", Qt::DirectConnection);
+        if (end == QLatin1String("killed"))
+            QCoreApplication::quit();
+    });
+    QVERIFY2(runUntilQuit(), "the program did not end");
+
+    QStringList boxes = seenBoxes(answers);
+    QCOMPARE(boxes.value(0), QStringLiteral("question: Save | Save ") + notes + QStringLiteral("? [Yes,No]"));
+    QString folder;
+    if (end == QLatin1String("killed")) {
+        // The save went through, so its folder went; the one the killed run left comes back.
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(kept(), QStringList());
+        QVERIFY(QFileInfo::exists(snapshot + QStringLiteral("/notes.txt")));
+        folder = scripts + QStringLiteral("/kept-Xy12Zw");
+        QVERIFY(QDir().rename(snapshot, folder));
+        rig.window.reset();
+        answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+        MainWindow next;
+        next.show();
+        QTimer::singleShot(0, &next, [&next] { next.close(); });
+        QVERIFY2(runUntilQuit(), "the next run did not end");
+        QCOMPARE(seenBoxes(answers).mid(1), QStringList{QStringLiteral("warning:  | The files of an edit or a push that did not surely "
+                                                   "reach the device are kept in:\n")
+                                    + QDir::toNativeSeparators(folder)
+                                    + QStringLiteral("\nThey stay there until you remove them. [OK]")});
+    } else {
+        QCOMPARE(kept().size(), 1);
+        folder = scripts + QLatin1Char('/') + kept().first();
+        const QString copy = folder + QStringLiteral("/notes.txt");
+        if (end == QLatin1String("end it")) {
+            QCOMPARE(boxes.mid(1), (QStringList{QStringLiteral("question:  | A job is still running. End it and quit? [Yes,No]"),
+                                                QStringLiteral("warning:  | The running job was ended. The files of an "
+                                                               "edit or a push that did not surely reach the device "
+                                                               "are kept in:\n")
+                                                    + QDir::toNativeSeparators(folder)
+                                                    + QStringLiteral("\nThey stay there until you remove them. [OK]")}));
+        } else {
+            QCOMPARE(boxes.size(), 2);
+            QVERIFY2(boxes.at(1).startsWith(QStringLiteral("critical:  | Saving ") + notes
+                                            + QStringLiteral(" failed. Your edited text is kept in ") + copy
+                                            + QStringLiteral(".\nThe text from before the edit is kept in ") + copy
+                                            + QStringLiteral(".bak.\n")),
+                     qPrintable(boxes.at(1)));
+        }
+    }
+    QCOMPARE(answers.pending(), 0);
+    // Both texts are still on this PC after the quit.
+    QCOMPARE(rig.env->readFile(folder + QStringLiteral("/notes.txt")), QStringLiteral("before\nafter\n"));
+    QCOMPARE(rig.env->readFile(folder + QStringLiteral("/notes.txt.bak")), QStringLiteral("before\n"));
 }
 
 QTEST_MAIN(TstE2eQuit)

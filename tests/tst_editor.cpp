@@ -121,6 +121,28 @@ struct Model {
     }
 };
 
+// A key that types `text`, as a keyboard layout or an input method gives it.
+void typeText(QPlainTextEdit *area, const QString &text)
+{
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, text);
+    QApplication::sendEvent(area, &press);
+    QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, text);
+    QApplication::sendEvent(area, &release);
+}
+
+// Search, with these texts in Find and Replace with, and OK.
+ModalAnswerer::Action findAndReplace(const QString &find, const QString &replace)
+{
+    return ModalAnswerer::run([find, replace](QWidget *dialog) {
+        dialog->findChild<QLineEdit *>(QStringLiteral("fstring"))->setText(find);
+        dialog->findChild<QLineEdit *>(QStringLiteral("rstring"))->setText(replace);
+        QMetaObject::invokeMethod(dialog->findChild<QPushButton *>(QStringLiteral("pushButton_2")), "click",
+                                  Qt::QueuedConnection);
+    });
+}
+
+const QString nullSymbol = QStringLiteral("\u2400");
+
 // The fake adb's pull leaves the bytes of `source` in the local copy, its push
 // keeps what it sent in `pushed`.
 void pullFromAndKeepPushes(const TestEnv &env, const QString &source, const QString &pushed)
@@ -149,6 +171,8 @@ private slots:
     void editsChangeOnlyWhatWasEdited_data();
     void editsChangeOnlyWhatWasEdited();
     void findReplaceKeepsLineEnds();
+    void findReplaceOnCharactersAndLineEnds_data();
+    void findReplaceOnCharactersAndLineEnds();
     void breaksFollowEditsUndoAndRedo_data();
     void breaksFollowEditsUndoAndRedo();
 };
@@ -304,12 +328,48 @@ void TstEditor::editedFileKeepsItsBytesAndLineEnds_data()
         << QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<name>M\xfasica</name>\n<path>M\xfasica</path>ls\n");
     QTest::newRow("a byte-order mark") << QByteArray("\xef\xbb\xbf<a>\n</a>\n") << typeLine
                                        << QByteArray("\xef\xbb\xbf<a>\n</a>\nls\n");
+    // The blank line the editor shows stays: a line feed after the lone CR would join it.
+    QTest::newRow("Enter right after a lone CR") << QByteArray("a\nb\rc\n") << Edit([](QPlainTextEdit *area) {
+        placeCursor(area, blockStart(area, 2));
+        QTest::keyClick(area, Qt::Key_Return);
+    }) << QByteArray("a\nb\r\r\nc\n");
     QTest::newRow("a byte-order mark, all text typed over")
         << QByteArray("\xef\xbb\xbf<a>\n</a>\n") << Edit([](QPlainTextEdit *area) {
                area->selectAll();
                QTest::keyClick(area, Qt::Key_X);
            })
         << QByteArray("\xef\xbb\xbfx");
+    // Shown as "a\u2400b\n\u2400c": the zero bytes stand for themselves, the
+    // symbol the user puts in is text.
+    const QByteArray zeros = withZeros("a\0b\n\0c");
+    const QByteArray symbol = "\xe2\x90\x80";
+    QTest::newRow("typed after a zero byte") << zeros << Edit([](QPlainTextEdit *area) {
+        placeCursor(area, 2);
+        typeText(area, nullSymbol);
+    }) << withZeros("a\0") + symbol + withZeros("b\n\0c");
+    QTest::newRow("typed before a zero byte at a line's start") << zeros << Edit([](QPlainTextEdit *area) {
+        placeCursor(area, blockStart(area, 1));
+        typeText(area, nullSymbol);
+    }) << withZeros("a\0b\n") + symbol + withZeros("\0c");
+    QTest::newRow("typed over a zero byte") << zeros << Edit([](QPlainTextEdit *area) {
+        placeCursor(area, 2, 1);
+        typeText(area, nullSymbol);
+    }) << "a" + symbol + withZeros("b\n\0c");
+    QTest::newRow("pasted after a zero byte") << zeros << Edit([](QPlainTextEdit *area) {
+        QApplication::clipboard()->setText(nullSymbol + QStringLiteral("x"));
+        placeCursor(area, 2);
+        area->paste();
+    }) << withZeros("a\0") + symbol + withZeros("xb\n\0c");
+    QTest::newRow("put in by Replace with") << zeros << Edit([](QPlainTextEdit *area) {
+        ModalAnswerer answers;
+        answers.expect(findAndReplace(QStringLiteral("b"), nullSymbol));
+        area->window()->findChild<QPushButton *>(QStringLiteral("searchButton"))->click();
+    }) << withZeros("a\0") + symbol + withZeros("\n\0c");
+    QTest::newRow("a zero byte removed, and the removal undone") << zeros << Edit([](QPlainTextEdit *area) {
+        placeCursor(area, 2, 1);
+        QTest::keyClick(area, Qt::Key_Delete);
+        area->undo();
+    }) << zeros;
 }
 
 // Read from the local copy, edited with the keys, written back.
@@ -433,6 +493,12 @@ void TstEditor::editsChangeOnlyWhatWasEdited_data()
                QApplication::sendEvent(area->viewport(), &drop);
            })
         << lineOf.left(500) + lineOf.mid(5999, 10) + lineOf.mid(500, 5499) + lineOf.mid(6009) + QStringLiteral("\rtail");
+    QTest::newRow("the line between a lone CR and an LF removed: both breaks stay")
+        << QStringLiteral("a\rb\nc") << Edit([](QPlainTextEdit *area) {
+               placeCursor(area, blockStart(area, 1) + 1, blockStart(area, 1));
+               QTest::keyClick(area, Qt::Key_Delete);
+           })
+        << QStringLiteral("a\r\r\nc");
     QTest::newRow("the whole text replaced")
         << QStringLiteral("a\r\nb") << Edit([](QPlainTextEdit *area) { area->setPlainText(QStringLiteral("new\ntext\n")); })
         << QStringLiteral("new\r\ntext\r\n");
@@ -473,6 +539,69 @@ void TstEditor::findReplaceKeepsLineEnds()
     editor.findChild<QPushButton *>(QStringLiteral("searchButton"))->click();
     QCOMPARE(answers.shown().size(), 1);
     QCOMPARE(editor.getText(), QString(text).replace(QStringLiteral("cache"), QStringLiteral("buffer")));
+}
+
+void TstEditor::findReplaceOnCharactersAndLineEnds_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("find");
+    QTest::addColumn<QString>("replace");
+    QTest::addColumn<QByteArray>("saved");  // empty: nothing found
+
+    // The Latin-1 byte of "\u00a9" is shown as U+DCA9, the second half of the
+    // pair that holds U+1F4A9.
+    QTest::newRow("a byte that is not UTF-8, beside an emoji")
+        << QByteArray("Fun \xf0\x9f\x92\xa9 pile\n\xa9 2024\n") << QString(QChar(0xdca9)) << QStringLiteral("\u00a9")
+        << QByteArray("Fun \xf0\x9f\x92\xa9 pile\n\xc2\xa9 2024\n");
+    QTest::newRow("half of an emoji is not found") << QByteArray("Fun \xf0\x9f\x92\xa9 pile\n")
+                                                   << QString(QChar(0xdca9)) << QStringLiteral("x") << QByteArray();
+    // Lines as the editor's own copy gives them, with LF.
+    QTest::newRow("CR LF file, a break in Find and in Replace with")
+        << QByteArray("<a>\r\n<b/>\r\n</a>\r\n") << QStringLiteral("<a>\n<b/>") << QStringLiteral("<a>\n<c/>\n<d/>")
+        << QByteArray("<a>\r\n<c/>\r\n<d/>\r\n</a>\r\n");
+    QTest::newRow("LF file, CR LF pasted into Find") << QByteArray("one\ntwo\nthree\n") << QStringLiteral("one\r\ntwo")
+                                                     << QStringLiteral("1\r\n2") << QByteArray("1\n2\nthree\n");
+    QTest::newRow("mixed line ends: each found break keeps nothing, the put ones take the first's form")
+        << QByteArray("a\rb\nc\r\nd") << QStringLiteral("b\nc") << QStringLiteral("x\ny")
+        << QByteArray("a\rx\ry\r\nd");
+    QTest::newRow("nothing found") << QByteArray("<a>\r\n</a>\r\n") << QStringLiteral("<b>") << QStringLiteral("<c>")
+                                   << QByteArray();
+}
+
+void TstEditor::findReplaceOnCharactersAndLineEnds()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, find);
+    QFETCH(QString, replace);
+    QFETCH(QByteArray, saved);
+
+    TestEnv env;
+    const QString path = env.home() + QStringLiteral("/copy.txt");
+    QVERIFY(writeBytes(path, bytes));
+    editorDialog editor;
+    QVERIFY(editor.readFile(path));
+    editor.show();
+    QPlainTextEdit *area = textArea(&editor);
+    placeCursor(area, 3);
+    QTest::keyClick(area, Qt::Key_X);
+    QTest::keyClick(area, Qt::Key_Backspace);
+    ModalAnswerer answers;
+    answers.expect(findAndReplace(find, replace));
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    editor.findChild<QPushButton *>(QStringLiteral("searchButton"))->click();
+
+    QVERIFY(editor.writeFile(path));
+    if (saved.isEmpty()) {
+        // Said so, and the text, its cursor and its undo as they were.
+        QCOMPARE(seenBoxes(answers), QStringList{QStringLiteral("information:  | \"") + find
+                                                 + QStringLiteral("\" was not found. Nothing was replaced. [OK]")});
+        QCOMPARE(bytesOf(path), bytes);
+        QCOMPARE(area->textCursor().position(), 3);
+        QVERIFY(area->document()->isUndoAvailable());
+    } else {
+        QCOMPARE(seenBoxes(answers), QStringList());
+        QCOMPARE(bytesOf(path), saved);
+    }
 }
 
 void TstEditor::breaksFollowEditsUndoAndRedo_data()

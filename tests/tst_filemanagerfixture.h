@@ -194,6 +194,9 @@ struct Manager {
     {
         // What the main window makes at start: the log and the edit copies live there.
         QDir().mkpath(env.settingsDir() + QStringLiteral("scripts"));
+        // An edited file's mode, read before the edit and set back after it.
+        env.addRule(lit(QStringLiteral("shell stat -L -c %a ")), QStringLiteral("644\n"));
+        env.addRule(lit(QStringLiteral("shell chmod 644 ")), QStringLiteral("vantrel.step.finished\n"));
         dialog.setAdbCommand(devicePrefix(env));
         dialog.setPullFolder(pullFolder.isEmpty() ? env.home() : pullFolder);
         dialog.setPath1(folder1);
@@ -230,8 +233,12 @@ inline QString editCopy(const TestEnv &env)
     const QList<QStringList> runs = env.adbRuns();
     for (int i = runs.size() - 1; i >= 0; --i) {
         const QStringList &args = runs.at(i);
-        if (args.value(2) == QLatin1String("pull") && args.value(4).contains(QLatin1String("/scripts/")))
-            return args.value(4);
+        if (args.value(2) == QLatin1String("pull") && args.value(4).contains(QLatin1String("/scripts/"))) {
+            // A save renames its folder from edit-X to kept-X.
+            QString kept = args.value(4);
+            kept.replace(QLatin1String("/scripts/edit-"), QLatin1String("/scripts/kept-"));
+            return QFileInfo::exists(QFileInfo(kept).path()) ? kept : args.value(4);
+        }
         if (args.value(2) == QLatin1String("push") && args.value(3).contains(QLatin1String("/scripts/")))
             return args.value(3).endsWith(QLatin1String(".bak")) ? args.value(3).chopped(4) : args.value(3);
     }

@@ -598,7 +598,7 @@ void TstFileManagerOps::editPushFailureKeepsTheEdit()
     QCOMPARE(answers.shown().at(2).icon, QMessageBox::Critical);
     QCOMPARE(answers.shown().at(2).text, QStringLiteral("Saving /sdcard/Download/a.txt failed. Your edited text is kept in ")
                                              + localCopy
-                                             + QStringLiteral(" until vantrel quits.\nThe text from before the edit is kept in ")
+                                             + QStringLiteral(".\nThe text from before the edit is kept in ")
                                              + localCopy
                                              + QStringLiteral(".bak.\nadb: error: failed to copy: "
                                                               "Read-only file system\n"));
@@ -621,7 +621,7 @@ void TstFileManagerOps::editBackupPushFailureKeepsTheOldText()
     QCOMPARE(seenBoxes(answers).mid(1),
              QStringList{QStringLiteral("critical:  | a.txt saved; its backup a.txt.bak was not written. The text from "
                                         "before the edit is kept in ")
-                         + localCopy + QStringLiteral(".bak until vantrel quits. See log. [OK]")});
+                         + localCopy + QStringLiteral(".bak. See log. [OK]")});
     QCOMPARE(runsWith(env, QStringLiteral(" push ")).size(), 2);
     // The edit reached the device; the old text is only here now.
     QVERIFY(!QFile::exists(localCopy));

@@ -189,7 +189,7 @@ void TstFileManagerRefusals::pushJudgedByAdb()
                                               + QStringLiteral(".bak.\n")
                                         : QString();
             expected << critical(QStringLiteral("Saving /sdcard/Download/a.txt failed. Your edited text is kept in ")
-                                 + localCopy + QStringLiteral(" until vantrel quits.\n") + backup + output);
+                                 + localCopy + QStringLiteral(".\n") + backup + output);
         }
     }
 
@@ -340,6 +340,9 @@ void TstFileManagerRefusals::existingNameAskedFirst()
     TestEnv env;
     existingOnDevice(env, {QStringLiteral("/sdcard/Download/c.txt"), QStringLiteral("/sdcard/Download/b.txt")});
     env.addRule(lit(QStringLiteral(" push ")), pushedOk);
+    // New text copies the file it replaces to this PC first.
+    env.addRule(lit(QStringLiteral(" pull ")),
+                QStringLiteral("/sdcard/Download/c.txt: 1 file pulled, 0 skipped. 0.0 MB/s (4 bytes in 0.001s)\n"));
     setDevice(env);
     Manager m(env, dl, music);
     env.clearAdbRuns();

@@ -74,6 +74,16 @@ private slots:
     void permission();
 };
 
+namespace {
+// The copy of a device file a push kept, or "<none>".
+QString keptCopy(const TestEnv &env, const QString &name)
+{
+    const QString scripts = env.settingsDir() + "scripts";
+    const QStringList kept = QDir(scripts).entryList({"kept-*"}, QDir::Dirs);
+    return kept.size() == 1 ? QDir::toNativeSeparators(scripts + "/" + kept.first() + "/" + name) : "<none>";
+}
+} // namespace
+
 void TstKodiFiles::splashPushKeepsItsName_data()
 {
     QTest::addColumn<QString>("pushOutput");
@@ -81,7 +91,9 @@ void TstKodiFiles::splashPushKeepsItsName_data()
     QTest::addColumn<QMessageBox::Icon>("icon");
 
     QTest::newRow("pushed") << pushedOk << "Splash screen installed." << QMessageBox::Information;
-    QTest::newRow("refused") << pushFailed << "Splash screen installation failed." << QMessageBox::Critical;
+    // The copy of the device's image stays: a file left by a failed push need not be whole.
+    QTest::newRow("refused") << pushFailed << "Splash screen installation failed.\nIts earlier content is kept in %1."
+                             << QMessageBox::Critical;
 }
 
 void TstKodiFiles::splashPushKeepsItsName()
@@ -114,7 +126,7 @@ void TstKodiFiles::splashPushKeepsItsName()
     QCOMPARE(shown[0].title, QStringLiteral("Push"));
     QCOMPARE(shown[0].text, image + " selected. Continue?");
     QCOMPARE(shown[0].buttons, (QStringList{"Yes", "No"}));
-    QCOMPARE(shown[1].text, box);
+    QCOMPARE(shown[1].text, box.replace("%1", keptCopy(f.env, "splash.png")));
     QCOMPARE(shown[1].icon, icon);
     QCOMPARE(shown[1].title, QString());
 
@@ -197,7 +209,8 @@ void TstKodiFiles::keymapTarget_data()
     QTest::addColumn<QString>("box");
 
     QTest::newRow("pushed") << int(QMessageBox::Yes) << pushedOk << "Remote xml installed.";
-    QTest::newRow("refused") << int(QMessageBox::Yes) << pushFailed << "Remote xml installation failed.";
+    QTest::newRow("refused") << int(QMessageBox::Yes) << pushFailed
+                             << "Remote xml installation failed.\nIts earlier content is kept in %1.";
     QTest::newRow("No to the question") << int(QMessageBox::No) << pushedOk << QString();
 }
 
@@ -234,7 +247,7 @@ void TstKodiFiles::keymapTarget()
         return;
     }
     QCOMPARE(answers.shown().size(), 2);
-    QCOMPARE(answers.shown()[1].text, box);
+    QCOMPARE(answers.shown()[1].text, box.replace("%1", keptCopy(f.env, "keyboard.xml")));
     QCOMPARE(runsWith(f.env, "push"),
              QList<QStringList>{adbArgs({"push", keymap, "/sdcard/Android/data/org.xbmc.kodi/files/.kodi/userdata/keymaps//keyboard.xml"})});
     QVERIFY(f.newLog().contains("push remote:" + pushOutput.section('\n', 0, 0)));

@@ -45,13 +45,17 @@ void TstQuit::quitStopsAdbAndEmptiesScripts()
     env.writeFile(scripts + QStringLiteral("shell.bat"), "@echo off\r\n");
     env.writeFile(scripts + QStringLiteral(".hidden"), "x");
     env.writeFile(scripts + QStringLiteral("kept/inside.txt"), "stays");
-    // An edit's own folder, as one kept after a failed push leaves it.
+    // An edit's own folder, as one the editor's Cancel or No to Save leaves;
+    // and one whose save was not proven.
     env.writeFile(scripts + QStringLiteral("edit-Ab12Cd/sources.xml"), "<sources/>");
     env.writeFile(scripts + QStringLiteral("edit-Ab12Cd/sources.xml.bak"), "<sources/>");
+    env.writeFile(scripts + QStringLiteral("kept-Ef34Gh/notes.txt"), "edited\n");
     const QString readOnly = scripts + QStringLiteral("scrcpy.txt");
     env.writeFile(readOnly, "--max-size 1024");
     QVERIFY(QFile::setPermissions(readOnly, QFile::ReadOwner));
 
+    ModalAnswerer answers;
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
     MainWindow window;
     window.show();
     QTimer::singleShot(0, &window, [&] {
@@ -67,6 +71,12 @@ void TstQuit::quitStopsAdbAndEmptiesScripts()
     QCOMPARE(QDir(scripts).entryList(QDir::Files | QDir::Hidden), QStringList());
     QCOMPARE(env.readFile(scripts + QStringLiteral("kept/inside.txt")), QStringLiteral("stays"));
     QVERIFY(!QFileInfo::exists(scripts + QStringLiteral("edit-Ab12Cd")));
+    // Named at the start, and left by the quit.
+    QCOMPARE(seenBoxes(answers), QStringList{QStringLiteral("warning:  | The files of an edit or a push that did not "
+                                                            "surely reach the device are kept in:\n")
+                                             + QDir::toNativeSeparators(scripts + QStringLiteral("kept-Ef34Gh"))
+                                             + QStringLiteral("\nThey stay there until you remove them. [OK]")});
+    QCOMPARE(env.readFile(scripts + QStringLiteral("kept-Ef34Gh/notes.txt")), QStringLiteral("edited\n"));
 }
 
 void TstQuit::nothingStartsOnceEndedAtQuit_data()
@@ -93,10 +103,9 @@ void TstQuit::nothingStartsOnceEndedAtQuit()
     QFETCH(QString, refused);
 
     TestEnv env;
-    // An edit's own folder: the action cut by the quit may be the edit's push.
-    const QString edit = env.settingsDir() + QStringLiteral("scripts/edit-Ab12Cd/");
-    env.writeFile(edit + QStringLiteral("notes.txt"), "edited\n");
-    env.writeFile(edit + QStringLiteral("notes.txt.bak"), "before\n");
+    // An edit's kept folder, made after the window started: the action cut by
+    // the quit may be the edit's push.
+    const QString edit = env.settingsDir() + QStringLiteral("scripts/kept-Ab12Cd/");
     FakeAdbRule held;
     held.match = QStringLiteral("shell echo held$");
     held.output = QStringLiteral("held\n");
@@ -109,9 +118,12 @@ void TstQuit::nothingStartsOnceEndedAtQuit()
     selectRow(window, QStringLiteral("Box"));
     window.show();
     env.clearAdbRuns();
+    env.writeFile(edit + QStringLiteral("notes.txt"), "edited\n");
+    env.writeFile(edit + QStringLiteral("notes.txt.bak"), "before\n");
 
     ModalAnswerer answers;
     answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
     env.whenHeld(QStringLiteral("held"), [&] {
         window.close();
         window.close();
@@ -144,7 +156,12 @@ void TstQuit::nothingStartsOnceEndedAtQuit()
     });
     QVERIFY2(runUntilQuit(), "the program did not end");
 
-    QCOMPARE(seenBoxes(answers), QStringList{QStringLiteral("question:  | A job is still running. End it and quit? [Yes,No]")});
+    const QString named = QStringLiteral("warning:  | The running job was ended. The files of an edit or a push that "
+                                         "did not surely reach the device are kept in:\n")
+                          + QDir::toNativeSeparators(env.settingsDir() + QStringLiteral("scripts/kept-Ab12Cd"))
+                          + QStringLiteral("\nThey stay there until you remove them. [OK]");
+    QCOMPARE(seenBoxes(answers),
+             (QStringList{QStringLiteral("question:  | A job is still running. End it and quit? [Yes,No]"), named}));
     QVERIFY(!heldOk);
     QCOMPARE(heldOutput, QString());
     const QStringList log = env.logLines();
@@ -153,11 +170,11 @@ void TstQuit::nothingStartsOnceEndedAtQuit()
              qPrintable(log.join(QLatin1Char('\n'))));
     QCOMPARE(env.adbCommands(), (QStringList{QStringLiteral("shell echo held"), QStringLiteral("kill-server")}));
     QVERIFY(log.contains(QStringLiteral("server stopped")));
-    // Kept, and named: no box could say where the texts are.
+    // Kept, and named: the action's own box could not say where the texts are.
     QCOMPARE(env.readFile(edit + QStringLiteral("notes.txt")), QStringLiteral("edited\n"));
     QCOMPARE(env.readFile(edit + QStringLiteral("notes.txt.bak")), QStringLiteral("before\n"));
-    QVERIFY(log.contains(QStringLiteral("Kept at quit, an edit's texts: ")
-                         + QDir::toNativeSeparators(env.settingsDir() + QStringLiteral("scripts/edit-Ab12Cd"))));
+    QVERIFY(log.contains(QStringLiteral("Kept, an edit's or a push's files: ")
+                         + QDir::toNativeSeparators(env.settingsDir() + QStringLiteral("scripts/kept-Ab12Cd"))));
 }
 
 QTEST_MAIN(TstQuit)

@@ -282,6 +282,8 @@ void TstWhileAdbRuns::secondQuitAsks()
     }));
     if (!endIt)
         answers.expect(ModalAnswerer::press(QMessageBox::Ok)); // the outcome, once the push answered
+    else if (!endsWhileAsked)
+        answers.expect(ModalAnswerer::press(QMessageBox::Ok)); // where the device's splash image is kept
 
     QString noticeAfterFirst;
     QString noticeAfterNo;
@@ -341,7 +343,20 @@ void TstWhileAdbRuns::secondQuitAsks()
     }
     QCOMPARE(commands.mid(push + 1), QStringList{"kill-server"});
     QVERIFY(log.contains(QStringLiteral("Not started at quit: ") + f.env.adbPath() + QStringLiteral(" devices")));
-    QCOMPARE(boxes.size(), 2);
+    if (endsWhileAsked) {
+        QCOMPARE(boxes.size(), 2);
+        return;
+    }
+    // The device's splash image was copied to this PC before the ended push:
+    // the copy stays, and the quit says where before the program ends.
+    const QString scripts = f.env.settingsDir() + QStringLiteral("scripts");
+    const QStringList kept = QDir(scripts).entryList({QStringLiteral("kept-*")}, QDir::Dirs);
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(boxes.size(), 3);
+    QCOMPARE(boxes.last(), QStringLiteral("warning:  | The running job was ended. The files of an edit or a push that "
+                                          "did not surely reach the device are kept in:\n")
+                               + QDir::toNativeSeparators(scripts + QLatin1Char('/') + kept.first())
+                               + QStringLiteral("\nThey stay there until you remove them. [OK]"));
 }
 
 void TstWhileAdbRuns::hungKillServerAtQuitIsEnded()

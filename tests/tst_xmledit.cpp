@@ -131,6 +131,12 @@ struct Fixture : WindowFixture {
     // The local copy the edit pulled to, and its backup.
     QString localCopy() const { return runsWith("pull").value(0).value(4); }
     QString localBackup() const { return localCopy() + ".bak"; }
+    // Where it was kept once Yes started the save: the backup goes first.
+    QString savedCopy() const
+    {
+        QString backup = runsWith("push").value(0).value(3);
+        return backup.endsWith(".bak") ? backup.chopped(4) : backup;
+    }
     QString scripts() const { return env.settingsDir() + "scripts"; }
 };
 
@@ -194,14 +200,15 @@ void TstXmlEdit::searchReplaces_data()
     QTest::addColumn<QString>("find");
     QTest::addColumn<QString>("replace");
     QTest::addColumn<QString>("expected");
+    QTest::addColumn<bool>("replaced");  // else the cursor stays at the end
 
     QTest::newRow("every occurrence, case-sensitive")
-        << "cache Cache cache\n<cache/>" << "cache" << "buffer" << "buffer Cache buffer\n<buffer/>";
-    QTest::newRow("literal, no pattern") << "a.c abc a.c" << "a.c" << "x" << "x abc x";
-    QTest::newRow("empty find puts the text around every character") << "ab" << "" << "-" << "-a-b-";
-    QTest::newRow("both empty") << "ab" << "" << "" << "ab";
-    QTest::newRow("markup replaced as text") << "<b>bold</b>" << "<b>" << "<i>" << "<i>bold</b>";
-    QTest::newRow("empty find keeps each CR LF whole") << "ab\r\ncd\r\n" << "" << "-" << "-a-b-\r\n-c-d-\r\n-";
+        << "cache Cache cache\n<cache/>" << "cache" << "buffer" << "buffer Cache buffer\n<buffer/>" << true;
+    QTest::newRow("literal, no pattern") << "a.c abc a.c" << "a.c" << "x" << "x abc x" << true;
+    QTest::newRow("empty find puts the text around every character") << "ab" << "" << "-" << "-a-b-" << true;
+    QTest::newRow("both empty") << "ab" << "" << "" << "ab" << false;
+    QTest::newRow("markup replaced as text") << "<b>bold</b>" << "<b>" << "<i>" << "<i>bold</b>" << true;
+    QTest::newRow("empty find keeps each CR LF whole") << "ab\r\ncd\r\n" << "" << "-" << "-a-b-\r\n-c-d-\r\n-" << true;
 }
 
 void TstXmlEdit::searchReplaces()
@@ -210,6 +217,7 @@ void TstXmlEdit::searchReplaces()
     QFETCH(QString, find);
     QFETCH(QString, replace);
     QFETCH(QString, expected);
+    QFETCH(bool, replaced);
 
     TestEnv env;
     editorDialog editor;
@@ -232,7 +240,7 @@ void TstXmlEdit::searchReplaces()
     QCOMPARE(answers.shown().first().title, QStringLiteral("Find/Replace"));
     QCOMPARE(parent, nullptr);
     QCOMPARE(editor.getText(), expected);
-    QCOMPARE(browser->textCursor().position(), 0);
+    QCOMPARE(browser->textCursor().position(), replaced ? 0 : text.size());
 }
 
 void TstXmlEdit::searchCancelledChangesNothing()
@@ -341,8 +349,9 @@ void TstXmlEdit::editFromListingToBothPushes()
     QCOMPARE(copy.fileName(), QStringLiteral("sources.xml"));
     QCOMPARE(copy.dir().absolutePath(), QDir(f.scripts()).absoluteFilePath(copy.dir().dirName()));
     QCOMPARE(f.runsWith("pull"), QList<QStringList>{adbArgs({"pull", sources, f.localCopy()})});
-    QCOMPARE(f.runsWith("push"), (QList<QStringList>{adbArgs({"push", f.localBackup(), userdata}),
-                                                      adbArgs({"push", f.localCopy(), userdata})}));
+    QCOMPARE(f.runsWith("push"), (QList<QStringList>{adbArgs({"push", f.savedCopy() + ".bak", userdata}),
+                                                      adbArgs({"push", f.savedCopy(), userdata})}));
+    QCOMPARE(QFileInfo(f.savedCopy()).fileName(), QStringLiteral("sources.xml"));
     QCOMPARE(pushedBytes(f.env, "sources.xml.bak"), original.toUtf8());
     QCOMPARE(pushedBytes(f.env, "sources.xml"), (original + added).toUtf8());
     QVERIFY(!QFileInfo::exists(copy.path()));
@@ -454,7 +463,7 @@ void TstXmlEdit::failures_data()
                                          << 0;
     // The edit stays on the PC, and the box says where.
     const QStringList refused = pushFailed.trimmed().split('\n');
-    const QString kept = "Your edit is kept in %1 until vantrel quits.";
+    const QString kept = "Your edit is kept in %1.";
     QTest::newRow("backup push") << "backup" << "Backup of sources.xmlfailed. Edit abandoned.\n" + kept
                                  << refused + QStringList{"", "Backup of sources.xmlfailed", kept} << 1;
     QTest::newRow("replace push") << "replace" << "Problem replacing sources.xml. Edit abandoned.\n" + kept
@@ -513,8 +522,8 @@ void TstXmlEdit::failures()
     answers.expect(ModalAnswerer::press(QMessageBox::Ok));
     f.run();
 
-    box.replace(QStringLiteral("%1"), QDir::toNativeSeparators(f.localCopy()));
-    log.replaceInStrings(QStringLiteral("%1"), QDir::toNativeSeparators(f.localCopy()));
+    box.replace(QStringLiteral("%1"), QDir::toNativeSeparators(f.savedCopy()));
+    log.replaceInStrings(QStringLiteral("%1"), QDir::toNativeSeparators(f.savedCopy()));
     QCOMPARE(answers.pending(), 0);
     const ShownDialog last = answers.shown().last();
     QCOMPARE(last.text, box);
@@ -526,12 +535,14 @@ void TstXmlEdit::failures()
     QCOMPARE(f.deviceCommands().contains(cmd("shell cp '" + sources + ".bak' '" + sources
                                              + "' && echo vantrel.step.finished")),
              stage == QLatin1String("replace, gone"));
-    // After a failed push both local files stay for the user to look at.
-    QCOMPARE(QFile::exists(f.localCopy()), !pullFails);
-    QCOMPARE(QFile::exists(f.localBackup()), !pullFails);
-    QCOMPARE(QFileInfo::exists(QFileInfo(f.localCopy()).path()), !pullFails);
+    // After a failed push both local files stay for the user to look at, in
+    // a folder that no quit removes; after a failed pull nothing is left.
+    QCOMPARE(QFileInfo::exists(QFileInfo(f.localCopy()).path()), false);
+    QCOMPARE(QFile::exists(f.savedCopy()), !pullFails);
+    QCOMPARE(QFile::exists(f.savedCopy() + ".bak"), !pullFails);
+    QCOMPARE(QFileInfo(QFileInfo(f.savedCopy()).path()).fileName().startsWith("kept-"), !pullFails);
     if (!pullFails)
-        QCOMPARE(f.env.readFile(f.localCopy()), original + added);
+        QCOMPARE(f.env.readFile(f.savedCopy()), original + added);
 }
 
 void TstXmlEdit::localCopyNotWritable()
