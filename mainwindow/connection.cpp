@@ -494,8 +494,8 @@ void MainWindow::disButton_clicked()
         refuse(this, QStringLiteral("Selected device is not connected"));
         return;
     }
-    const QString address = deviceTable->item(row, 1)->text();
-    if (address.contains(QLatin1String("USB"))) {
+    // The record's flag as the table read it: a host name may hold "USB".
+    if (deviceTable->item(row, 0)->data(Qt::UserRole + 1).toBool()) {
         refuse(this, QStringLiteral("Inactive for USB connections"));
         return;
     }

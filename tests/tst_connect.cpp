@@ -843,21 +843,25 @@ void TstConnect::recordChangedWhileConnecting()
 
 void TstConnect::disconnectSendsTheDeviceId_data()
 {
+    QTest::addColumn<QString>("address");
     QTest::addColumn<QString>("port");
     QTest::addColumn<QString>("id");
-    QTest::newRow("port 5557") << "5557" << "10.0.0.5:5557";
-    QTest::newRow("no port") << "" << "10.0.0.5:5555";
+    QTest::newRow("port 5557") << "10.0.0.5" << "5557" << "10.0.0.5:5557";
+    QTest::newRow("no port") << "10.0.0.5" << "" << "10.0.0.5:5555";
+    // The address column shows the host name; only the record's flag makes a USB row.
+    QTest::newRow("host name holding USB") << "tv-USB.lan" << "" << "tv-USB.lan:5555";
 }
 
 void TstConnect::disconnectSendsTheDeviceId()
 {
+    QFETCH(QString, address);
     QFETCH(QString, port);
     QFETCH(QString, id);
 
     TestEnv env;
     env.addRule(QStringLiteral("^disconnect "), QStringLiteral("disconnected ") + id + QLatin1Char('\n'));
     MainWindow window;
-    addDeviceRow(QStringLiteral("Living room"), QStringLiteral("10.0.0.5"), port, false);
+    addDeviceRow(QStringLiteral("Living room"), address, port, false);
     window.loadDeviceTableX(window.deviceTable);
     setStatus(window, QStringLiteral("Living room"), QStringLiteral("Connected"));
     selectRow(window, QStringLiteral("Living room"));
