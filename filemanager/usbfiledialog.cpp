@@ -12,7 +12,9 @@
 #include <QLoggingCategory>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QItemSelection>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTimer>
 
 #include <algorithm>
@@ -30,42 +32,44 @@ const QString busyboxOd = QStringLiteral("/data/local/tmp/vantrel/busybox od -An
 const QString upEntry = QStringLiteral("..");
 const QString sdcardFolder = QStringLiteral("/sdcard/");
 
-QStringList paneTexts(const QListWidget *list, bool selectedOnly = false)
+// Selects exactly the rows whose text is one of `names`, as one selection:
+// selected one by one, each row would cost as much as all before it.
+void selectNamed(QListWidget *list, const QSet<QString> &names)
 {
-    QStringList texts;
-    for (int row = 0; row < list->count(); ++row) {
-        if (!selectedOnly || list->item(row)->isSelected())
-            texts << list->item(row)->text();
+    QItemSelection selection;
+    int first = -1;
+    for (int row = 0; row <= list->count(); ++row) {
+        const bool chosen = row < list->count() && names.contains(list->item(row)->text());
+        if (chosen && first < 0)
+            first = row;
+        if (!chosen && first >= 0) {
+            selection.select(list->model()->index(first, 0), list->model()->index(row - 1, 0));
+            first = -1;
+        }
     }
-    return texts;
+    list->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
 }
 
-bool hiddenFromPane(const QString &entry)
+// The entries of a folder as find names them, in one command: each path ends
+// in a zero byte, which no name holds, and goes through od as hex, so that a
+// line feed, a carriage return or any other byte of a name arrives as it is.
+// After each kind comes a line of its own (":d", ":l", ":f"); the shell's and
+// find's error output is kept apart from the names and printed after the last
+// of them, and the finish word tells a whole listing from a cut one.
+QString listingCommand(const QString &path)
 {
-    static const QStringList noise = {QStringLiteral("Permission"), QStringLiteral("denied"),
-                                      QStringLiteral("emulated"), QStringLiteral(":")};
-    return entry.isEmpty()
-           || std::any_of(noise.begin(), noise.end(), [&](const QString &word) { return entry.contains(word); });
+    return QStringLiteral(" exec 3>&1 ; e=$( { for t in d l f ; do ") + busyboxFind + vantrel::shellWord(path)
+           + QStringLiteral(" -mindepth 1 -maxdepth 1 -type $t -print0 | ") + busyboxOd
+           + QStringLiteral(" ; echo :$t ; done ; } 2>&1 >&3 ) ; [ -z \"\"\"$e\"\"\" ] || printf '%s\\n' \"\"\"$e\"\"\"");
 }
 
-// One kind of entry of a folder as find names them: each path ends in a zero
-// byte, which no name holds, and goes through od as hex, so that a line feed,
-// a carriage return or any other byte of a name arrives as it is.
-QString listingCommand(const QString &path, const QString &type)
-{
-    return busyboxFind + vantrel::shellWord(path) + type + QStringLiteral(" -print0 2>/dev/null | ") + busyboxOd;
-}
+using Listed = FolderListing::Entry;
 
-struct Listed {
-    QString path;
-    bool exact = true;  // the text names the entry as the device does
-};
-
-// The entries of one listing, sorted by character codes (upper case first).
-QList<Listed> sortedEntries(const QString &output)
+// The entries of one kind, sorted by character codes (upper case first).
+QList<Listed> sortedEntries(const QString &hexLines)
 {
     QList<Listed> entries;
-    for (const QByteArray &name : namesFromHex(output)) {
+    for (const QByteArray &name : namesFromHex(hexLines)) {
         const QString path = QString::fromUtf8(name);
         entries.append({path, path.toUtf8() == name});
     }
@@ -73,6 +77,43 @@ QList<Listed> sortedEntries(const QString &output)
     return entries;
 }
 } // namespace
+
+FolderListing parseListing(const QString &output, bool exitedOk)
+{
+    FolderListing listing;
+    QString said;
+    if (!exitedOk || !finishProven(output, &said)) {
+        const QString adbSaid = output.trimmed();
+        listing.error = adbSaid.isEmpty() ? QStringLiteral("The device did not answer.") : adbSaid;
+        return listing;
+    }
+    static const QStringList ends = {QStringLiteral(":d"), QStringLiteral(":l"), QStringLiteral(":f")};
+    QString hex;
+    QStringList errorLines;
+    int kind = 0;
+    for (QString line : said.split(QLatin1Char('\n'))) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (kind < ends.size() && line == ends.at(kind)) {
+            listing.entries += sortedEntries(hex);
+            hex.clear();
+            ++kind;
+        } else if (kind < ends.size() && isHexLine(line)) {
+            hex += line + QLatin1Char('\n');
+        } else if ((!line.isEmpty() || kind == ends.size()) && !errorLines.contains(line)) {
+            // Each kind's find says the same of a folder it cannot read.
+            errorLines << line;
+        }
+    }
+    while (!errorLines.isEmpty() && errorLines.last().isEmpty())
+        errorLines.removeLast();
+    if (kind < ends.size() && errorLines.isEmpty())
+        errorLines << QStringLiteral("The listing was cut short.");
+    listing.error = errorLines.join(QLatin1Char('\n'));
+    if (!listing.error.isEmpty())
+        listing.entries.clear();
+    return listing;
+}
 
 bool isHexLine(const QString &line)
 {
@@ -92,6 +133,19 @@ QList<QByteArray> namesFromHex(const QString &output)
     names.removeLast();
     names.removeAll(QByteArray());
     return names;
+}
+
+void FailureList::show(QWidget *parent, const QString &summary) const
+{
+    if (texts.size() == 1) {
+        Boxes::critical(parent, QString(), texts.first(), QMessageBox::Ok);
+        Boxes::critical(parent, QString(), summary, QMessageBox::Ok);
+        return;
+    }
+    QString text = summary + QLatin1Char('\n') + QString::number(texts.size()) + QStringLiteral(" item(s) failed");
+    text += texts.size() > named ? QStringLiteral(", the first %1:\n").arg(named) : QStringLiteral(":\n");
+    text += QStringList(texts.mid(0, named)).join(QLatin1Char('\n'));
+    Boxes::critical(parent, QString(), text, QMessageBox::Ok);
 }
 
 QString folderPart(const QString &path)
@@ -203,30 +257,22 @@ void usbfileDialog::listFolder(int pane, const QString &path)
     const int mine = ++listing;
     qCDebug(fileManagerLog) << "listing" << path << "into pane" << pane;
 
-    // Each find waits in an event loop, where the user may start another listing
-    // of this pane: the newest one wins, and the pane's folder changes together
-    // with its entries, so the two never name different folders.
-    QList<Listed> entries;
-    for (const QString &type : {QStringLiteral(" -type d -maxdepth 1"), QStringLiteral(" -type l -maxdepth 1"),
-                                QStringLiteral(" -type f -maxdepth 1")}) {
-        const QString output = runProcess(shellCommand(listingCommand(path, type)));
-        if (listing != mine) {
-            qCDebug(fileManagerLog) << "listing" << path << "gave way to a newer one";
-            return;
-        }
-        entries += sortedEntries(output);
+    // The listing waits in an event loop, where the user may start another
+    // listing of this pane: the newest one wins, and the pane's folder changes
+    // together with its entries, so the two never name different folders.
+    bool ok = false;
+    const QString output = runProcess(withFinishProof(shellCommand(listingCommand(path))), &ok);
+    if (listing != mine) {
+        qCDebug(fileManagerLog) << "listing" << path << "gave way to a newer one";
+        return;
     }
-    // find prints the folder itself first among the folders.
-    if (!entries.isEmpty())
-        entries.removeFirst();
+    const FolderListing listed = parseListing(output, ok);
 
     currentDirectory = fix_directory(path);
     list->setProperty("currentDirectory", currentDirectory);
     list->setUpdatesEnabled(false);
     list->clear();
-    for (const Listed &entry : qAsConst(entries)) {
-        if (hiddenFromPane(entry.path))
-            continue;
+    for (const Listed &entry : listed.entries) {
         auto *item = new QListWidgetItem(entry.path);
         item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsDragEnabled);
         if (!entry.exact)
@@ -239,6 +285,12 @@ void usbfileDialog::listFolder(int pane, const QString &path)
     list->insertItem(0, up);
     list->setUpdatesEnabled(true);
     qCDebug(fileManagerLog) << "entries shown" << list->count() << "for" << list->property("currentDirectory");
+    if (!listed.error.isEmpty()) {
+        // An empty pane would tell the user the folder is empty.
+        const QString text = QStringLiteral("Cannot list ") + currentDirectory + QStringLiteral(":\n") + listed.error;
+        logfile(text);
+        Boxes::critical(this, QString(), text, QMessageBox::Ok);
+    }
 }
 
 void usbfileDialog::setPath1(QString path)
@@ -322,9 +374,10 @@ void usbfileDialog::openEntry(int pane, const QModelIndex &index)
     QListWidget *list = pane == 1 ? ui->usblistWidget1 : ui->usblistWidget2;
     if (refuseInexact({list->item(index.row())}))
         return;
-    QStringList chosen = paneTexts(list, true);
-    if (!chosen.contains(text))
-        chosen << text;
+    QSet<QString> chosen;
+    for (const QListWidgetItem *item : list->selectedItems())
+        chosen.insert(item->text());
+    chosen.insert(text);
     const QString answer = runProcess(
         shellCommand(QStringLiteral(" [ -d ") + vantrel::shellWord(text) + QStringLiteral(" ] && echo 'true'")));
     if (answer.contains(QLatin1String("true"))) {
@@ -333,13 +386,9 @@ void usbfileDialog::openEntry(int pane, const QModelIndex &index)
     }
     // The wait let the user click elsewhere: the pull takes the selection of the
     // double click, in its pane, and nothing once that pane no longer shows the entry.
-    if (!paneTexts(list).contains(text))
+    if (list->findItems(text, Qt::MatchExactly).isEmpty())
         return;
-    list->clearSelection();
-    for (int row = 0; row < list->count(); ++row) {
-        if (chosen.contains(list->item(row)->text()))
-            list->item(row)->setSelected(true);
-    }
+    selectNamed(list, chosen);
     activePane = pane == 1;
     on_pullButton_clicked();
 }
@@ -436,7 +485,9 @@ void usbfileDialog::handleFilesDropped(QStringList fileNames, QString targetDir)
     // gave them. Anything else (a pane of another file manager showing other
     // entries) would name sources the other pane does not show.
     CustomListWidget *source = toPane1 ? ui->usblistWidget2 : ui->usblistWidget1;
-    const QStringList shown = paneTexts(source);
+    QSet<QString> shown;
+    for (int row = 0; row < source->count(); ++row)
+        shown.insert(source->item(row)->text());
     for (const QString &name : qAsConst(fileNames)) {
         if (!shown.contains(name)) {
             qCDebug(fileManagerLog) << "drop of" << fileNames << "not from the other pane: ignored";
@@ -445,12 +496,7 @@ void usbfileDialog::handleFilesDropped(QStringList fileNames, QString targetDir)
     }
 
     (toPane1 ? current_directory1 : current_directory2) = targetDir;
-    source->clearSelection();
-    for (int row = 0; row < source->count(); ++row) {
-        QListWidgetItem *item = source->item(row);
-        if (fileNames.contains(item->text()))
-            item->setSelected(true);
-    }
+    selectNamed(source, QSet<QString>(fileNames.cbegin(), fileNames.cend()));
     do_xcopy();
 }
 

@@ -99,9 +99,17 @@ private:
     // What lies at each device path (a link to a folder counts as a folder), in
     // one command; false when the device's answer does not tell.
     bool entryKinds(const QStringList &paths, QList<EntryKind> &kinds, QString &output);
+    // Whether `folder` is still a folder on the device; otherwise a box says why
+    // nothing is written into it (`verb`: "copy", "move", "push").
+    bool refuseGoneFolder(const QString &folder, const QString &verb);
+    // A name in `folder` that nothing holds, for a file written beside the one
+    // it replaces; false (output: the device's answer) when none was found.
+    bool freeNameBeside(const QString &folder, QString &beside, QString &output);
     // "File NAME already exists. Overwrite?"; No is logged as `kept` not overwritten.
     QMessageBox::StandardButton askOverwrite(const QString &name, const QString &kept,
                                              QMessageBox::StandardButtons buttons);
+    // "Error(s). See log", naming the PC files a failed pull left as they were.
+    void reportPullErrors(const QStringList &kept);
     // A refusal of the device, in a box and the log, with the device's own text.
     void reportRefusal(const QString &what, const QString &output);
     // The user's text could not reach the device: it stays in `localCopy` (and

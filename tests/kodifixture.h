@@ -89,9 +89,13 @@ const QString finished = QStringLiteral("vantrel.step.finished\n");
 
 // Every step that proves it finished does so, unless a rule added before this
 // one answers it. Add it after a test's own rules.
+// A rule's start that leaves the file manager's folder listings (which prove
+// their end too) to the answers of their folders.
+const QString notAListing = QStringLiteral("^(?!.* -mindepth 1 -maxdepth 1 -type \\$t ).*");
+
 inline void proveSteps(TestEnv &env)
 {
-    env.addRule(lit(QStringLiteral(" && echo vantrel.step.finished")), finished);
+    env.addRule(notAListing + lit(QStringLiteral(" && echo vantrel.step.finished")), finished);
 }
 
 // The program's busybox is on the device and runs.

@@ -579,8 +579,8 @@ void TstFileManagerOps::editInPane2ReloadsOnlyPane2()
     invoke(m.dialog, "on_editButton_clicked");
     // No to "Save": nothing pushed; only the pane of the edit is listed again.
     QVERIFY(runsWith(env, QStringLiteral(" push ")).isEmpty());
-    QCOMPARE(runsWith(env, QStringLiteral("-type d -maxdepth 1")).size(), 1);
-    QVERIFY(!runsWith(env, findOf(music, "d")).isEmpty());
+    QCOMPARE(runsWith(env, QStringLiteral("-mindepth 1 -maxdepth 1")).size(), 1);
+    QVERIFY(!runsWith(env, listingOf(music)).isEmpty());
     QCOMPARE(folderOf(m.dialog, 1), dl);
 }
 
