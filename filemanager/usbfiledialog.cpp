@@ -83,7 +83,8 @@ FolderListing parseListing(const QString &output, bool exitedOk)
     FolderListing listing;
     QString said;
     if (!exitedOk || !finishProven(output, &said)) {
-        const QString adbSaid = output.trimmed();
+        // adb's own words when it failed; a cut shell says nothing and exits 0.
+        const QString adbSaid = exitedOk ? QString() : output.trimmed();
         listing.error = adbSaid.isEmpty() ? QStringLiteral("The device did not answer.") : adbSaid;
         return listing;
     }

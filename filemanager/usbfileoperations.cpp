@@ -594,13 +594,13 @@ bool usbfileDialog::everyFolderRead(const QString &folder)
         const QString output = runWithProgress(walk, &ok);
         QString said;
         const int marker = output.lastIndexOf(QRegularExpression(QStringLiteral("(^|\\n):\\r?\\n")));
-        if (!ok || !finishProven(output, &said) || marker < 0) {
+        if (!ok || !finishProven(output, &said)) {
             logfile(QStringLiteral("Pull incomplete: the device did not tell whether every folder of ") + next
                     + QStringLiteral(" could be read."));
             logfile(output);
             return false;
         }
-        for (QString line : said.left(marker).split(QLatin1Char('\n'))) {
+        for (QString line : (marker < 0 ? said : said.left(marker)).split(QLatin1Char('\n'))) {
             if (line.endsWith(QLatin1Char('\r')))
                 line.chop(1);
             if (line.isEmpty())
@@ -612,7 +612,7 @@ bool usbfileDialog::everyFolderRead(const QString &folder)
             allRead = false;
         }
         QStringList links;
-        for (const QByteArray &name : namesFromHex(said.mid(marker)))
+        for (const QByteArray &name : namesFromHex(marker < 0 ? QString() : said.mid(marker)))
             links << QString::fromUtf8(name);
         if (links.isEmpty())
             continue;

@@ -328,7 +328,7 @@ void TstFileManager::doubleClickOpensFolderOrPullsFile()
     Manager m(env, QStringLiteral("/sdcard/"), QStringLiteral("/sdcard/"));
 
     emit m.list(1)->doubleClicked(m.list(1)->model()->index(1, 0));
-    QCOMPARE(env.adbCommands().value(6), QStringLiteral("-s 192.168.1.50:5555 shell [ -d '/sdcard/a..b' ] && echo 'true'"));
+    QCOMPARE(env.adbCommands().value(2), QStringLiteral("-s 192.168.1.50:5555 shell [ -d '/sdcard/a..b' ] && echo 'true'"));
     QCOMPARE(folderOf(m.dialog, 1), QStringLiteral("/sdcard/a..b/"));
     QCOMPARE(texts(m.list(1)), (QStringList{"..", "/sdcard/a..b/in"}));
 
@@ -382,6 +382,7 @@ void TstFileManager::go()
                     missing.arg(target));
     if (folder)
         setFolder(env, target, {target + QStringLiteral("/inside")});
+    foldersEmpty(env);
     usbfileDialog dialog(true, nullptr);
     dialog.setAdbCommand(devicePrefix(env));
     dialog.setKodiDataPath(kodi);

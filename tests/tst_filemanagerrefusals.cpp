@@ -338,6 +338,9 @@ void TstFileManagerRefusals::existingNameAskedFirst()
     QFETCH(QStringList, written);
     QFETCH(QString, kept);
     TestEnv env;
+    // A rename looks where the entry and its folder lie: apart from each other.
+    env.addRule(lit(QStringLiteral("shell ") + placesCheck({QStringLiteral("/sdcard/Download/a.txt"), dl})),
+                places({QStringLiteral("/x/a.txt"), QStringLiteral("/y")}));
     existingOnDevice(env, {QStringLiteral("/sdcard/Download/c.txt"), QStringLiteral("/sdcard/Download/b.txt")});
     env.addRule(lit(QStringLiteral(" push ")), pushedOk);
     setDevice(env);
@@ -529,7 +532,7 @@ void TstFileManagerRefusals::copyMoveAskBeforeReplacing()
         notOverwritten << path + QStringLiteral(" not overwritten.");
     QCOMPARE(env.logLines().filter(QStringLiteral("not overwritten.")), notOverwritten);
     // Both panes are listed again, also after Cancel.
-    QCOMPARE(runsWith(env, QStringLiteral("-type d -maxdepth 1")).size(), 2);
+    QCOMPARE(runsWith(env, QStringLiteral("-mindepth 1 -maxdepth 1")).size(), 2);
 }
 
 void TstFileManagerRefusals::newTextNameStaysInScripts_data()
