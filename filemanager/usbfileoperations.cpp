@@ -284,15 +284,18 @@ QMessageBox::StandardButton usbfileDialog::askOverwrite(const QString &name, con
 
 bool usbfileDialog::refuseGoneFolder(const QString &folder, const QString &verb)
 {
-    QList<EntryKind> kinds;
-    QString checked;
-    if (entryKinds({folder}, kinds, checked) && kinds.at(0) == EntryKind::Folder)
+    bool ok = false;
+    const QString answer =
+        runProcess(shellCommand(QStringLiteral(" [ -d ") + shellWord(folder) + QStringLiteral(" ] && echo folder || echo gone")),
+                   &ok)
+            .trimmed();
+    if (ok && answer == QLatin1String("folder"))
         return true;
-    const QString why = kinds.isEmpty() ? QStringLiteral("Cannot ") + verb + QStringLiteral(" into ") + folder
-                                              + QStringLiteral(": the device did not tell whether that folder is there.")
-                                        : QStringLiteral("Cannot ") + verb + QStringLiteral(" into ") + folder
-                                              + QStringLiteral(": that folder no longer exists.");
-    logfile(checked);
+    const QString why = QStringLiteral("Cannot ") + verb + QStringLiteral(" into ") + folder
+                        + (ok && answer == QLatin1String("gone")
+                               ? QStringLiteral(": that folder no longer exists.")
+                               : QStringLiteral(": the device did not tell whether that folder is there."));
+    logfile(answer);
     logfile(why);
     Boxes::critical(this, QString(), why, QMessageBox::Ok);
     return false;

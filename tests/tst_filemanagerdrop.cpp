@@ -196,7 +196,7 @@ void TstFileManagerDrop::dragBetweenPanes()
                           + (button == QLatin1String("Copy") ? QStringLiteral("cp -R ") : QStringLiteral("mv -f "));
     const QString check = QStringLiteral("-s 192.168.1.50:5555 shell ");
     QCOMPARE(env.adbCommands().mid(0, 7),
-             (QStringList{check + kindsCheck({music}),
+             (QStringList{check + "[ -d '/sdcard/Music/' ] && echo folder || echo gone",
                           check + kindsCheck({"/sdcard/Download/Sub", "/sdcard/Music/Sub"}),
                           check + placesCheck({dl, music, "/sdcard/Download/Sub", "/sdcard/Music/Sub"}),
                           shell + step("'/sdcard/Download/Sub' '/sdcard/Music/'"),

@@ -156,14 +156,14 @@ inline void pullTmpMade(TestEnv &env)
                 pullTmp + QLatin1Char('\n'));
 }
 
-// Every folder a copy, move or push goes into is there.
+// Every folder a copy, move or push goes into is there, unless a rule of the test says otherwise.
 inline void foldersThere(TestEnv &env)
 {
-    const QString folder = QStringLiteral("'[^']*/'");
-    env.addRule(QStringLiteral("shell if test -d ") + folder + QStringLiteral(" ; then echo folder ; elif test -e ")
-                    + folder + QStringLiteral(" -o -L ") + folder
-                    + QStringLiteral(" ; then echo file ; else echo none ; fi$"),
-                QStringLiteral("folder\n"));
+    FakeAdbRule rule;
+    rule.match = QStringLiteral("shell \\[ -d '[^']*/' \\] && echo folder \\|\\| echo gone$");
+    rule.output = QStringLiteral("folder\n");
+    rule.fallback = true;
+    env.addRule(rule);
 }
 
 // Every copy, move or rename finds its item a file and its name free in the
@@ -171,7 +171,6 @@ inline void foldersThere(TestEnv &env)
 // goes to its end.
 inline void targetsFree(TestEnv &env)
 {
-    foldersThere(env);
     env.addRule(lit(QStringLiteral(" ; fi ; if test -d ")), QStringLiteral("file\nnone\n"));
     env.addRule(lit(QStringLiteral(" ; then echo folder ; elif test -e ")), QStringLiteral("none\n"));
     placesApart(env);
@@ -221,6 +220,7 @@ struct Manager {
         // What the main window makes at start: the log and the edit copies live there.
         QDir().mkpath(env.settingsDir() + QStringLiteral("scripts"));
         foldersEmpty(env);
+        foldersThere(env);
         dialog.setAdbCommand(devicePrefix(env));
         dialog.setPullFolder(pullFolder.isEmpty() ? env.home() : pullFolder);
         dialog.setPath1(folder1);

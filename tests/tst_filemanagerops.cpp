@@ -166,7 +166,7 @@ void TstFileManagerOps::perItemFailures_data()
             << (verb == QLatin1String("Copy") ? QByteArray("on_copyButton_clicked") : QByteArray("on_moveButton_clicked"))
             << mixed << command + " '" + a + "'" << "warning: odd\n" + finishWord + "\n"
             << QStringList{verb + " item(s)?", a + " " + verb + " failed", verb + "(s) failed. See log."}
-            << QStringList{check + kindsCheck({music}),
+            << QStringList{check + "[ -d '/sdcard/Music/' ] && echo folder || echo gone",
                            check + kindsCheck({"/sdcard/Download/Sub", "/sdcard/Music/Sub"}),
                            check + placesCheck({dl, music, "/sdcard/Download/Sub", "/sdcard/Music/Sub"}),
                            shell + step(" '/sdcard/Download/Sub' '/sdcard/Music/'"),
