@@ -118,8 +118,26 @@ FolderListing parseListing(const QString &output, bool exitedOk)
 
 bool isHexLine(const QString &line)
 {
-    static const QRegularExpression hexLine(QStringLiteral("^\\s*[0-9a-f]{2}(\\s+[0-9a-f]{2})*\\s*$"));
-    return hexLine.match(line).hasMatch();
+    // Pairs of hex digits apart from each other by white space: checked by
+    // hand, as a listing holds a line of it for every sixteen bytes of names.
+    int digits = 0;
+    int pairs = 0;
+    for (const QChar c : line) {
+        if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))) {
+            if (++digits > 2)
+                return false;
+        } else if (c.isSpace()) {
+            if (digits == 1)
+                return false;
+            pairs += digits == 2;
+            digits = 0;
+        } else {
+            return false;
+        }
+    }
+    if (digits == 1)
+        return false;
+    return pairs + (digits == 2) > 0;
 }
 
 QList<QByteArray> namesFromHex(const QString &output)
