@@ -29,7 +29,8 @@ public:
     void add(const QString &text) { texts << text; }
     bool isEmpty() const { return texts.isEmpty(); }
     int size() const { return texts.size(); }
-    void show(QWidget *parent, const QString &summary) const;
+    // `unlisted`: what the reload after the operation could not list, in the last box.
+    void show(QWidget *parent, const QString &summary, const QString &unlisted = QString()) const;
     static constexpr int named = 5;
 
 private:
@@ -57,6 +58,10 @@ struct FolderListing {
     QList<Entry> entries;
     QString error;  // the device's or adb's own words; empty when listed
 };
+// "Cannot list FOLDER:" and why, as a box and the log say it.
+QString cannotList(const QString &folder, const QString &why);
+// An operation's closing text with what the reload after it could not list.
+QString withUnlisted(const QString &text, const QString &unlisted);
 // What the listing printed (exitedOk: adb started and exited 0).
 FolderListing parseListing(const QString &output, bool exitedOk);
 

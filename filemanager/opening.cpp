@@ -64,8 +64,7 @@ void MainWindow::fmButton_clicked()
         pullFolder = QDir::homePath();
     }
 
-    dialog->setPath1(QStringLiteral("/sdcard/"));
-    dialog->setPath2(QStringLiteral("/sdcard/"));
+    dialog->setPaths(QStringLiteral("/sdcard/"), QStringLiteral("/sdcard/"));
     dialog->setPullFolder(pullFolder);
     connect(dialog, &QDialog::finished, this, &MainWindow::handleFilemanagerFinished);
 

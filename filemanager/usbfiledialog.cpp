@@ -154,17 +154,29 @@ QList<QByteArray> namesFromHex(const QString &output)
     return names;
 }
 
-void FailureList::show(QWidget *parent, const QString &summary) const
+void FailureList::show(QWidget *parent, const QString &summary, const QString &unlisted) const
 {
     if (texts.size() == 1) {
         Boxes::critical(parent, QString(), texts.first(), QMessageBox::Ok);
-        Boxes::critical(parent, QString(), summary, QMessageBox::Ok);
+        Boxes::critical(parent, QString(), withUnlisted(summary, unlisted), QMessageBox::Ok);
         return;
     }
     QString text = summary + QLatin1Char('\n') + QString::number(texts.size()) + QStringLiteral(" item(s) failed");
     text += texts.size() > named ? QStringLiteral(", the first %1:\n").arg(named) : QStringLiteral(":\n");
     text += QStringList(texts.mid(0, named)).join(QLatin1Char('\n'));
-    Boxes::critical(parent, QString(), text, QMessageBox::Ok);
+    Boxes::critical(parent, QString(), withUnlisted(text, unlisted), QMessageBox::Ok);
+}
+
+QString cannotList(const QString &folder, const QString &why)
+{
+    return QStringLiteral("Cannot list ") + folder + QStringLiteral(":\n") + why;
+}
+
+QString withUnlisted(const QString &text, const QString &unlisted)
+{
+    if (text.isEmpty() || unlisted.isEmpty())
+        return text + unlisted;
+    return text + QStringLiteral("\n\n") + unlisted;
 }
 
 QString folderPart(const QString &path)
@@ -268,7 +280,7 @@ bool usbfileDialog::is_directory(QString fdirectory)
     return !output.contains(QLatin1String("No such file or directory"));
 }
 
-void usbfileDialog::listFolder(int pane, const QString &path)
+QString usbfileDialog::listFolder(int pane, const QString &path)
 {
     CustomListWidget *list = pane == 1 ? ui->usblistWidget1 : ui->usblistWidget2;
     QString &currentDirectory = pane == 1 ? current_directory1 : current_directory2;
@@ -283,7 +295,7 @@ void usbfileDialog::listFolder(int pane, const QString &path)
     const QString output = runProcess(withFinishProof(shellCommand(listingCommand(path))), &ok);
     if (listing != mine) {
         qCDebug(fileManagerLog) << "listing" << path << "gave way to a newer one";
-        return;
+        return QString();
     }
     const FolderListing listed = parseListing(output, ok);
 
@@ -304,28 +316,69 @@ void usbfileDialog::listFolder(int pane, const QString &path)
     list->insertItem(0, up);
     list->setUpdatesEnabled(true);
     qCDebug(fileManagerLog) << "entries shown" << list->count() << "for" << list->property("currentDirectory");
-    if (!listed.error.isEmpty()) {
-        // An empty pane would tell the user the folder is empty.
-        const QString text = QStringLiteral("Cannot list ") + currentDirectory + QStringLiteral(":\n") + listed.error;
-        logfile(text);
-        Boxes::critical(this, QString(), text, QMessageBox::Ok);
-    }
+    // An empty pane would tell the user the folder is empty.
+    if (!listed.error.isEmpty())
+        logfile(cannotList(currentDirectory, listed.error));
+    return listed.error;
+}
+
+void usbfileDialog::showFolder(int pane, const QString &path)
+{
+    const QString why = listFolder(pane, path);
+    if (!why.isEmpty())
+        tellEnd(true, QString(), cannotList(pane == 1 ? current_directory1 : current_directory2, why));
+}
+
+QString usbfileDialog::listBoth(const QString &path1, const QString &path2)
+{
+    const QString why1 = listFolder(1, path1);
+    const QString why2 = listFolder(2, path2);
+    if (why1.isEmpty() || why2.isEmpty())
+        return why1.isEmpty() ? (why2.isEmpty() ? QString() : cannotList(current_directory2, why2))
+                              : cannotList(current_directory1, why1);
+    // One failed command usually fails both listings alike: said once.
+    if (why1 != why2)
+        return cannotList(current_directory1, why1) + QLatin1Char('\n') + cannotList(current_directory2, why2);
+    return cannotList(current_directory1 == current_directory2
+                          ? current_directory1
+                          : current_directory1 + QStringLiteral(" and ") + current_directory2,
+                      why1);
 }
 
 void usbfileDialog::setPath1(QString path)
 {
-    listFolder(1, path);
+    showFolder(1, path);
 }
 
 void usbfileDialog::setPath2(QString path)
 {
-    listFolder(2, path);
+    showFolder(2, path);
+}
+
+void usbfileDialog::setPaths(const QString &path1, const QString &path2)
+{
+    tellEnd(true, QString(), listBoth(path1, path2));
+}
+
+QString usbfileDialog::relistPanes()
+{
+    return listBoth(current_directory1, current_directory2);
 }
 
 void usbfileDialog::reloadPanes()
 {
-    setPath1(current_directory1);
-    setPath2(current_directory2);
+    setPaths(current_directory1, current_directory2);
+}
+
+void usbfileDialog::tellEnd(bool failed, const QString &text, const QString &unlisted)
+{
+    const QString shown = withUnlisted(text, unlisted);
+    if (shown.isEmpty())
+        return;
+    if (failed || !unlisted.isEmpty())
+        Boxes::critical(this, QString(), shown, QMessageBox::Ok);
+    else
+        Boxes::information(this, QString(), shown, QMessageBox::Ok);
 }
 
 void usbfileDialog::on_goButton_clicked()
@@ -374,8 +427,7 @@ void usbfileDialog::on_clearButton_clicked()
 
 void usbfileDialog::on_resetButton_clicked()
 {
-    setPath1(sdcardFolder);
-    setPath2(sdcardFolder);
+    setPaths(sdcardFolder, sdcardFolder);
     ui->customdir->clear();
 }
 
@@ -387,7 +439,7 @@ void usbfileDialog::openEntry(int pane, const QModelIndex &index)
         if (parent.endsWith(QLatin1Char('/')))
             parent.chop(1);
         parent = parent.left(qMax(0, parent.lastIndexOf(QLatin1Char('/'))));
-        listFolder(pane, fix_directory(parent));
+        showFolder(pane, fix_directory(parent));
         return;
     }
     QListWidget *list = pane == 1 ? ui->usblistWidget1 : ui->usblistWidget2;
@@ -400,7 +452,7 @@ void usbfileDialog::openEntry(int pane, const QModelIndex &index)
     const QString answer = runProcess(
         shellCommand(QStringLiteral(" [ -d ") + vantrel::shellWord(text) + QStringLiteral(" ] && echo 'true'")));
     if (answer.contains(QLatin1String("true"))) {
-        listFolder(pane, fix_directory(text));
+        showFolder(pane, fix_directory(text));
         return;
     }
     // The wait let the user click elsewhere: the pull takes the selection of the

@@ -100,6 +100,8 @@ void refuseNewName(QWidget *parent, const QString &name)
 }
 
 const QString notConfirmed = QStringLiteral("The device did not confirm that the command finished.");
+// What a write beside a file says when the name it was to take holds something.
+const QString nameTaken = QStringLiteral("vantrel.name.taken");
 
 // A name of the program's own for a file written beside the one it replaces.
 QString nameBeside(const QString &folder)
@@ -282,7 +284,7 @@ QMessageBox::StandardButton usbfileDialog::askOverwrite(const QString &name, con
     return answer;
 }
 
-bool usbfileDialog::refuseGoneFolder(const QString &folder, const QString &verb)
+QString usbfileDialog::goneFolder(const QString &folder, const QString &verb)
 {
     bool ok = false;
     const QString answer =
@@ -290,15 +292,14 @@ bool usbfileDialog::refuseGoneFolder(const QString &folder, const QString &verb)
                    &ok)
             .trimmed();
     if (ok && answer == QLatin1String("folder"))
-        return true;
+        return QString();
     const QString why = QStringLiteral("Cannot ") + verb + QStringLiteral(" into ") + folder
                         + (ok && answer == QLatin1String("gone")
                                ? QStringLiteral(": that folder no longer exists.")
                                : QStringLiteral(": the device did not tell whether that folder is there."));
     logfile(answer);
     logfile(why);
-    Boxes::critical(this, QString(), why, QMessageBox::Ok);
-    return false;
+    return why;
 }
 
 bool usbfileDialog::freeNameBeside(const QString &folder, QString &beside, QString &output)
@@ -308,12 +309,11 @@ bool usbfileDialog::freeNameBeside(const QString &folder, QString &beside, QStri
     return entryKinds({beside}, kinds, output) && kinds.at(0) == EntryKind::None;
 }
 
-void usbfileDialog::reportRefusal(const QString &what, const QString &output)
+void usbfileDialog::reportRefusal(const QString &what, const QString &output, const QString &unlisted)
 {
     logfile(what);
     const QString said = output.trimmed();
-    Boxes::critical(this, QString(), said.isEmpty() ? what : what + QLatin1Char('\n') + said,
-                          QMessageBox::Ok);
+    tellEnd(true, said.isEmpty() ? what : what + QLatin1Char('\n') + said, unlisted);
 }
 
 void usbfileDialog::reportTextKept(const QString &devicePath, const QString &localCopy, const QString &output,
@@ -370,9 +370,11 @@ void usbfileDialog::on_delButton_clicked()
             logfile(path + QStringLiteral(":deletion succeeded"));
         }
     }
-    reloadPanes();
+    const QString unlisted = relistPanes();
     if (!failures.isEmpty())
-        failures.show(this, QStringLiteral("Delete(s) failed. See log."));
+        failures.show(this, QStringLiteral("Delete(s) failed. See log."), unlisted);
+    else
+        tellEnd(false, QString(), unlisted);
 }
 
 void usbfileDialog::on_copyButton_clicked()
@@ -438,8 +440,9 @@ void usbfileDialog::transferItems(const QStringList &items, const QString &targe
     logfile(verb + QStringLiteral(" files"));
     logfile(separatorLine);
     // mv and cp given a folder that is gone write the entry under its name.
-    if (!refuseGoneFolder(targetFolder, move ? QStringLiteral("move") : QStringLiteral("copy"))) {
-        reloadPanes();
+    const QString gone = goneFolder(targetFolder, move ? QStringLiteral("move") : QStringLiteral("copy"));
+    if (!gone.isEmpty()) {
+        tellEnd(true, gone, relistPanes());
         return;
     }
     FailureList failures;
@@ -498,11 +501,7 @@ void usbfileDialog::transferItems(const QStringList &items, const QString &targe
             }
         }
         const bool overFile = kinds.at(1) == EntryKind::File;
-        QString beside;
-        if (overFile && !freeNameBeside(targetFolder, beside, checked)) {
-            failed(checked, target + QStringLiteral(" was kept as it was."));
-            continue;
-        }
+        const QString beside = overFile ? nameBeside(targetFolder) : QString();
 
         // Both given the target folder: cp writes a folder's content over the one
         // of that name there. mv cannot replace a folder that is not empty, so
@@ -511,8 +510,11 @@ void usbfileDialog::transferItems(const QStringList &items, const QString &targe
         // another volume cut short on a full card would leave half of each.
         QStringList commands;
         if (overFile) {
-            commands << (move ? QStringLiteral(" mv -f ") : QStringLiteral(" cp -R ")) + shellWord(item)
-                            + QLatin1Char(' ') + shellWord(beside)
+            // The name beside is looked at by the write itself: what holds it is not the program's.
+            commands << QStringLiteral(" if test -e ") + shellWord(beside) + QStringLiteral(" -o -L ") + shellWord(beside)
+                            + QStringLiteral(" ; then echo ") + nameTaken + QStringLiteral(" ; else")
+                            + (move ? QStringLiteral(" mv -f ") : QStringLiteral(" cp -R ")) + shellWord(item)
+                            + QLatin1Char(' ') + shellWord(beside) + QStringLiteral(" ; fi")
                      << QStringLiteral(" mv -f ") + shellWord(beside) + QLatin1Char(' ') + shellWord(target);
         } else if (move && overFolder) {
             commands << QStringLiteral(" cp -R ") + shellWord(item) + QLatin1Char(' ') + shellWord(targetFolder)
@@ -537,6 +539,9 @@ void usbfileDialog::transferItems(const QStringList &items, const QString &targe
             if (logEmptyOutput)
                 logfile(output);
             logfile(item + QLatin1Char(' ') + verb + QStringLiteral(" succeeded"));
+        } else if (overFile && done == 0 && output.trimmed() == nameTaken) {
+            failed(beside + QStringLiteral(" is taken: no free name beside ") + target,
+                   target + QStringLiteral(" was kept as it was."));
         } else if (overFile) {
             // A copy's part goes. A moved item that left its place (also by a
             // move whose answer was lost) goes back there; one still there
@@ -563,13 +568,15 @@ void usbfileDialog::transferItems(const QStringList &items, const QString &targe
                                + (silentEnd ? QLatin1Char(' ') + notConfirmed : QString()));
         }
     }
+    const QString unlisted = relistPanes();
     if (!failures.isEmpty())
-        failures.show(this, verb + QStringLiteral("(s) failed. See log."));
-    else if (notOverwritten && !cancelled)
-        Boxes::information(this, QString(),
-                                 verb + QStringLiteral(" complete. Some files were not overwritten. See log."),
-                                 QMessageBox::Ok);
-    reloadPanes();
+        failures.show(this, verb + QStringLiteral("(s) failed. See log."), unlisted);
+    else
+        tellEnd(false,
+                notOverwritten && !cancelled
+                    ? verb + QStringLiteral(" complete. Some files were not overwritten. See log.")
+                    : QString(),
+                unlisted);
 }
 
 bool usbfileDialog::everyFolderRead(const QString &folder)
@@ -805,29 +812,25 @@ void usbfileDialog::on_pullButton_clicked()
             ++errors;
     }
 
-    if (errors > 0)
-        reportPullErrors(kept);
-    else if (incomplete)
-        Boxes::critical(this, QString(),
-                              QStringLiteral("Pull(s) incomplete: some folders could not be read. See log."),
-                              QMessageBox::Ok);
-    else if (notOverwritten)
-        Boxes::information(this, QString(),
-                                 QStringLiteral("Pull(s) complete. Some files were not overwritten. See log."),
-                                 QMessageBox::Ok);
-    else
-        Boxes::information(this, QString(), QStringLiteral("Pull(s) complete. See log."), QMessageBox::Ok);
     ui->usblistWidget1->clearSelection();
     ui->usblistWidget2->clearSelection();
-    reloadPanes();
+    const QString unlisted = relistPanes();
+    if (errors > 0)
+        reportPullErrors(kept, unlisted);
+    else
+        tellEnd(incomplete,
+                incomplete       ? QStringLiteral("Pull(s) incomplete: some folders could not be read. See log.")
+                : notOverwritten ? QStringLiteral("Pull(s) complete. Some files were not overwritten. See log.")
+                                 : QStringLiteral("Pull(s) complete. See log."),
+                unlisted);
 }
 
-void usbfileDialog::reportPullErrors(const QStringList &kept)
+void usbfileDialog::reportPullErrors(const QStringList &kept, const QString &unlisted)
 {
     QString text = QStringLiteral("Error(s). See log");
     if (!kept.isEmpty())
         text += QStringLiteral("\nThe file(s) already there were kept as they were: ") + kept.join(QStringLiteral(", "));
-    Boxes::critical(this, QString(), text, QMessageBox::Ok);
+    tellEnd(true, text, unlisted);
 }
 
 void usbfileDialog::on_mkdirButton_clicked()
@@ -843,12 +846,14 @@ void usbfileDialog::on_mkdirButton_clicked()
     const QString folder = activeDirectory() + name;
     const QString command = shellCommand(QStringLiteral(" mkdir -p ") + shellWord(folder));
     const QString made = runProcess(command, &ok);
+    const QString unlisted = relistPanes();
     if (!ok || !made.isEmpty()) {
         logfile(command);
         logfile(made);
-        reportRefusal(folder + QStringLiteral(" Mkdir failed"), made);
+        reportRefusal(folder + QStringLiteral(" Mkdir failed"), made, unlisted);
+    } else {
+        tellEnd(false, QString(), unlisted);
     }
-    reloadPanes();
 }
 
 void usbfileDialog::on_renameButton_clicked()
@@ -914,9 +919,11 @@ void usbfileDialog::on_renameButton_clicked()
     bool silentEnd = false;
     const bool renamed = runStep(deviceCommand, &moved, &silentEnd, false);
     logfile(moved);
+    const QString unlisted = relistPanes();
     if (!renamed)
-        reportRefusal(failedText, silentEnd ? notConfirmed : moved);
-    reloadPanes();
+        reportRefusal(failedText, silentEnd ? notConfirmed : moved, unlisted);
+    else
+        tellEnd(false, QString(), unlisted);
 }
 
 void usbfileDialog::on_editButton_clicked()
@@ -1100,8 +1107,9 @@ void usbfileDialog::userpush(QStringList filenames)
         return;
     const QString targetFolder = activeDirectory();
     // adb makes a folder that is gone anew, under the name it had.
-    if (!refuseGoneFolder(targetFolder, QStringLiteral("push"))) {
-        reloadPanes();
+    const QString gone = goneFolder(targetFolder, QStringLiteral("push"));
+    if (!gone.isEmpty()) {
+        tellEnd(true, gone, relistPanes());
         return;
     }
     bool anyFailed = false;
@@ -1205,11 +1213,11 @@ void usbfileDialog::userpush(QStringList filenames)
         if (!pushed)
             anyFailed = true;
     }
-    reloadPanes();
+    QString text;
     if (anyFailed) {
-        QString text = QStringLiteral("File(s) not pushed. See log.");
+        text = QStringLiteral("File(s) not pushed. See log.");
         if (!kept.isEmpty())
             text += QStringLiteral("\nThe file(s) already there were kept as they were: ") + kept.join(QStringLiteral(", "));
-        Boxes::critical(this, QString(), text, QMessageBox::Ok);
     }
+    tellEnd(anyFailed, text, relistPanes());
 }

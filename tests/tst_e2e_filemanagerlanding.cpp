@@ -222,7 +222,6 @@ void TstE2eFileManagerLanding::goneTargetRefused()
     answers.expect(how == QLatin1String("drag") ? ModalAnswerer::pressText(QStringLiteral("Move"))
                                                 : ModalAnswerer::press(QMessageBox::Yes));
     answers.expect(ModalAnswerer::press(QMessageBox::Ok));
-    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
     const QString music = w + QStringLiteral("Music");
     if (how == QLatin1String("drag")) {
         QVERIFY(drop(paneOf(dialog, 2), dragOf(paneOf(dialog, 1), {music})));
@@ -235,12 +234,12 @@ void TstE2eFileManagerLanding::goneTargetRefused()
     const QString verb = how == QLatin1String("Copy") ? QStringLiteral("copy") : QStringLiteral("move");
     const QString gone = w + QStringLiteral("Old/");
     const QStringList boxes = seenBoxes(answers);
-    QCOMPARE(boxes.mid(0, 2),
-             (QStringList{how == QLatin1String("drag") ? choice : question(how + QStringLiteral(" item(s)?")),
-                          critical(QStringLiteral("Cannot ") + verb + QStringLiteral(" into ") + gone
-                                   + QStringLiteral(": that folder no longer exists."))}));
-    // Reloaded, the pane whose folder went says so.
-    QVERIFY2(boxes.value(2).startsWith(QStringLiteral("critical:  | Cannot list ") + gone + QStringLiteral(":\n")),
+    QCOMPARE(boxes.size(), 2);
+    QCOMPARE(boxes.at(0), how == QLatin1String("drag") ? choice : question(how + QStringLiteral(" item(s)?")));
+    // One box: the refusal, then, reloaded, the pane whose folder went says so.
+    QVERIFY2(boxes.at(1).startsWith(QStringLiteral("critical:  | Cannot ") + verb + QStringLiteral(" into ") + gone
+                                    + QStringLiteral(": that folder no longer exists.\n\nCannot list ") + gone
+                                    + QStringLiteral(":\n")),
              qPrintable(boxes.join('\n')));
     QCOMPARE(treeDifference(before, treeOf(rig.host(w))), QString());
 }
