@@ -307,9 +307,9 @@ void TstE2eFileManagerLanding::linkOntoItsFileRefused()
 
 void TstE2eFileManagerLanding::failedOverwriteKeepsTheOld_data()
 {
-    QTest::addColumn<QString>("how");  // "push", "Copy", "drag Move", "pull from device" or "pull onto a full PC folder"
+    QTest::addColumn<QString>("how");  // "push", "Copy", "drag Move", "pull onto a full PC folder" or "pull of an unreadable file"
     for (const char *device : {"current device, ", "old device, "}) {
-        for (const char *how : {"push", "Copy", "drag Move", "pull onto a full PC folder"})
+        for (const char *how : {"push", "Copy", "drag Move", "pull onto a full PC folder", "pull of an unreadable file"})
             QTest::newRow(qPrintable(QLatin1String(device) + QLatin1String(how))) << QString::fromLatin1(how);
     }
 }
@@ -356,8 +356,13 @@ void TstE2eFileManagerLanding::failedOverwriteKeepsTheOld()
         data->setUrls({QUrl::fromLocalFile(desk.path() + QStringLiteral("/x.bin"))});
         QVERIFY(drop(paneOf(dialog, 2), data));
     } else if (pull) {
-        full = std::make_unique<FullFolder>(pcDir.path());
-        QVERIFY2(full->fill(), qPrintable(full->error()));
+        if (how == QLatin1String("pull onto a full PC folder")) {
+            full = std::make_unique<FullFolder>(pcDir.path());
+            QVERIFY2(full->fill(), qPrintable(full->error()));
+        } else {
+            // Neither adb nor the retry through the program's own folder can read it.
+            ownAsStorage(rig.host(src + QStringLiteral("x.bin")), 0600);
+        }
         answers.expect(ModalAnswerer::press(QMessageBox::Yes));
         answers.expect(ModalAnswerer::press(QMessageBox::Yes));
         answers.expect(ModalAnswerer::press(QMessageBox::Ok));
