@@ -381,14 +381,14 @@ void TstE2eFileManagerLanding::failedOverwriteKeepsTheOld()
             QVERIFY(drop(paneOf(dialog, 2), dragOf(paneOf(dialog, 1), {src + QStringLiteral("x.bin")})));
         }
     }
+    full.reset();
+    QCOMPARE(readAll(pull ? pcFile : oldOnCard), old);
     const QStringList boxes = seenBoxes(answers);
     QVERIFY2(boxes.filter(QStringLiteral("File x.bin already exists. Overwrite?")).size() == 1, qPrintable(boxes.join('\n')));
     const QString kept = pull ? pcFile : card + QStringLiteral("x.bin");
     QVERIFY2(boxes.filter(kept + (pull || how == QLatin1String("push") ? QString() : QStringLiteral(" was kept as it was.")))
                      .size() == 1,
              qPrintable(boxes.join('\n')));
-    full.reset();
-    QCOMPARE(readAll(pull ? pcFile : oldOnCard), old);
     // Nothing of the program's own is left beside it, and the source is whole.
     const QStringList beside = QDir(pull ? pcDir.path() : inDeviceView(*rig.device, card))
                                    .entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
