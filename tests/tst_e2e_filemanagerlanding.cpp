@@ -33,14 +33,6 @@ QString question(const QString &text, const QString &buttons = QStringLiteral("Y
 
 const QString choice = QStringLiteral("QMessageBox:  | Choose operation for 1 item(s): [Move,Copy,Cancel]");
 
-QByteArray bytesOfSize(int size, char seed)
-{
-    QByteArray bytes(size, '\0');
-    for (int i = 0; i < size; ++i)
-        bytes[i] = char((i * 31 + seed) & 0xff);
-    return bytes;
-}
-
 QByteArray readAll(const QString &path)
 {
     QFile file(path);
@@ -65,10 +57,10 @@ class TstE2eFileManagerLanding : public QObject
     Q_OBJECT
 
 private slots:
-    void newDeviceGetsBusybox_data();
+    void newDeviceGetsBusybox_data() { bothShells(); }
     void newDeviceGetsBusybox();
     void titleNamesTheDevice();
-    void namesWithAnyWords_data();
+    void namesWithAnyWords_data() { bothShells(); }
     void namesWithAnyWords();
     void goneTargetRefused_data();
     void goneTargetRefused();
@@ -80,9 +72,12 @@ private slots:
     void manyFailuresOneBox();
 
 private:
+    static void bothShells();
     // A rig on the profile of the row, busybox bundled (and installed unless
     // `install` is false), with one connected record "Box".
     bool begin(E2eRig &rig, const QStringList &deviceArgs = {}, bool install = true);
+    // The file manager the row opens, none when the opening showed a box.
+    usbfileDialog *openOn(E2eRig &rig, const QString &row);
     // A file manager on "Box" with its panes in the folders given.
     usbfileDialog *openAt(E2eRig &rig, const QString &folder1, const QString &folder2);
 };
@@ -94,21 +89,27 @@ bool TstE2eFileManagerLanding::begin(E2eRig &rig, const QStringList &deviceArgs,
            && (!install || rig.busyboxInstalled());
 }
 
+usbfileDialog *TstE2eFileManagerLanding::openOn(E2eRig &rig, const QString &row)
+{
+    rig.window->deviceTable->setCurrentCell(rowOf(*rig.window, row), 0);
+    ModalAnswerer answers;
+    rig.run("fmButton_clicked");
+    return answers.shown().isEmpty() ? rig.window->fileManager : nullptr;
+}
+
 usbfileDialog *TstE2eFileManagerLanding::openAt(E2eRig &rig, const QString &folder1, const QString &folder2)
 {
-    rig.window->deviceTable->setCurrentCell(rowOf(*rig.window, QStringLiteral("Box")), 0);
-    ModalAnswerer answers;
-    QMetaObject::invokeMethod(rig.window.get(), "fmButton_clicked", Qt::DirectConnection);
-    usbfileDialog *dialog = rig.window->fileManager;
-    if (!dialog || !answers.shown().isEmpty())
+    usbfileDialog *dialog = openOn(rig, QStringLiteral("Box"));
+    if (!dialog)
         return nullptr;
     dialog->setPath1(folder1);
     dialog->setPath2(folder2);
     return dialog;
 }
 
-void TstE2eFileManagerLanding::newDeviceGetsBusybox_data()
+void TstE2eFileManagerLanding::bothShells()
 {
+    // begin() takes the device's profile from the row's name.
     QTest::addColumn<int>("unused");
     QTest::newRow("current device") << 0;
     QTest::newRow("old device") << 0;
@@ -119,11 +120,7 @@ void TstE2eFileManagerLanding::newDeviceGetsBusybox()
     E2eRig rig;
     QVERIFY2(begin(rig, {}, false), qPrintable(rig.failure));
     QVERIFY(!QFileInfo::exists(rig.host(QStringLiteral("/data/local/tmp/vantrel/busybox"))));
-    rig.window->deviceTable->setCurrentCell(rowOf(*rig.window, QStringLiteral("Box")), 0);
-    ModalAnswerer answers;
-    rig.run("fmButton_clicked");
-    QCOMPARE(seenBoxes(answers), QStringList());
-    usbfileDialog *dialog = rig.window->fileManager;
+    usbfileDialog *dialog = openOn(rig, QStringLiteral("Box"));
     QVERIFY(dialog);
     for (const int number : {1, 2}) {
         const QStringList shown = entries(paneOf(dialog, number));
@@ -145,22 +142,11 @@ void TstE2eFileManagerLanding::titleNamesTheDevice()
     QVERIFY(writeDeviceFile(onHost(old.deviceRoot, QStringLiteral("/sdcard/only on old.txt")), "old\n"));
     rig.window->adhocEdit->setText(QStringLiteral("127.0.0.1:1"));
 
-    rig.window->deviceTable->setCurrentCell(rowOf(*rig.window, QStringLiteral("Old")), 0);
-    ModalAnswerer answers;
-    rig.run("fmButton_clicked");
-    QCOMPARE(seenBoxes(answers), QStringList());
-    usbfileDialog *dialog = rig.window->fileManager;
+    usbfileDialog *dialog = openOn(rig, QStringLiteral("Old"));
     QVERIFY(dialog);
     QCOMPARE(dialog->windowTitle(), QStringLiteral("Old"));
     QVERIFY2(entries(paneOf(dialog, 1)).contains(QStringLiteral("/sdcard/only on old.txt")),
              qPrintable(entries(paneOf(dialog, 1)).join(' ')));
-}
-
-void TstE2eFileManagerLanding::namesWithAnyWords_data()
-{
-    QTest::addColumn<int>("unused");
-    QTest::newRow("current device") << 0;
-    QTest::newRow("old device") << 0;
 }
 
 void TstE2eFileManagerLanding::namesWithAnyWords()
@@ -171,7 +157,7 @@ void TstE2eFileManagerLanding::namesWithAnyWords()
     const QStringList names = {QStringLiteral("access denied log.txt"), QStringLiteral("emulated-roms.zip"),
                                QStringLiteral("kodi 2024-05-01 10:00.zip")};
     for (int i = 0; i < names.size(); ++i)
-        QVERIFY(writeDeviceFile(rig.host(backups + names.at(i)), bytesOfSize(3000 + i, char(i))));
+        QVERIFY(writeDeviceFile(rig.host(backups + names.at(i)), binaryBytes(3000 + i, quint32(i))));
     makeDeviceFolder(rig.host(QStringLiteral("/sdcard/Saved")));
     usbfileDialog *dialog = openAt(rig, backups, QStringLiteral("/sdcard/Saved/"));
     QVERIFY(dialog);
@@ -188,10 +174,10 @@ void TstE2eFileManagerLanding::namesWithAnyWords()
     QVERIFY(QMetaObject::invokeMethod(dialog, "on_delButton_clicked", Qt::DirectConnection));
     QCOMPARE(seenBoxes(answers), (QStringList{question(QStringLiteral("Copy item(s)?")),
                                               question(QStringLiteral("Delete files(s)?"))}));
-    QCOMPARE(readAll(rig.host(QStringLiteral("/sdcard/Saved/") + names.at(2))), bytesOfSize(3002, 2));
+    QCOMPARE(readAll(rig.host(QStringLiteral("/sdcard/Saved/") + names.at(2))), binaryBytes(3002, 2));
     QVERIFY(!QFileInfo::exists(rig.host(backups + names.at(1))));
-    QCOMPARE(readAll(rig.host(backups + names.at(0))), bytesOfSize(3000, 0));
-    QCOMPARE(readAll(rig.host(backups + names.at(2))), bytesOfSize(3002, 2));
+    QCOMPARE(readAll(rig.host(backups + names.at(0))), binaryBytes(3000, 0));
+    QCOMPARE(readAll(rig.host(backups + names.at(2))), binaryBytes(3002, 2));
     QCOMPARE(entries(paneOf(dialog, 1)), (QStringList{QStringLiteral(".."), backups + names.at(0), backups + names.at(2)}));
 }
 
@@ -210,7 +196,7 @@ void TstE2eFileManagerLanding::goneTargetRefused()
     E2eRig rig;
     QVERIFY2(begin(rig), qPrintable(rig.failure));
     const QString w = QStringLiteral("/sdcard/W/");
-    QVERIFY(writeDeviceFile(rig.host(w + QStringLiteral("Music/song.mp3")), bytesOfSize(5000, 1)));
+    QVERIFY(writeDeviceFile(rig.host(w + QStringLiteral("Music/song.mp3")), binaryBytes(5000, 1)));
     QVERIFY(writeDeviceFile(rig.host(w + QStringLiteral("Old/kept.txt")), "kept\n"));
     usbfileDialog *dialog = openAt(rig, w, w + QStringLiteral("Old/"));
     QVERIFY(dialog);
@@ -321,8 +307,8 @@ void TstE2eFileManagerLanding::failedOverwriteKeepsTheOld()
     QVERIFY2(begin(rig, {QStringLiteral("--small-volume"), QStringLiteral("CARD=300000")}), qPrintable(rig.failure));
     const QString card = QStringLiteral("/storage/CARD/");
     const QString src = QStringLiteral("/sdcard/src/");
-    const QByteArray old = bytesOfSize(20000, 7);
-    const QByteArray replacement = bytesOfSize(150000, 9);
+    const QByteArray old = binaryBytes(20000, 7);
+    const QByteArray replacement = binaryBytes(150000, 9);
     const QString oldOnCard = inDeviceView(*rig.device, card + QStringLiteral("x.bin"));
     QVERIFY(writeDeviceFile(oldOnCard, old));
     QVERIFY(writeDeviceFile(rig.host(src + QStringLiteral("x.bin")), replacement));
@@ -402,7 +388,7 @@ void TstE2eFileManagerLanding::linksInsideTransfers()
     QVERIFY2(begin(rig), qPrintable(rig.failure));
     // (a) A folder holding a link to a folder the shell may not read.
     const QString album = QStringLiteral("/sdcard/album/");
-    QVERIFY(writeDeviceFile(rig.host(album + QStringLiteral("a.jpg")), bytesOfSize(900, 1)));
+    QVERIFY(writeDeviceFile(rig.host(album + QStringLiteral("a.jpg")), binaryBytes(900, 1)));
     QVERIFY(deviceLink(rig.host(album + QStringLiteral("closed")), QStringLiteral("/storage/emulated")));
     QTemporaryDir pcDir(rig.env->home() + QStringLiteral("/pulls-XXXXXX"));
     QSqlQuery query;
