@@ -110,6 +110,16 @@ QString nameBeside(const QString &folder)
            + QStringLiteral(".part");
 }
 
+// Such a name in a PC folder that nothing there holds yet.
+QString freeLocalNameBeside(const QString &folder)
+{
+    QString name;
+    do
+        name = nameBeside(folder);
+    while (QFileInfo::exists(name) || QFileInfo(name).isSymLink());
+    return name;
+}
+
 // A device path and a name inside it, as bytes of the device's own form.
 QByteArray joined(const QByteArray &folder, const QString &name)
 {
@@ -712,7 +722,7 @@ void usbfileDialog::on_pullButton_clicked()
         // over before it knows it can read the device file or write the PC disk.
         const bool replaceLocal =
             existsLocally && kind.contains(QLatin1String("false")) && !QFileInfo(localPath).isDir();
-        const QString localBeside = replaceLocal ? nameBeside(pullFolder + QLatin1Char('/')) : QString();
+        const QString localBeside = replaceLocal ? freeLocalNameBeside(pullFolder + QLatin1Char('/')) : QString();
         const QString destination = replaceLocal ? localBeside
                                     : isFolder && !existsLocally ? pullFolder + fix_directory(QLatin1Char('/') + base)
                                                                  : pullFolder;

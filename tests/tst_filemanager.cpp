@@ -382,7 +382,7 @@ void TstFileManager::go()
                     missing.arg(target));
     if (folder)
         setFolder(env, target, {target + QStringLiteral("/inside")});
-    foldersEmpty(env);
+    kodifixture::foldersListEmpty(env);
     usbfileDialog dialog(true, nullptr);
     dialog.setAdbCommand(devicePrefix(env));
     dialog.setKodiDataPath(kodi);

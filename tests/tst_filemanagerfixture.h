@@ -74,16 +74,6 @@ inline void setFolder(TestEnv &env, const QString &path, const QStringList &fold
     env.addRule(lit(listingOf(path)) + QLatin1Char('$'), listingAnswer(folders, links, files));
 }
 
-// Every folder that no rule of the test answers lists as empty.
-inline void foldersEmpty(TestEnv &env)
-{
-    FakeAdbRule rule;
-    rule.match = lit(QStringLiteral(" -mindepth 1 -maxdepth 1 -type $t -print0 | "));
-    rule.output = listingAnswer({});
-    rule.fallback = true;
-    env.addRule(rule);
-}
-
 // The device command that asks what lies at each path, as the device shell
 // receives it: the file manager runs it before each copy or move, for the item
 // and for its name in the target folder.
@@ -219,7 +209,7 @@ struct Manager {
     {
         // What the main window makes at start: the log and the edit copies live there.
         QDir().mkpath(env.settingsDir() + QStringLiteral("scripts"));
-        foldersEmpty(env);
+        kodifixture::foldersListEmpty(env);
         foldersThere(env);
         dialog.setAdbCommand(devicePrefix(env));
         dialog.setPullFolder(pullFolder.isEmpty() ? env.home() : pullFolder);
