@@ -40,6 +40,10 @@ bool isWindowsFileName(const QString &name);
 // zero character.
 bool hostAcceptsFileName(const QString &name);
 
+// Puts the file `from` in the place of `to` in one step (both in one folder):
+// `to` is either as it was or replaced whole. True when it was replaced.
+bool replaceFile(const QString &from, const QString &to);
+
 // Ends a process by its id (the connect time-out); true when it was ended.
 bool terminateProcess(qint64 pid);
 

@@ -12,6 +12,7 @@
 #include <QLoggingCategory>
 #include <QMenu>
 #include <QMimeData>
+#include <QSet>
 #include <QUrl>
 
 Q_DECLARE_LOGGING_CATEGORY(fileManagerLog)
@@ -33,7 +34,7 @@ QStringList draggedNames(const QMimeData *data)
     QStringList names;
     QByteArray encoded = data->data(itemListFormat);
     QDataStream stream(&encoded, QIODevice::ReadOnly);
-    QList<int> rowsSeen;
+    QSet<int> rowsSeen;
     while (!stream.atEnd()) {
         int row = 0;
         int column = 0;
@@ -47,7 +48,7 @@ QStringList draggedNames(const QMimeData *data)
         if (name == QLatin1String(".."))
             continue;
         names << name;
-        rowsSeen << row;
+        rowsSeen.insert(row);
     }
     return names;
 }

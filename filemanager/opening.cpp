@@ -11,7 +11,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QLineEdit>
 #include <QSettings>
 #include <QStackedWidget>
 
@@ -34,8 +33,11 @@ void MainWindow::fmButton_clicked()
     const QString download = configString(settingsDir, QStringLiteral("download"));
     // As they are now: the window may change while the lookups below wait.
     const bool kodiPage = viewStack && viewStack->currentIndex() == 0;
-    const QString adhoc = adhocEdit ? adhocEdit->text() : QString();
     busybox_permissions();
+    // The listings run the program's busybox: a new device gets it here, as
+    // before the splash screen's push (is_busybox has told the user why not).
+    if (!is_busybox())
+        return;
     const QString id = deviceId(record);
 
     auto *dialog = new usbfileDialog(kodiPage, this);
@@ -48,15 +50,12 @@ void MainWindow::fmButton_clicked()
     else
         logfile(record.description + QStringLiteral(": no Kodi package, the Kodi entries open /sdcard/"));
 
-    if (!adhoc.isEmpty()) {
-        // adb then addresses its only connected device.
-        dialog->setDeviceTitle(adhoc);
-        dialog->setAdbCommand(adbPath());
-    } else {
-        // As in getadb: the id as one argument can never add options to adb.
-        dialog->setAdbCommand(adbPath() + QStringLiteral(" -s ") + vantrel::plainOrQuotedArg(id));
-        dialog->setDeviceTitle(record.description);
-    }
+    // The selected record's device, named in the title, whatever the ad hoc
+    // field holds: without -s adb picks a device of its own or refuses when
+    // several are connected. As in getadb: the id as one argument can never
+    // add options to adb.
+    dialog->setAdbCommand(adbPath() + QStringLiteral(" -s ") + vantrel::plainOrQuotedArg(id));
+    dialog->setDeviceTitle(record.description);
 
     QString pullFolder = record.pulldir.isEmpty() ? download : record.pulldir;
     if (pullFolder.isEmpty() || !QFileInfo(pullFolder).isDir()) {
@@ -65,8 +64,7 @@ void MainWindow::fmButton_clicked()
         pullFolder = QDir::homePath();
     }
 
-    dialog->setPath1(QStringLiteral("/sdcard/"));
-    dialog->setPath2(QStringLiteral("/sdcard/"));
+    dialog->setPaths(QStringLiteral("/sdcard/"), QStringLiteral("/sdcard/"));
     dialog->setPullFolder(pullFolder);
     connect(dialog, &QDialog::finished, this, &MainWindow::handleFilemanagerFinished);
 

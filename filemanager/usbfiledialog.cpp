@@ -12,7 +12,9 @@
 #include <QLoggingCategory>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QItemSelection>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTimer>
 
 #include <algorithm>
@@ -30,42 +32,44 @@ const QString busyboxOd = QStringLiteral("/data/local/tmp/vantrel/busybox od -An
 const QString upEntry = QStringLiteral("..");
 const QString sdcardFolder = QStringLiteral("/sdcard/");
 
-QStringList paneTexts(const QListWidget *list, bool selectedOnly = false)
+// Selects exactly the rows whose text is one of `names`, as one selection:
+// selected one by one, each row would cost as much as all before it.
+void selectNamed(QListWidget *list, const QSet<QString> &names)
 {
-    QStringList texts;
-    for (int row = 0; row < list->count(); ++row) {
-        if (!selectedOnly || list->item(row)->isSelected())
-            texts << list->item(row)->text();
+    QItemSelection selection;
+    int first = -1;
+    for (int row = 0; row <= list->count(); ++row) {
+        const bool chosen = row < list->count() && names.contains(list->item(row)->text());
+        if (chosen && first < 0)
+            first = row;
+        if (!chosen && first >= 0) {
+            selection.select(list->model()->index(first, 0), list->model()->index(row - 1, 0));
+            first = -1;
+        }
     }
-    return texts;
+    list->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
 }
 
-bool hiddenFromPane(const QString &entry)
+// The entries of a folder as find names them, in one command: each path ends
+// in a zero byte, which no name holds, and goes through od as hex, so that a
+// line feed, a carriage return or any other byte of a name arrives as it is.
+// After each kind comes a line of its own (":d", ":l", ":f"); the shell's and
+// find's error output is kept apart from the names and printed after the last
+// of them, and the finish word tells a whole listing from a cut one.
+QString listingCommand(const QString &path)
 {
-    static const QStringList noise = {QStringLiteral("Permission"), QStringLiteral("denied"),
-                                      QStringLiteral("emulated"), QStringLiteral(":")};
-    return entry.isEmpty()
-           || std::any_of(noise.begin(), noise.end(), [&](const QString &word) { return entry.contains(word); });
+    return QStringLiteral(" exec 3>&1 ; e=$( { for t in d l f ; do ") + busyboxFind + vantrel::shellWord(path)
+           + QStringLiteral(" -mindepth 1 -maxdepth 1 -type $t -print0 | ") + busyboxOd
+           + QStringLiteral(" ; echo :$t ; done ; } 2>&1 >&3 ) ; [ -z \"\"\"$e\"\"\" ] || printf '%s\\n' \"\"\"$e\"\"\"");
 }
 
-// One kind of entry of a folder as find names them: each path ends in a zero
-// byte, which no name holds, and goes through od as hex, so that a line feed,
-// a carriage return or any other byte of a name arrives as it is.
-QString listingCommand(const QString &path, const QString &type)
-{
-    return busyboxFind + vantrel::shellWord(path) + type + QStringLiteral(" -print0 2>/dev/null | ") + busyboxOd;
-}
+using Listed = FolderListing::Entry;
 
-struct Listed {
-    QString path;
-    bool exact = true;  // the text names the entry as the device does
-};
-
-// The entries of one listing, sorted by character codes (upper case first).
-QList<Listed> sortedEntries(const QString &output)
+// The entries of one kind, sorted by character codes (upper case first).
+QList<Listed> sortedEntries(const QString &hexLines)
 {
     QList<Listed> entries;
-    for (const QByteArray &name : namesFromHex(output)) {
+    for (const QByteArray &name : namesFromHex(hexLines)) {
         const QString path = QString::fromUtf8(name);
         entries.append({path, path.toUtf8() == name});
     }
@@ -74,10 +78,66 @@ QList<Listed> sortedEntries(const QString &output)
 }
 } // namespace
 
+FolderListing parseListing(const QString &output, bool exitedOk)
+{
+    FolderListing listing;
+    QString said;
+    if (!exitedOk || !finishProven(output, &said)) {
+        // adb's own words when it failed; a cut shell says nothing and exits 0.
+        const QString adbSaid = exitedOk ? QString() : output.trimmed();
+        listing.error = adbSaid.isEmpty() ? QStringLiteral("The device did not answer.") : adbSaid;
+        return listing;
+    }
+    static const QStringList ends = {QStringLiteral(":d"), QStringLiteral(":l"), QStringLiteral(":f")};
+    QString hex;
+    QStringList errorLines;
+    int kind = 0;
+    for (QString line : said.split(QLatin1Char('\n'))) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (kind < ends.size() && line == ends.at(kind)) {
+            listing.entries += sortedEntries(hex);
+            hex.clear();
+            ++kind;
+        } else if (kind < ends.size() && isHexLine(line)) {
+            hex += line + QLatin1Char('\n');
+        } else if ((!line.isEmpty() || kind == ends.size()) && !errorLines.contains(line)) {
+            // Each kind's find says the same of a folder it cannot read.
+            errorLines << line;
+        }
+    }
+    while (!errorLines.isEmpty() && errorLines.last().isEmpty())
+        errorLines.removeLast();
+    if (kind < ends.size() && errorLines.isEmpty())
+        errorLines << QStringLiteral("The listing was cut short.");
+    listing.error = errorLines.join(QLatin1Char('\n'));
+    if (!listing.error.isEmpty())
+        listing.entries.clear();
+    return listing;
+}
+
 bool isHexLine(const QString &line)
 {
-    static const QRegularExpression hexLine(QStringLiteral("^\\s*[0-9a-f]{2}(\\s+[0-9a-f]{2})*\\s*$"));
-    return hexLine.match(line).hasMatch();
+    // Pairs of hex digits apart from each other by white space: checked by
+    // hand, as a listing holds a line of it for every sixteen bytes of names.
+    int digits = 0;
+    int pairs = 0;
+    for (const QChar c : line) {
+        if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))) {
+            if (++digits > 2)
+                return false;
+        } else if (c.isSpace()) {
+            if (digits == 1)
+                return false;
+            pairs += digits == 2;
+            digits = 0;
+        } else {
+            return false;
+        }
+    }
+    if (digits == 1)
+        return false;
+    return pairs + (digits == 2) > 0;
 }
 
 QList<QByteArray> namesFromHex(const QString &output)
@@ -92,6 +152,31 @@ QList<QByteArray> namesFromHex(const QString &output)
     names.removeLast();
     names.removeAll(QByteArray());
     return names;
+}
+
+void FailureList::show(QWidget *parent, const QString &summary, const QString &unlisted) const
+{
+    if (texts.size() == 1) {
+        Boxes::critical(parent, QString(), texts.first(), QMessageBox::Ok);
+        Boxes::critical(parent, QString(), withUnlisted(summary, unlisted), QMessageBox::Ok);
+        return;
+    }
+    QString text = summary + QLatin1Char('\n') + QString::number(texts.size()) + QStringLiteral(" item(s) failed");
+    text += texts.size() > named ? QStringLiteral(", the first %1:\n").arg(named) : QStringLiteral(":\n");
+    text += QStringList(texts.mid(0, named)).join(QLatin1Char('\n'));
+    Boxes::critical(parent, QString(), withUnlisted(text, unlisted), QMessageBox::Ok);
+}
+
+QString cannotList(const QString &folder, const QString &why)
+{
+    return QStringLiteral("Cannot list ") + folder + QStringLiteral(":\n") + why;
+}
+
+QString withUnlisted(const QString &text, const QString &unlisted)
+{
+    if (text.isEmpty() || unlisted.isEmpty())
+        return text + unlisted;
+    return text + QStringLiteral("\n\n") + unlisted;
 }
 
 QString folderPart(const QString &path)
@@ -195,7 +280,7 @@ bool usbfileDialog::is_directory(QString fdirectory)
     return !output.contains(QLatin1String("No such file or directory"));
 }
 
-void usbfileDialog::listFolder(int pane, const QString &path)
+QString usbfileDialog::listFolder(int pane, const QString &path)
 {
     CustomListWidget *list = pane == 1 ? ui->usblistWidget1 : ui->usblistWidget2;
     QString &currentDirectory = pane == 1 ? current_directory1 : current_directory2;
@@ -203,30 +288,22 @@ void usbfileDialog::listFolder(int pane, const QString &path)
     const int mine = ++listing;
     qCDebug(fileManagerLog) << "listing" << path << "into pane" << pane;
 
-    // Each find waits in an event loop, where the user may start another listing
-    // of this pane: the newest one wins, and the pane's folder changes together
-    // with its entries, so the two never name different folders.
-    QList<Listed> entries;
-    for (const QString &type : {QStringLiteral(" -type d -maxdepth 1"), QStringLiteral(" -type l -maxdepth 1"),
-                                QStringLiteral(" -type f -maxdepth 1")}) {
-        const QString output = runProcess(shellCommand(listingCommand(path, type)));
-        if (listing != mine) {
-            qCDebug(fileManagerLog) << "listing" << path << "gave way to a newer one";
-            return;
-        }
-        entries += sortedEntries(output);
+    // The listing waits in an event loop, where the user may start another
+    // listing of this pane: the newest one wins, and the pane's folder changes
+    // together with its entries, so the two never name different folders.
+    bool ok = false;
+    const QString output = runProcess(withFinishProof(shellCommand(listingCommand(path))), &ok);
+    if (listing != mine) {
+        qCDebug(fileManagerLog) << "listing" << path << "gave way to a newer one";
+        return QString();
     }
-    // find prints the folder itself first among the folders.
-    if (!entries.isEmpty())
-        entries.removeFirst();
+    const FolderListing listed = parseListing(output, ok);
 
     currentDirectory = fix_directory(path);
     list->setProperty("currentDirectory", currentDirectory);
     list->setUpdatesEnabled(false);
     list->clear();
-    for (const Listed &entry : qAsConst(entries)) {
-        if (hiddenFromPane(entry.path))
-            continue;
+    for (const Listed &entry : listed.entries) {
         auto *item = new QListWidgetItem(entry.path);
         item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsDragEnabled);
         if (!entry.exact)
@@ -239,22 +316,69 @@ void usbfileDialog::listFolder(int pane, const QString &path)
     list->insertItem(0, up);
     list->setUpdatesEnabled(true);
     qCDebug(fileManagerLog) << "entries shown" << list->count() << "for" << list->property("currentDirectory");
+    // An empty pane would tell the user the folder is empty.
+    if (!listed.error.isEmpty())
+        logfile(cannotList(currentDirectory, listed.error));
+    return listed.error;
+}
+
+void usbfileDialog::showFolder(int pane, const QString &path)
+{
+    const QString why = listFolder(pane, path);
+    if (!why.isEmpty())
+        tellEnd(true, QString(), cannotList(pane == 1 ? current_directory1 : current_directory2, why));
+}
+
+QString usbfileDialog::listBoth(const QString &path1, const QString &path2)
+{
+    const QString why1 = listFolder(1, path1);
+    const QString why2 = listFolder(2, path2);
+    if (why1.isEmpty() || why2.isEmpty())
+        return why1.isEmpty() ? (why2.isEmpty() ? QString() : cannotList(current_directory2, why2))
+                              : cannotList(current_directory1, why1);
+    // One failed command usually fails both listings alike: said once.
+    if (why1 != why2)
+        return cannotList(current_directory1, why1) + QLatin1Char('\n') + cannotList(current_directory2, why2);
+    return cannotList(current_directory1 == current_directory2
+                          ? current_directory1
+                          : current_directory1 + QStringLiteral(" and ") + current_directory2,
+                      why1);
 }
 
 void usbfileDialog::setPath1(QString path)
 {
-    listFolder(1, path);
+    showFolder(1, path);
 }
 
 void usbfileDialog::setPath2(QString path)
 {
-    listFolder(2, path);
+    showFolder(2, path);
+}
+
+void usbfileDialog::setPaths(const QString &path1, const QString &path2)
+{
+    tellEnd(true, QString(), listBoth(path1, path2));
+}
+
+QString usbfileDialog::relistPanes()
+{
+    return listBoth(current_directory1, current_directory2);
 }
 
 void usbfileDialog::reloadPanes()
 {
-    setPath1(current_directory1);
-    setPath2(current_directory2);
+    setPaths(current_directory1, current_directory2);
+}
+
+void usbfileDialog::tellEnd(bool failed, const QString &text, const QString &unlisted)
+{
+    const QString shown = withUnlisted(text, unlisted);
+    if (shown.isEmpty())
+        return;
+    if (failed || !unlisted.isEmpty())
+        Boxes::critical(this, QString(), shown, QMessageBox::Ok);
+    else
+        Boxes::information(this, QString(), shown, QMessageBox::Ok);
 }
 
 void usbfileDialog::on_goButton_clicked()
@@ -303,8 +427,7 @@ void usbfileDialog::on_clearButton_clicked()
 
 void usbfileDialog::on_resetButton_clicked()
 {
-    setPath1(sdcardFolder);
-    setPath2(sdcardFolder);
+    setPaths(sdcardFolder, sdcardFolder);
     ui->customdir->clear();
 }
 
@@ -316,30 +439,27 @@ void usbfileDialog::openEntry(int pane, const QModelIndex &index)
         if (parent.endsWith(QLatin1Char('/')))
             parent.chop(1);
         parent = parent.left(qMax(0, parent.lastIndexOf(QLatin1Char('/'))));
-        listFolder(pane, fix_directory(parent));
+        showFolder(pane, fix_directory(parent));
         return;
     }
     QListWidget *list = pane == 1 ? ui->usblistWidget1 : ui->usblistWidget2;
     if (refuseInexact({list->item(index.row())}))
         return;
-    QStringList chosen = paneTexts(list, true);
-    if (!chosen.contains(text))
-        chosen << text;
+    QSet<QString> chosen;
+    for (const QListWidgetItem *item : list->selectedItems())
+        chosen.insert(item->text());
+    chosen.insert(text);
     const QString answer = runProcess(
         shellCommand(QStringLiteral(" [ -d ") + vantrel::shellWord(text) + QStringLiteral(" ] && echo 'true'")));
     if (answer.contains(QLatin1String("true"))) {
-        listFolder(pane, fix_directory(text));
+        showFolder(pane, fix_directory(text));
         return;
     }
     // The wait let the user click elsewhere: the pull takes the selection of the
     // double click, in its pane, and nothing once that pane no longer shows the entry.
-    if (!paneTexts(list).contains(text))
+    if (list->findItems(text, Qt::MatchExactly).isEmpty())
         return;
-    list->clearSelection();
-    for (int row = 0; row < list->count(); ++row) {
-        if (chosen.contains(list->item(row)->text()))
-            list->item(row)->setSelected(true);
-    }
+    selectNamed(list, chosen);
     activePane = pane == 1;
     on_pullButton_clicked();
 }
@@ -436,7 +556,9 @@ void usbfileDialog::handleFilesDropped(QStringList fileNames, QString targetDir)
     // gave them. Anything else (a pane of another file manager showing other
     // entries) would name sources the other pane does not show.
     CustomListWidget *source = toPane1 ? ui->usblistWidget2 : ui->usblistWidget1;
-    const QStringList shown = paneTexts(source);
+    QSet<QString> shown;
+    for (int row = 0; row < source->count(); ++row)
+        shown.insert(source->item(row)->text());
     for (const QString &name : qAsConst(fileNames)) {
         if (!shown.contains(name)) {
             qCDebug(fileManagerLog) << "drop of" << fileNames << "not from the other pane: ignored";
@@ -445,12 +567,7 @@ void usbfileDialog::handleFilesDropped(QStringList fileNames, QString targetDir)
     }
 
     (toPane1 ? current_directory1 : current_directory2) = targetDir;
-    source->clearSelection();
-    for (int row = 0; row < source->count(); ++row) {
-        QListWidgetItem *item = source->item(row);
-        if (fileNames.contains(item->text()))
-            item->setSelected(true);
-    }
+    selectNamed(source, QSet<QString>(fileNames.cbegin(), fileNames.cend()));
     do_xcopy();
 }
 

@@ -29,6 +29,8 @@ public:
 
     void setPath1(QString path);
     void setPath2(QString path);
+    // Both panes at once: folders that cannot be listed are named in one box.
+    void setPaths(const QString &path1, const QString &path2);
     QString runWithProgress(QString command);
 
     void copyOrMove(bool move);
@@ -72,9 +74,19 @@ private:
     bool collectSelection(QStringList &paths);
     // Shows why when one of `items` has a name no command can give exactly.
     bool refuseInexact(const QList<QListWidgetItem *> &items);
-    void listFolder(int pane, const QString &path);
+    // Lists `path` into the pane; why it could not (logged), or empty.
+    QString listFolder(int pane, const QString &path);
+    // listFolder, with a box that names the folder when it could not be listed.
+    void showFolder(int pane, const QString &path);
+    // Lists both panes; the folders that could not be listed and why, as one text.
+    QString listBoth(const QString &path1, const QString &path2);
     void openEntry(int pane, const QModelIndex &index);
     void reloadPanes();
+    // reloadPanes without a box: what could not be listed, for the box that ends an operation.
+    QString relistPanes();
+    // The box that ends an operation (none for no text), followed by what the
+    // reload before it could not list: one box, critical when either failed.
+    void tellEnd(bool failed, const QString &text, const QString &unlisted);
     void transferItems(const QStringList &items, const QString &targetFolder, bool move, bool logEmptyOutput);
     QString shellCommand(const QString &deviceCommand) const;
     // The same, and *ok tells whether adb started and exited with code 0.
@@ -99,11 +111,19 @@ private:
     // What lies at each device path (a link to a folder counts as a folder), in
     // one command; false when the device's answer does not tell.
     bool entryKinds(const QStringList &paths, QList<EntryKind> &kinds, QString &output);
+    // Empty when `folder` is still a folder on the device; otherwise why nothing
+    // is written into it (`verb`: "copy", "move", "push"), logged.
+    QString goneFolder(const QString &folder, const QString &verb);
+    // A name in `folder` that nothing holds, for a file written beside the one
+    // it replaces; false (output: the device's answer) when none was found.
+    bool freeNameBeside(const QString &folder, QString &beside, QString &output);
     // "File NAME already exists. Overwrite?"; No is logged as `kept` not overwritten.
     QMessageBox::StandardButton askOverwrite(const QString &name, const QString &kept,
                                              QMessageBox::StandardButtons buttons);
+    // "Error(s). See log", naming the PC files a failed pull left as they were.
+    void reportPullErrors(const QStringList &kept, const QString &unlisted = QString());
     // A refusal of the device, in a box and the log, with the device's own text.
-    void reportRefusal(const QString &what, const QString &output);
+    void reportRefusal(const QString &what, const QString &output, const QString &unlisted = QString());
     // The mode of a device file in octal ("755"), or empty when the device
     // does not tell.
     QString deviceFileMode(const QString &path);

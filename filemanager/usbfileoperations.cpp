@@ -15,10 +15,15 @@
 #include "kodi/location.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <algorithm>
 #include <QRegularExpression>
 
 using vantrel::quoteArg;
@@ -95,6 +100,25 @@ void refuseNewName(QWidget *parent, const QString &name)
 }
 
 const QString notConfirmed = QStringLiteral("The device did not confirm that the command finished.");
+// What a write beside a file says when the name it was to take holds something.
+const QString nameTaken = QStringLiteral("vantrel.name.taken");
+
+// A name of the program's own for a file written beside the one it replaces.
+QString nameBeside(const QString &folder)
+{
+    return folder + QStringLiteral(".vantrel-") + QString::number(QRandomGenerator::global()->generate(), 16)
+           + QStringLiteral(".part");
+}
+
+// Such a name in a PC folder that nothing there holds yet.
+QString freeLocalNameBeside(const QString &folder)
+{
+    QString name;
+    do
+        name = nameBeside(folder);
+    while (QFileInfo::exists(name) || QFileInfo(name).isSymLink());
+    return name;
+}
 
 // A device path and a name inside it, as bytes of the device's own form.
 QByteArray joined(const QByteArray &folder, const QString &name)
@@ -123,6 +147,55 @@ bool askSave(QWidget *parent, const QString &what)
            != QMessageBox::No;
 }
 } // namespace
+
+QStringList linksBelow(const QString &folder)
+{
+    QStringList links;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (QFileInfo(path).isSymLink())
+            links << path;
+    }
+    links.sort();
+    return links;
+}
+
+namespace {
+QString copyFollowing(const QString &from, const QString &to, QStringList &chain)
+{
+    const QFileInfo info(from);
+    if (!info.exists())
+        return from + QStringLiteral(" leads nowhere");
+    if (!info.isDir()) {
+        QFile::remove(to);
+        return QFile::copy(from, to) ? QString() : QStringLiteral("cannot copy ") + from + QStringLiteral(" to ") + to;
+    }
+    // A link to a folder that holds it would be copied without end.
+    const QString real = info.canonicalFilePath();
+    if (chain.contains(real))
+        return from + QStringLiteral(" leads back into a folder that holds it");
+    if (!QDir().mkpath(to))
+        return QStringLiteral("cannot make ") + to;
+    chain << real;
+    const QStringList names =
+        QDir(from).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString &name : names) {
+        const QString error = copyFollowing(from + QLatin1Char('/') + name, to + QLatin1Char('/') + name, chain);
+        if (!error.isEmpty())
+            return error;
+    }
+    chain.removeLast();
+    return QString();
+}
+} // namespace
+
+QString copyFollowingLinks(const QString &from, const QString &to)
+{
+    QStringList chain;
+    return copyFollowing(from, to, chain);
+}
 
 bool isLocalFileName(const QString &name)
 {
@@ -198,7 +271,9 @@ QString usbfileDialog::placeClash(const QString &item, const QString &targetFold
         if (targetKind == EntryKind::Folder && isWithin(itemFolder, there))
             return QStringLiteral("Cannot ") + verb + item + QStringLiteral(" onto ") + target
                    + QStringLiteral(": that folder holds it.");
-        if (plainItem && there == real.at(2))
+        // The target is the item, or the entry a link item leads to: written
+        // over, it would become a link to itself.
+        if ((plainItem && there == real.at(2)) || real.at(2) == joined(intoFolder, name))
             return QStringLiteral("Cannot ") + verb + item + QStringLiteral(" onto ") + target
                    + QStringLiteral(": that is ") + item + QStringLiteral(" itself.");
     }
@@ -219,12 +294,36 @@ QMessageBox::StandardButton usbfileDialog::askOverwrite(const QString &name, con
     return answer;
 }
 
-void usbfileDialog::reportRefusal(const QString &what, const QString &output)
+QString usbfileDialog::goneFolder(const QString &folder, const QString &verb)
+{
+    bool ok = false;
+    const QString answer =
+        runProcess(shellCommand(QStringLiteral(" [ -d ") + shellWord(folder) + QStringLiteral(" ] && echo folder || echo gone")),
+                   &ok)
+            .trimmed();
+    if (ok && answer == QLatin1String("folder"))
+        return QString();
+    const QString why = QStringLiteral("Cannot ") + verb + QStringLiteral(" into ") + folder
+                        + (ok && answer == QLatin1String("gone")
+                               ? QStringLiteral(": that folder no longer exists.")
+                               : QStringLiteral(": the device did not tell whether that folder is there."));
+    logfile(answer);
+    logfile(why);
+    return why;
+}
+
+bool usbfileDialog::freeNameBeside(const QString &folder, QString &beside, QString &output)
+{
+    beside = nameBeside(folder);
+    QList<EntryKind> kinds;
+    return entryKinds({beside}, kinds, output) && kinds.at(0) == EntryKind::None;
+}
+
+void usbfileDialog::reportRefusal(const QString &what, const QString &output, const QString &unlisted)
 {
     logfile(what);
     const QString said = output.trimmed();
-    Boxes::critical(this, QString(), said.isEmpty() ? what : what + QLatin1Char('\n') + said,
-                          QMessageBox::Ok);
+    tellEnd(true, said.isEmpty() ? what : what + QLatin1Char('\n') + said, unlisted);
 }
 
 void usbfileDialog::reportTextKept(const QString &devicePath, const QString &localCopy, const QString &output,
@@ -291,7 +390,7 @@ void usbfileDialog::on_delButton_clicked()
 
     logfile(QStringLiteral("Delete Files"));
     logfile(separatorLine);
-    bool anyFailed = false;
+    FailureList failures;
     for (const QString &path : qAsConst(paths)) {
         // -f: without it rm asks before removing what it may not write, and a
         // device without shell_v2 (a terminal that never sends an answer) waits for ever.
@@ -303,15 +402,16 @@ void usbfileDialog::on_delButton_clicked()
             if (silentEnd)
                 logfile(notConfirmed);
             logfile(QStringLiteral("Deletion failed"));
-            Boxes::critical(this, QString(), path + QStringLiteral(":deletion failed"), QMessageBox::Ok);
-            anyFailed = true;
+            failures.add(path + QStringLiteral(":deletion failed"));
         } else {
             logfile(path + QStringLiteral(":deletion succeeded"));
         }
     }
-    reloadPanes();
-    if (anyFailed)
-        Boxes::critical(this, QString(), QStringLiteral("Delete(s) failed. See log."), QMessageBox::Ok);
+    const QString unlisted = relistPanes();
+    if (!failures.isEmpty())
+        failures.show(this, QStringLiteral("Delete(s) failed. See log."), unlisted);
+    else
+        tellEnd(false, QString(), unlisted);
 }
 
 void usbfileDialog::on_copyButton_clicked()
@@ -376,7 +476,13 @@ void usbfileDialog::transferItems(const QStringList &items, const QString &targe
     const QString verb = move ? QStringLiteral("Move") : QStringLiteral("Copy");
     logfile(verb + QStringLiteral(" files"));
     logfile(separatorLine);
-    bool anyFailed = false;
+    // mv and cp given a folder that is gone write the entry under its name.
+    const QString gone = goneFolder(targetFolder, move ? QStringLiteral("move") : QStringLiteral("copy"));
+    if (!gone.isEmpty()) {
+        tellEnd(true, gone, relistPanes());
+        return;
+    }
+    FailureList failures;
     bool notOverwritten = false;
     bool cancelled = false;
     for (const QString &item : items) {
@@ -386,8 +492,7 @@ void usbfileDialog::transferItems(const QStringList &items, const QString &targe
             QString text = item + QLatin1Char(' ') + verb + QStringLiteral(" failed");
             if (!why.isEmpty())
                 text += QLatin1Char('\n') + why;
-            Boxes::critical(this, QString(), text, QMessageBox::Ok);
-            anyFailed = true;
+            failures.add(text);
         };
 
         const QString name = baseName(item);
@@ -432,12 +537,23 @@ void usbfileDialog::transferItems(const QStringList &items, const QString &targe
                 continue;
             }
         }
+        const bool overFile = kinds.at(1) == EntryKind::File;
+        const QString beside = overFile ? nameBeside(targetFolder) : QString();
 
         // Both given the target folder: cp writes a folder's content over the one
         // of that name there. mv cannot replace a folder that is not empty, so
         // such a move copies, and removes its source only once the copy is done.
+        // A file goes whole beside the one it replaces first: cp and a move to
+        // another volume cut short on a full card would leave half of each.
         QStringList commands;
-        if (move && overFolder) {
+        if (overFile) {
+            // The name beside is looked at by the write itself: what holds it is not the program's.
+            commands << QStringLiteral(" if test -e ") + shellWord(beside) + QStringLiteral(" -o -L ") + shellWord(beside)
+                            + QStringLiteral(" ; then echo ") + nameTaken + QStringLiteral(" ; else")
+                            + (move ? QStringLiteral(" mv -f ") : QStringLiteral(" cp -R ")) + shellWord(item)
+                            + QLatin1Char(' ') + shellWord(beside) + QStringLiteral(" ; fi")
+                     << QStringLiteral(" mv -f ") + shellWord(beside) + QLatin1Char(' ') + shellWord(target);
+        } else if (move && overFolder) {
             commands << QStringLiteral(" cp -R ") + shellWord(item) + QLatin1Char(' ') + shellWord(targetFolder)
                      << QStringLiteral(" rm -rf ") + shellWord(item);
         } else {
@@ -455,25 +571,49 @@ void usbfileDialog::transferItems(const QStringList &items, const QString &targe
                 break;
             ++done;
         }
+        const QString unconfirmed = silentEnd ? notConfirmed : QString();
         if (done == commands.size()) {
             if (logEmptyOutput)
                 logfile(output);
             logfile(item + QLatin1Char(' ') + verb + QStringLiteral(" succeeded"));
+        } else if (overFile && done == 0 && output.trimmed() == nameTaken) {
+            failed(beside + QStringLiteral(" is taken: no free name beside ") + target,
+                   target + QStringLiteral(" was kept as it was."));
+        } else if (overFile) {
+            // A copy's part goes. A moved item that left its place (also by a
+            // move whose answer was lost) goes back there; one still there
+            // leaves only a part behind.
+            const QString undo =
+                move ? QStringLiteral(" if test -e ") + shellWord(item) + QStringLiteral(" -o -L ") + shellWord(item)
+                           + QStringLiteral(" ; then rm -f ") + shellWord(beside) + QStringLiteral(" ; else mv -f ")
+                           + shellWord(beside) + QLatin1Char(' ') + shellWord(item) + QStringLiteral(" ; fi")
+                     : QStringLiteral(" rm -f ") + shellWord(beside);
+            logfile(withFinishProof(shellCommand(undo)));
+            QString undone;
+            const bool clean = runStep(undo, &undone, nullptr, false);
+            QString why = target + QStringLiteral(" was kept as it was.");
+            if (!clean) {
+                logfile(undone);
+                why += QLatin1Char(' ') + beside + QStringLiteral(" may still hold ") + item + QLatin1Char('.');
+            }
+            failed(output, unconfirmed.isEmpty() ? why : unconfirmed + QLatin1Char('\n') + why);
         } else if (done == 0) {
-            failed(output, silentEnd ? notConfirmed : QString());
+            failed(output, unconfirmed);
         } else {
             failed(output, item + QStringLiteral(" was copied into ") + targetFolder
                                + QStringLiteral(" but could not be removed.")
                                + (silentEnd ? QLatin1Char(' ') + notConfirmed : QString()));
         }
     }
-    if (anyFailed)
-        Boxes::critical(this, QString(), verb + QStringLiteral("(s) failed. See log."), QMessageBox::Ok);
-    else if (notOverwritten && !cancelled)
-        Boxes::information(this, QString(),
-                                 verb + QStringLiteral(" complete. Some files were not overwritten. See log."),
-                                 QMessageBox::Ok);
-    reloadPanes();
+    const QString unlisted = relistPanes();
+    if (!failures.isEmpty())
+        failures.show(this, verb + QStringLiteral("(s) failed. See log."), unlisted);
+    else
+        tellEnd(false,
+                notOverwritten && !cancelled
+                    ? verb + QStringLiteral(" complete. Some files were not overwritten. See log.")
+                    : QString(),
+                unlisted);
 }
 
 bool usbfileDialog::everyFolderRead(const QString &folder)
@@ -481,31 +621,79 @@ bool usbfileDialog::everyFolderRead(const QString &folder)
     // find says which folders the shell may not read; the paths it prints go
     // nowhere, and the word tells that the walk went to its end. Its complaints
     // take the word's way out, so that they always come before it. -H: adb
-    // pulls the folder a link names, so the walk goes through such a link too.
-    const QString walk = withFinishProof(shellCommand(QStringLiteral(" /data/local/tmp/vantrel/busybox find -H ")
-                                                      + shellWord(folder) + QStringLiteral(" 2>&1 >/dev/null || true")));
-    bool ok = false;
-    const QString output = runWithProgress(walk, &ok);
-    QString said;
-    if (!ok || !finishProven(output, &said)) {
-        logfile(QStringLiteral("Pull incomplete: the device did not tell whether every folder of ") + folder
-                + QStringLiteral(" could be read."));
-        logfile(output);
-        return false;
-    }
+    // pulls the folder a link names, so the walk goes through such a link too,
+    // and through each link inside that leads to a folder (adb follows those
+    // as well): the links come after a line ":" as find's hex. A folder walked
+    // once (by its place, links followed) is not walked again, so a link back
+    // up ends the walk instead of repeating it.
     static const QString findPrefix = QStringLiteral("find: ");
     static const QString denied = QStringLiteral(": Permission denied");
+    QStringList queue{folder};
+    QList<QByteArray> walked;
     bool allRead = true;
-    for (QString line : said.split(QLatin1Char('\n'))) {
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-        if (line.isEmpty())
+    while (!queue.isEmpty()) {
+        const QString next = queue.takeFirst();
+        const QString walk = withFinishProof(shellCommand(
+            QStringLiteral(" /data/local/tmp/vantrel/busybox find -H ") + shellWord(next)
+            + QStringLiteral(" 2>&1 >/dev/null ; echo : ; /data/local/tmp/vantrel/busybox find -H ") + shellWord(next)
+            + QStringLiteral(" -mindepth 1 -type l -print0 2>/dev/null | /data/local/tmp/vantrel/busybox od -An -v -tx1")));
+        bool ok = false;
+        const QString output = runWithProgress(walk, &ok);
+        QString said;
+        const int marker = output.lastIndexOf(QRegularExpression(QStringLiteral("(^|\\n):\\r?\\n")));
+        if (!ok || !finishProven(output, &said)) {
+            logfile(QStringLiteral("Pull incomplete: the device did not tell whether every folder of ") + next
+                    + QStringLiteral(" could be read."));
+            logfile(output);
+            return false;
+        }
+        for (QString line : (marker < 0 ? said : said.left(marker)).split(QLatin1Char('\n'))) {
+            if (line.endsWith(QLatin1Char('\r')))
+                line.chop(1);
+            if (line.isEmpty())
+                continue;
+            if (line.startsWith(findPrefix) && line.endsWith(denied))
+                line = line.mid(findPrefix.size(), line.size() - findPrefix.size() - denied.size())
+                       + QStringLiteral(" could not be read on the device: not pulled.");
+            logfile(QStringLiteral("Pull incomplete: ") + line);
+            allRead = false;
+        }
+        QStringList links;
+        for (const QByteArray &name : namesFromHex(marker < 0 ? QString() : said.mid(marker)))
+            links << QString::fromUtf8(name);
+        if (links.isEmpty())
             continue;
-        if (line.startsWith(findPrefix) && line.endsWith(denied))
-            line = line.mid(findPrefix.size(), line.size() - findPrefix.size() - denied.size())
-                   + QStringLiteral(" could not be read on the device: not pulled.");
-        logfile(QStringLiteral("Pull incomplete: ") + line);
-        allRead = false;
+        if (walked.isEmpty()) {
+            QList<QByteArray> here;
+            QString placeAnswer;
+            if (!realPaths({folder}, here, placeAnswer) || here.first().isEmpty()) {
+                logfile(QStringLiteral("Pull incomplete: the device did not tell where ") + folder
+                        + QStringLiteral(" lies."));
+                logfile(placeAnswer);
+                return false;
+            }
+            walked << here.first();
+        }
+        QList<QByteArray> places;
+        QList<EntryKind> kinds;
+        QString answer;
+        if (!realPaths(links, places, answer) || !entryKinds(links, kinds, answer)) {
+            logfile(QStringLiteral("Pull incomplete: the device did not tell where the links of ") + next
+                    + QStringLiteral(" lead."));
+            logfile(answer);
+            return false;
+        }
+        for (int i = 0; i < links.size(); ++i) {
+            const QByteArray &place = places.at(i);
+            if (kinds.at(i) != EntryKind::Folder || place.isEmpty())
+                continue;
+            const bool seen = std::any_of(walked.cbegin(), walked.cend(),
+                                          [&](const QByteArray &done) { return isWithin(place, done); });
+            if (!seen) {
+                queue << links.at(i);
+                walked << place;
+            }
+        }
     }
     return allRead;
 }
@@ -526,6 +714,7 @@ void usbfileDialog::on_pullButton_clicked()
     logfile(QStringLiteral("Pull Files"));
     logfile(separatorLine);
     int errors = 0;
+    QStringList kept;  // PC files left as they were after a failed pull over them
     bool notOverwritten = false;
     bool incomplete = false;
     for (const QString &path : qAsConst(paths)) {
@@ -556,12 +745,38 @@ void usbfileDialog::on_pullButton_clicked()
         // adb pulls a folder into a destination folder that already exists (Music/Music):
         // one the user agreed to overwrite is given the pull folder, where adb
         // writes the device folder's content over it.
-        const QString destination =
-            isFolder && !existsLocally ? pullFolder + fix_directory(QLatin1Char('/') + base) : pullFolder;
+        // A file over a PC file goes beside it first: adb removes what it writes
+        // over before it knows it can read the device file or write the PC disk.
+        const bool replaceLocal =
+            existsLocally && kind.contains(QLatin1String("false")) && !QFileInfo(localPath).isDir();
+        const QString localBeside = replaceLocal ? freeLocalNameBeside(pullFolder + QLatin1Char('/')) : QString();
+        const QString destination = replaceLocal ? localBeside
+                                    : isFolder && !existsLocally ? pullFolder + fix_directory(QLatin1Char('/') + base)
+                                                                 : pullFolder;
+        // True when the pulled file took the place of the old one, or none was to be replaced.
+        const auto putInPlace = [&] {
+            if (!replaceLocal)
+                return true;
+            if (vantrel::replaceFile(localBeside, localPath))
+                return true;
+            logfile(QStringLiteral("pull failed:") + path + QStringLiteral(": cannot replace ") + localPath);
+            return false;
+        };
+        const auto keepOld = [&] {
+            if (!replaceLocal)
+                return;
+            QFile::remove(localBeside);
+            kept << localPath;
+        };
         const QString pullCommand = adbCommand + QStringLiteral(" pull ") + quoteArg(path) + QLatin1Char(' ')
                                     + quoteArg(destination);
         bool pulledOk = false;
         const QString pulled = runWithProgress(pullCommand, &pulledOk);
+        if (pullSucceeded(pulled, pulledOk) && !putInPlace()) {
+            keepOld();
+            ++errors;
+            continue;
+        }
         if (pullSucceeded(pulled, pulledOk)) {
             logfile(QStringLiteral("Destination: ") + pullFolder + QLatin1Char('\n') + path);
             // adb passes over a folder it cannot read as if it were empty.
@@ -583,7 +798,8 @@ void usbfileDialog::on_pullButton_clicked()
             logfile(pullCommand);
             logfile(pulled);
             logfile(QStringLiteral("Error: no temporary folder: ") + made);
-            Boxes::critical(this, QString(), QStringLiteral("Error(s). See log"), QMessageBox::Ok);
+            keepOld();
+            reportPullErrors(kept);
             return;
         }
         const QString tmpPath = tmpFolder + QLatin1Char('/') + base;
@@ -607,41 +823,51 @@ void usbfileDialog::on_pullButton_clicked()
                      &silentEnd)) {
             logfile(QStringLiteral("Error: ") + (silentEnd ? notConfirmed : copied));
             removeTmp();
-            Boxes::critical(this, QString(), QStringLiteral("Error(s). See log"), QMessageBox::Ok);
+            keepOld();
+            reportPullErrors(kept);
             return;
         }
         // On the program's own folder: chmod follows no link below it, so a
         // copied link leaves the file it names as it was.
         runProcess(shellCommand(QStringLiteral(" chmod -R 755 ") + shellWord(tmpFolder)));
         const QString retryCommand =
-            adbCommand + QStringLiteral(" pull ") + quoteArg(tmpPath) + QLatin1Char(' ') + quoteArg(pullFolder);
+            adbCommand + QStringLiteral(" pull ") + quoteArg(tmpPath) + QLatin1Char(' ')
+            + quoteArg(replaceLocal ? localBeside : pullFolder);
         bool retriedOk = false;
         const QString retried = runWithProgress(retryCommand, &retriedOk);
         if (!pullSucceeded(retried, retriedOk)) {
             logfile(QStringLiteral("pull failed:") + path);
             logfile(retryCommand);
             logfile(retried);
+            keepOld();
+            ++errors;
+        } else if (!putInPlace()) {
+            keepOld();
             ++errors;
         }
         if (!removeTmp())
             ++errors;
     }
 
-    if (errors > 0)
-        Boxes::critical(this, QString(), QStringLiteral("Error(s). See log"), QMessageBox::Ok);
-    else if (incomplete)
-        Boxes::critical(this, QString(),
-                              QStringLiteral("Pull(s) incomplete: some folders could not be read. See log."),
-                              QMessageBox::Ok);
-    else if (notOverwritten)
-        Boxes::information(this, QString(),
-                                 QStringLiteral("Pull(s) complete. Some files were not overwritten. See log."),
-                                 QMessageBox::Ok);
-    else
-        Boxes::information(this, QString(), QStringLiteral("Pull(s) complete. See log."), QMessageBox::Ok);
     ui->usblistWidget1->clearSelection();
     ui->usblistWidget2->clearSelection();
-    reloadPanes();
+    const QString unlisted = relistPanes();
+    if (errors > 0)
+        reportPullErrors(kept, unlisted);
+    else
+        tellEnd(incomplete,
+                incomplete       ? QStringLiteral("Pull(s) incomplete: some folders could not be read. See log.")
+                : notOverwritten ? QStringLiteral("Pull(s) complete. Some files were not overwritten. See log.")
+                                 : QStringLiteral("Pull(s) complete. See log."),
+                unlisted);
+}
+
+void usbfileDialog::reportPullErrors(const QStringList &kept, const QString &unlisted)
+{
+    QString text = QStringLiteral("Error(s). See log");
+    if (!kept.isEmpty())
+        text += QStringLiteral("\nThe file(s) already there were kept as they were: ") + kept.join(QStringLiteral(", "));
+    tellEnd(true, text, unlisted);
 }
 
 void usbfileDialog::on_mkdirButton_clicked()
@@ -657,12 +883,14 @@ void usbfileDialog::on_mkdirButton_clicked()
     const QString folder = activeDirectory() + name;
     const QString command = shellCommand(QStringLiteral(" mkdir -p ") + shellWord(folder));
     const QString made = runProcess(command, &ok);
+    const QString unlisted = relistPanes();
     if (!ok || !made.isEmpty()) {
         logfile(command);
         logfile(made);
-        reportRefusal(folder + QStringLiteral(" Mkdir failed"), made);
+        reportRefusal(folder + QStringLiteral(" Mkdir failed"), made, unlisted);
+    } else {
+        tellEnd(false, QString(), unlisted);
     }
-    reloadPanes();
 }
 
 void usbfileDialog::on_renameButton_clicked()
@@ -703,6 +931,22 @@ void usbfileDialog::on_renameButton_clicked()
             reportRefusal(failedText, why);
             return;
         }
+        // A link given the name of the file it leads to would take its place
+        // and lead to itself.
+        QList<QByteArray> real;
+        if (!realPaths({paths.first(), activeDirectory()}, real, checked) || real.at(1).isEmpty()) {
+            logfile(checked);
+            reportRefusal(failedText, QStringLiteral("The device did not tell where ") + target
+                                          + QStringLiteral(" lies."));
+            return;
+        }
+        if (real.at(0) == joined(real.at(1), name)) {
+            const QString why = QStringLiteral("Cannot rename ") + paths.first() + QStringLiteral(" onto ") + target
+                                + QStringLiteral(": that is ") + paths.first() + QStringLiteral(" itself.");
+            logfile(why);
+            reportRefusal(failedText, why);
+            return;
+        }
         if (askOverwrite(name, target, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
             return;
     }
@@ -712,9 +956,11 @@ void usbfileDialog::on_renameButton_clicked()
     bool silentEnd = false;
     const bool renamed = runStep(deviceCommand, &moved, &silentEnd, false);
     logfile(moved);
+    const QString unlisted = relistPanes();
     if (!renamed)
-        reportRefusal(failedText, silentEnd ? notConfirmed : moved);
-    reloadPanes();
+        reportRefusal(failedText, silentEnd ? notConfirmed : moved, unlisted);
+    else
+        tellEnd(false, QString(), unlisted);
 }
 
 void usbfileDialog::on_editButton_clicked()
@@ -930,7 +1176,14 @@ void usbfileDialog::userpush(QStringList filenames)
     if (filenames.isEmpty())
         return;
     const QString targetFolder = activeDirectory();
+    // adb makes a folder that is gone anew, under the name it had.
+    const QString gone = goneFolder(targetFolder, QStringLiteral("push"));
+    if (!gone.isEmpty()) {
+        tellEnd(true, gone, relistPanes());
+        return;
+    }
     bool anyFailed = false;
+    QStringList kept;  // device files left as they were after a failed push over them
     for (const QString &local : qAsConst(filenames)) {
         const QFileInfo info(local);
         const QString deviceTarget = (targetFolder + info.fileName()).trimmed();
@@ -960,19 +1213,81 @@ void usbfileDialog::userpush(QStringList filenames)
             if (answer == QMessageBox::No)
                 continue;
         }
+        // adb pushes a link as a link, which on the device leads to a PC path:
+        // a folder that holds links goes as a copy with what they lead to, if the user agrees.
+        QTemporaryDir resolved(fmScriptsDir + QStringLiteral("push-XXXXXX"));
+        QString source = info.absoluteFilePath();
+        const QStringList links = info.isDir() && !info.isSymLink() ? linksBelow(source) : QStringList();
+        if (!links.isEmpty()) {
+            for (const QString &link : links)
+                logfile(source + QStringLiteral(" holds the link ") + link);
+            QStringList named = links.mid(0, FailureList::named);
+            if (links.size() > named.size())
+                named << QStringLiteral("... %1 in all, see log.").arg(links.size());
+            if (Boxes::question(this, QString(),
+                                source + QStringLiteral(" holds links:\n") + named.join(QLatin1Char('\n'))
+                                    + QStringLiteral("\nPush what they lead to in their place?"),
+                                QMessageBox::Yes | QMessageBox::No)
+                != QMessageBox::Yes) {
+                logfile(source + QStringLiteral(" not pushed: it holds links."));
+                continue;
+            }
+            const QString copy = resolved.path() + QLatin1Char('/') + info.fileName();
+            const QString error = resolved.isValid() ? copyFollowingLinks(source, copy)
+                                                     : QStringLiteral("no folder for a copy in ") + fmScriptsDir;
+            if (!error.isEmpty()) {
+                logfile(source + QStringLiteral(" not pushed: ") + error);
+                anyFailed = true;
+                continue;
+            }
+            source = copy;
+        }
+        // A file over a file goes beside it first and takes its place once it
+        // is whole: adb removes the file it writes over before the push can fail.
+        QString beside;
+        const bool overFile = exists && !info.isDir();
+        if (overFile && !freeNameBeside(targetFolder, beside, checked)) {
+            logfile(deviceTarget + QStringLiteral(" not pushed: no free name beside it."));
+            logfile(checked);
+            kept << deviceTarget;
+            anyFailed = true;
+            continue;
+        }
         // adb pushes a folder into a device folder that already exists (Music/Music):
         // one the user agreed to overwrite is pushed into the pane's folder, where
         // adb writes the PC folder's content over it.
-        const QString command = adbCommand + QStringLiteral(" push ") + quoteArg(info.absoluteFilePath())
-                                + QStringLiteral("  ") + quoteArg(exists && info.isDir() ? targetFolder : deviceTarget);
+        const QString pushTarget = overFile ? beside : exists && info.isDir() ? targetFolder : deviceTarget;
+        const QString command = adbCommand + QStringLiteral(" push ") + quoteArg(source) + QStringLiteral("  ")
+                                + quoteArg(pushTarget);
         bool ok = false;
         const QString output = runWithProgress(command, &ok);
         logfile(command);
         logfile(output);
-        if (!adbTransferOk(output, ok))
+        bool pushed = overFile ? adbOneFileTransferred(output, ok, AdbTransfer::Push) : adbTransferOk(output, ok);
+        if (overFile) {
+            QString moved;
+            bool silentEnd = false;
+            const QString replace = QStringLiteral(" mv -f ") + shellWord(beside) + QLatin1Char(' ') + shellWord(deviceTarget);
+            if (pushed) {
+                logfile(withFinishProof(shellCommand(replace)));
+                pushed = runStep(replace, &moved, &silentEnd, false);
+                logfile(silentEnd ? notConfirmed : moved);
+            }
+            if (!pushed) {
+                QString removed;
+                if (!runStep(QStringLiteral(" rm -f ") + shellWord(beside), &removed, nullptr, false))
+                    logfile(beside + QStringLiteral(" not removed: ") + removed);
+                kept << deviceTarget;
+            }
+        }
+        if (!pushed)
             anyFailed = true;
     }
-    reloadPanes();
-    if (anyFailed)
-        Boxes::critical(this, QString(), QStringLiteral("File(s) not pushed. See log."), QMessageBox::Ok);
+    QString text;
+    if (anyFailed) {
+        text = QStringLiteral("File(s) not pushed. See log.");
+        if (!kept.isEmpty())
+            text += QStringLiteral("\nThe file(s) already there were kept as they were: ") + kept.join(QStringLiteral(", "));
+    }
+    tellEnd(anyFailed, text, relistPanes());
 }

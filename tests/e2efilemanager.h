@@ -82,4 +82,17 @@ inline QMimeData *dragOf(QListWidget *list, const QStringList &names)
     return list->model()->mimeData(indexes);
 }
 
+// Boxes as the modal answerer shows them ("kind:  | text [buttons]"), each
+// without the folders that the reload after a dropped connection could not
+// list: adb takes the device back on its own, before that reload or after it.
+inline QStringList withoutUnlisted(QStringList boxes)
+{
+    for (QString &box : boxes) {
+        const int from = box.indexOf(QLatin1String("\n\nCannot list "));
+        if (from >= 0)
+            box.remove(from, box.lastIndexOf(QLatin1String(" [")) - from);
+    }
+    return boxes;
+}
+
 } // namespace e2efm

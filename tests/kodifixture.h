@@ -87,11 +87,26 @@ inline void setKodiStopped(TestEnv &env)
 // The word a device step echoes once it went through.
 const QString finished = QStringLiteral("vantrel.step.finished\n");
 
+// A rule's start that leaves the file manager's folder listings (which prove
+// their end too) to the answers of their folders.
+const QString notAListing = QStringLiteral("^(?!.* -mindepth 1 -maxdepth 1 -type \\$t ).*");
+
+// Every folder the file manager lists is empty, unless a rule of the test,
+// added before or after this one, answers its listing.
+inline void foldersListEmpty(TestEnv &env)
+{
+    FakeAdbRule rule;
+    rule.match = lit(QStringLiteral(" -mindepth 1 -maxdepth 1 -type $t -print0 | "));
+    rule.output = QStringLiteral(":d\n:l\n:f\n") + finished;
+    rule.fallback = true;
+    env.addRule(rule);
+}
+
 // Every step that proves it finished does so, unless a rule added before this
 // one answers it. Add it after a test's own rules.
 inline void proveSteps(TestEnv &env)
 {
-    env.addRule(lit(QStringLiteral(" && echo vantrel.step.finished")), finished);
+    env.addRule(notAListing + lit(QStringLiteral(" && echo vantrel.step.finished")), finished);
 }
 
 // The program's busybox is on the device and runs.

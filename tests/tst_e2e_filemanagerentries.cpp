@@ -489,7 +489,7 @@ void TstE2eFileManagerEntries::cutStepsReadAsFailed()
                           + QStringLiteral(" failed\nThe device did not confirm that the command finished."))
               << critical(operation + QStringLiteral("(s) failed. See log."));
     }
-    QCOMPARE(seenDialogs(answers), boxes);
+    QCOMPARE(withoutUnlisted(seenDialogs(answers)), boxes);
     QCOMPARE(env->logLines().filter(QStringLiteral("succeeded")).filter(album), QStringList());
     QVERIFY(deviceBack(target()));
 

@@ -350,7 +350,7 @@ void TstE2eFileManagerFaults::pushesRefused()
         ModalAnswerer answers;
         answers.expect(ModalAnswerer::press(QMessageBox::Ok));
         QVERIFY(drop(pane(1), desktopFiles({local})));
-        QCOMPARE(seenDialogs(answers), QStringList{critical(QStringLiteral("File(s) not pushed. See log."))});
+        QCOMPARE(withoutUnlisted(seenDialogs(answers)), QStringList{critical(QStringLiteral("File(s) not pushed. See log."))});
         QVERIFY(env->logLines().contains(QStringLiteral("adb: error: failed to copy '") + local + QStringLiteral("' to '")
                                          + folder + QStringLiteral("dropped.txt': ") + why));
     }
@@ -426,7 +426,7 @@ void TstE2eFileManagerFaults::pushDroppedHalfWay()
         ModalAnswerer answers;
         answers.expect(ModalAnswerer::press(QMessageBox::Ok));
         QVERIFY(drop(pane(1), desktopFiles({desk + QStringLiteral("/small.bin"), desk + QStringLiteral("/big.bin")})));
-        QCOMPARE(seenDialogs(answers), QStringList{critical(QStringLiteral("File(s) not pushed. See log."))});
+        QCOMPARE(withoutUnlisted(seenDialogs(answers)), QStringList{critical(QStringLiteral("File(s) not pushed. See log."))});
     }
     QVERIFY(env->logText().contains(QStringLiteral("adb: error: failed to copy '") + desk + QStringLiteral("/big.bin' to '")
                                     + folder + QStringLiteral("big.bin': couldn't read from device")));
@@ -835,18 +835,18 @@ void TstE2eFileManagerFaults::deviceIdIsOneArgument()
     window->deviceTable->item(row, 2)->setText(QStringLiteral("Connected"));
     window->deviceTable->setCurrentCell(row, 0);
     const int before = device->shellCommands().size();
+    usbfileDialog *opened = window->fileManager;
     ModalAnswerer answers;
-    answers.expect(ModalAnswerer::inputText(QStringLiteral("made")));
     answers.expect(ModalAnswerer::press(QMessageBox::Ok));
     QVERIFY(QMetaObject::invokeMethod(window.get(), "fmButton_clicked", Qt::DirectConnection));
-    QVERIFY(QMetaObject::invokeMethod(window->fileManager, "on_mkdirButton_clicked", Qt::DirectConnection));
-    // adb looked for a device of that whole name at the test's own server.
+    // The opening's busybox check looked for a device of that whole name at the
+    // test's own server, found none, and opened no file manager.
     const QString id = address + QLatin1Char(':') + QString::number(device->port());
-    QCOMPARE(QStringList(seenDialogs(answers).mid(1)),
-             QStringList{critical(QStringLiteral("/sdcard/made Mkdir failed\nerror: device '") + id
-                                  + QStringLiteral("' not found"))});
+    QCOMPARE(seenDialogs(answers), QStringList{critical(QStringLiteral("busybox install failed. See log."))});
+    QVERIFY2(env->logText().contains(QStringLiteral("device '") + id + QStringLiteral("' not found")),
+             qPrintable(env->logText()));
+    QCOMPARE(window->fileManager, opened);
     QCOMPARE(device->shellCommands().size(), before);
-    QVERIFY(!QFileInfo::exists(onHost(*device, QStringLiteral("/sdcard/made"))));
 }
 
 void TstE2eFileManagerFaults::pullFailuresReported_data()

@@ -22,6 +22,8 @@ private slots:
     void opening();
     void geometryKeptAcrossOpenings();
     void listingOrderAndFilters();
+    void failedListingSaysWhy_data();
+    void failedListingSaysWhy();
     void namesFromTheListing_data();
     void namesFromTheListing();
     void folderForm_data();
@@ -46,6 +48,7 @@ usbfileDialog *TstFileManager::open(TestEnv &env, MainWindow &window)
 {
     kodifixture::setNoRedirect(env);
     kodifixture::setScoped(env, false);
+    kodifixture::setBusyboxPresent(env);
     setFolder(env, QStringLiteral("/sdcard/"), {QStringLiteral("/sdcard/Download")}, {},
               {QStringLiteral("/sdcard/notes.txt")});
     QMetaObject::invokeMethod(&window, "fmButton_clicked", Qt::DirectConnection);
@@ -98,7 +101,8 @@ void TstFileManager::opening()
     QVERIFY(dialog->isVisible());
     QVERIFY(!dialog->isModal());
     QCOMPARE(dialog->parentWidget(), &window);
-    QCOMPARE(dialog->windowTitle(), adhoc.isEmpty() ? QStringLiteral("Living room") : adhoc);
+    // Text in the ad hoc field changes neither the device nor the title.
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Living room"));
     const auto *dirs = dialog->findChild<QComboBox *>(QStringLiteral("kodiDirs"));
     QStringList entries;
     for (int i = 0; i < dirs->count(); ++i)
@@ -111,9 +115,9 @@ void TstFileManager::opening()
     // Busybox is made executable through the selected row; the panes list /sdcard/.
     QVERIFY(env.adbCommands().first().startsWith(QStringLiteral("-s 192.168.1.50:5555 shell chmod")));
     const QList<QStringList> listings = runsWith(env, QStringLiteral("busybox find '/sdcard/'"));
-    QCOMPARE(listings.size(), 6);
-    for (const QStringList &run : listings)
-        QCOMPARE(run.first() == QLatin1String("-s"), adhoc.isEmpty());
+    QCOMPARE(listings.size(), 2);
+    for (const QStringList &run : env.adbRuns())
+        QCOMPARE(run.mid(0, 2), (QStringList{"-s", "192.168.1.50:5555"}));
     QCOMPARE(texts(pane(*dialog, 1)), (QStringList{"..", "/sdcard/Download", "/sdcard/notes.txt"}));
     QCOMPARE(texts(pane(*dialog, 2)), texts(pane(*dialog, 1)));
 
@@ -131,8 +135,7 @@ void TstFileManager::opening()
     QMetaObject::invokeMethod(dialog, "assignWindow2", Qt::DirectConnection);
     QMetaObject::invokeMethod(dialog, "on_pullButton_clicked", Qt::DirectConnection);
     QCOMPARE(runsWith(env, QStringLiteral("pull /sdcard/notes.txt")).value(0).last(), resolve(expectedPull));
-    QCOMPARE(runsWith(env, QStringLiteral("pull /sdcard/notes.txt")).value(0).first() == QLatin1String("-s"),
-             adhoc.isEmpty());
+    QCOMPARE(runsWith(env, QStringLiteral("pull /sdcard/notes.txt")).value(0).first(), QStringLiteral("-s"));
 }
 
 void TstFileManager::geometryKeptAcrossOpenings()
@@ -158,33 +161,75 @@ void TstFileManager::listingOrderAndFilters()
 {
     TestEnv env;
     const QString d = QStringLiteral("/sdcard/Download/");
-    // find's own lines in device order; the pane sorts each group by character codes.
+    // find's names in device order; the pane sorts each group by character codes
+    // and leaves none out, whatever words they hold.
     setFolder(env, d,
               {"/sdcard/Download/music", "/sdcard/Download/Zeta", "/sdcard/Download/alpha",
-               "find: /sdcard/Download/secret: Permission denied", "/sdcard/Download/Movies"},
+               "/sdcard/Download/Permission denied", "/sdcard/Download/Movies"},
               {"/sdcard/Download/link", "/sdcard/Download/Link"},
-              {"/sdcard/Download/b.txt", "/sdcard/Download/a:b.txt", "/sdcard/Download/A.txt",
+              {"/sdcard/Download/b.txt", "/sdcard/Download/kodi 2024-05-01 10:00.zip", "/sdcard/Download/A.txt",
                "/sdcard/Download/emulated.img", "/sdcard/Download/a..b", "/sdcard/Download/denied.log"});
     Manager m(env, d, QStringLiteral("/sdcard/Download"));
     const QStringList expected = {"..",
-                                  "/sdcard/Download/Movies", "/sdcard/Download/Zeta", "/sdcard/Download/alpha",
-                                  "/sdcard/Download/music",
+                                  "/sdcard/Download/Movies", "/sdcard/Download/Permission denied",
+                                  "/sdcard/Download/Zeta", "/sdcard/Download/alpha", "/sdcard/Download/music",
                                   "/sdcard/Download/Link", "/sdcard/Download/link",
-                                  "/sdcard/Download/A.txt", "/sdcard/Download/a..b", "/sdcard/Download/b.txt"};
+                                  "/sdcard/Download/A.txt", "/sdcard/Download/a..b", "/sdcard/Download/b.txt",
+                                  "/sdcard/Download/denied.log", "/sdcard/Download/emulated.img",
+                                  "/sdcard/Download/kodi 2024-05-01 10:00.zip"};
     QCOMPARE(texts(m.list(1)), expected);
     QCOMPARE(m.list(1)->item(0)->flags(), Qt::ItemIsSelectable | Qt::ItemIsEnabled);
     QCOMPARE(m.list(1)->item(1)->flags(), Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsDragEnabled);
     QCOMPARE(folderOf(m.dialog, 1), d);
 
-    // The path goes to find as it was given; only the folder form has the slash.
+    // The path goes to find as it was given, in one command; only the folder form has the slash.
     const QStringList commands = env.adbCommands();
-    const QString hex = QStringLiteral(" -print0 2>/dev/null | /data/local/tmp/vantrel/busybox od -An -v -tx1");
-    QCOMPARE(commands.mid(3), (QStringList{
-        "-s 192.168.1.50:5555 shell /data/local/tmp/vantrel/busybox find '/sdcard/Download' -type d -maxdepth 1" + hex,
-        "-s 192.168.1.50:5555 shell /data/local/tmp/vantrel/busybox find '/sdcard/Download' -type l -maxdepth 1" + hex,
-        "-s 192.168.1.50:5555 shell /data/local/tmp/vantrel/busybox find '/sdcard/Download' -type f -maxdepth 1" + hex}));
+    QCOMPARE(commands.mid(1), QStringList{"-s 192.168.1.50:5555 shell " + listingOf("/sdcard/Download")});
     QCOMPARE(texts(m.list(2)), QStringList{".."});
     QCOMPARE(folderOf(m.dialog, 2), d);
+}
+
+void TstFileManager::failedListingSaysWhy_data()
+{
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("reason");
+    const QString cut = listed({"/sdcard/Gone/a"}) + QStringLiteral(":d\n");
+    QTest::newRow("folder gone") << ":d\n:l\n:f\nfind: /sdcard/Gone/: No such file or directory\n"
+                                    "find: /sdcard/Gone/: No such file or directory\nvantrel.step.finished\n"
+                                 << 0 << "find: /sdcard/Gone/: No such file or directory";
+    QTest::newRow("no busybox") << ":d\n:l\n:f\n/system/bin/sh: /data/local/tmp/vantrel/busybox: not found\n"
+                                   "vantrel.step.finished\n"
+                                << 0 << "/system/bin/sh: /data/local/tmp/vantrel/busybox: not found";
+    QTest::newRow("cut shell") << cut << 0 << "The device did not answer.";
+    QTest::newRow("nothing at all") << "" << 0 << "The device did not answer.";
+    QTest::newRow("adb's own error") << "error: more than one device/emulator\n" << 1
+                                     << "error: more than one device/emulator";
+}
+
+void TstFileManager::failedListingSaysWhy()
+{
+    QFETCH(QString, output);
+    QFETCH(int, exitCode);
+    QFETCH(QString, reason);
+    TestEnv env;
+    const QString gone = QStringLiteral("/sdcard/Gone/");
+    FakeAdbRule rule;
+    rule.match = lit(listingOf(gone));
+    rule.output = output;
+    rule.exitCode = exitCode;
+    env.addRule(rule);
+    setFolder(env, QStringLiteral("/sdcard/"), {QStringLiteral("/sdcard/Gone")});
+    Manager m(env, QStringLiteral("/sdcard/"), QStringLiteral("/sdcard/"));
+    ModalAnswerer answers;
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    m.dialog.setPath1(gone);
+    const QString text = QStringLiteral("Cannot list /sdcard/Gone/:\n") + reason;
+    QCOMPARE(seenBoxes(answers), QStringList{QStringLiteral("critical:  | ") + text + QStringLiteral(" [OK]")});
+    QVERIFY(env.logLines().contains(text.section('\n', 0, 0)));
+    // The pane names the folder and offers only the way back up.
+    QCOMPARE(texts(m.list(1)), QStringList{".."});
+    QCOMPARE(folderOf(m.dialog, 1), gone);
 }
 
 namespace {
@@ -269,8 +314,7 @@ void TstFileManager::upEntry()
     env.clearAdbRuns();
     emit m.list(1)->doubleClicked(m.list(1)->model()->index(0, 0));
     QCOMPARE(folderOf(m.dialog, 1), parent);
-    QCOMPARE(env.adbCommands().value(0), QStringLiteral("-s 192.168.1.50:5555 shell ") + findOf(parent, "d").prepend(
-                                             QStringLiteral("/data/local/tmp/vantrel/")));
+    QCOMPARE(env.adbCommands().value(0), QStringLiteral("-s 192.168.1.50:5555 shell ") + listingOf(parent));
     QCOMPARE(texts(m.list(1)), (QStringList{"..", parent + QStringLiteral("Download")}));
     QCOMPARE(folderOf(m.dialog, 2), QStringLiteral("/sdcard/"));
 }
@@ -284,7 +328,7 @@ void TstFileManager::doubleClickOpensFolderOrPullsFile()
     Manager m(env, QStringLiteral("/sdcard/"), QStringLiteral("/sdcard/"));
 
     emit m.list(1)->doubleClicked(m.list(1)->model()->index(1, 0));
-    QCOMPARE(env.adbCommands().value(6), QStringLiteral("-s 192.168.1.50:5555 shell [ -d '/sdcard/a..b' ] && echo 'true'"));
+    QCOMPARE(env.adbCommands().value(2), QStringLiteral("-s 192.168.1.50:5555 shell [ -d '/sdcard/a..b' ] && echo 'true'"));
     QCOMPARE(folderOf(m.dialog, 1), QStringLiteral("/sdcard/a..b/"));
     QCOMPARE(texts(m.list(1)), (QStringList{"..", "/sdcard/a..b/in"}));
 
@@ -338,6 +382,7 @@ void TstFileManager::go()
                     missing.arg(target));
     if (folder)
         setFolder(env, target, {target + QStringLiteral("/inside")});
+    kodifixture::foldersListEmpty(env);
     usbfileDialog dialog(true, nullptr);
     dialog.setAdbCommand(devicePrefix(env));
     dialog.setKodiDataPath(kodi);
@@ -463,7 +508,7 @@ void TstFileManager::deviceIdIsOneArgument()
     usbfileDialog *dialog = open(env, window);
     QVERIFY(dialog);
     const QList<QStringList> listings = runsWith(env, QStringLiteral("busybox find '/sdcard/'"));
-    QCOMPARE(listings.size(), 6);
+    QCOMPARE(listings.size(), 2);
     for (const QStringList &run : listings)
         QCOMPARE(run.mid(0, 3), (QStringList{"-s", "SERIAL -H 203.0.113.9 -P 9:5555", "shell"}));
 }
@@ -486,8 +531,8 @@ void TstFileManager::newestListingWins()
     setFolder(env, start, {QStringLiteral("/sdcard/A"), QStringLiteral("/sdcard/B")});
     setFolder(env, b, {}, {}, {QStringLiteral("/sdcard/B/b.txt")});
     FakeAdbRule held;
-    held.match = lit(findOf(a, "d"));
-    held.output = QStringLiteral("/sdcard/A\n/sdcard/A/inner\n");
+    held.match = lit(listingOf(a));
+    held.output = listingAnswer({QStringLiteral("/sdcard/A/inner")});
     held.hold = QStringLiteral("listing A");
     env.addRule(held);
     setFolder(env, a, {QStringLiteral("/sdcard/A/inner")}, {}, {QStringLiteral("/sdcard/A/a.txt")});
@@ -513,13 +558,13 @@ void TstFileManager::newestListingWins()
     QVERIFY(acted);
 
     // The newest listing is what the pane shows, and the pane's folder is the
-    // one its entries are in; the older listing ran no further find.
+    // one its entries are in; the older listing ran once.
     const QString shown = during == QLatin1String("list") ? b : start;
     QCOMPARE(folderOf(m.dialog, 1), shown);
     QCOMPARE(texts(m.list(1)), during == QLatin1String("list")
                                    ? (QStringList{"..", "/sdcard/B/b.txt"})
                                    : (QStringList{"..", "/sdcard/A", "/sdcard/B"}));
-    QVERIFY(runsWith(env, findOf(a, "f")).isEmpty());
+    QCOMPARE(runsWith(env, listingOf(a)).size(), 1);
     if (during == QLatin1String("mkdir")) {
         // Made in the folder the pane showed while the listing ran.
         QCOMPARE(runsWith(env, QStringLiteral("mkdir -p")).value(0).last(), QStringLiteral("'/sdcard/made'"));

@@ -195,14 +195,15 @@ void TstFileManagerDrop::dragBetweenPanes()
     const QString shell = QStringLiteral("-s 192.168.1.50:5555 shell ")
                           + (button == QLatin1String("Copy") ? QStringLiteral("cp -R ") : QStringLiteral("mv -f "));
     const QString check = QStringLiteral("-s 192.168.1.50:5555 shell ");
-    QCOMPARE(env.adbCommands().mid(0, 6),
-             (QStringList{check + kindsCheck({"/sdcard/Download/Sub", "/sdcard/Music/Sub"}),
+    QCOMPARE(env.adbCommands().mid(0, 7),
+             (QStringList{check + "[ -d '/sdcard/Music/' ] && echo folder || echo gone",
+                          check + kindsCheck({"/sdcard/Download/Sub", "/sdcard/Music/Sub"}),
                           check + placesCheck({dl, music, "/sdcard/Download/Sub", "/sdcard/Music/Sub"}),
                           shell + step("'/sdcard/Download/Sub' '/sdcard/Music/'"),
                           check + kindsCheck({"/sdcard/Download/a.txt", "/sdcard/Music/a.txt"}),
                           check + placesCheck({dl, music, "/sdcard/Download/a.txt", "/sdcard/Music/a.txt"}),
                           shell + step("'/sdcard/Download/a.txt' '/sdcard/Music/'")}));
-    QCOMPARE(env.adbCommands().size(), 6 + 6);
+    QCOMPARE(env.adbCommands().size(), 7 + 2);
     const QStringList log = env.logLines();
     QCOMPARE(log.mid(0, 2), (QStringList{button + " files", "----------"}));
     QVERIFY(log.contains("/sdcard/Download/a.txt " + button + " succeeded"));
@@ -312,7 +313,7 @@ void TstFileManagerDrop::dropJudgedByThePaneItCameFrom()
         QVERIFY(env.adbCommands().isEmpty());
         return;
     }
-    QCOMPARE(env.adbCommands().value(2), QStringLiteral("-s 192.168.1.50:5555 shell ") + copied);  // after the checks
+    QCOMPARE(env.adbCommands().value(3), QStringLiteral("-s 192.168.1.50:5555 shell ") + copied);  // after the checks
     QVERIFY(env.logLines().contains(entry + QStringLiteral(" Copy succeeded")));
 }
 
@@ -363,7 +364,7 @@ void TstFileManagerDrop::desktopDropPushes()
     const QStringList log = env.logLines();
     QCOMPARE(log.first(), QStringLiteral("userpush started"));
     QVERIFY(log.contains(devicePrefix(env) + " push \"" + local[0] + "\"  \"" + dl + "first.txt\""));
-    QCOMPARE(env.adbCommands().size(), 3 * 2 + 6); // each target tested for an existing name, then pushed
+    QCOMPARE(env.adbCommands().size(), 1 + 3 * 2 + 2); // the folder, each target tested for an existing name, then pushed
     for (const QString &path : local)
         QVERIFY(QFile::exists(path));
 }

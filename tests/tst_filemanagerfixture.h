@@ -28,13 +28,15 @@ inline QString devicePrefix(const TestEnv &env)
     return kodifixture::prefix(env);
 }
 
-// The find of one type that the listing of `path` runs, each name ending in a
-// zero byte and the whole given as hex.
-inline QString findOf(const QString &path, const char *type)
+// The listing of `path` as the device shell receives it: the three finds of
+// one command, each name ending in a zero byte and the whole given as hex.
+inline QString listingOf(const QString &path)
 {
-    return QStringLiteral("busybox find ") + vantrel::singleQuoted(path) + QStringLiteral(" -type ")
-           + QLatin1String(type)
-           + QStringLiteral(" -maxdepth 1 -print0 2>/dev/null | /data/local/tmp/vantrel/busybox od -An -v -tx1");
+    return QStringLiteral("exec 3>&1 ; e=$( { for t in d l f ; do /data/local/tmp/vantrel/busybox find ")
+           + vantrel::singleQuoted(path)
+           + QStringLiteral(" -mindepth 1 -maxdepth 1 -type $t -print0 | /data/local/tmp/vantrel/busybox od -An -v "
+                            "-tx1 ; echo :$t ; done ; } 2>&1 >&3 ) ; [ -z \"$e\" ] || printf '%s\\n' \"$e\" && echo "
+                            "vantrel.step.finished");
 }
 
 // What od prints for bytes: sixteen in a line, each a blank and two hex digits.
@@ -58,16 +60,18 @@ inline QString listed(const QStringList &paths)
     return hexLines(bytes);
 }
 
-// What busybox find prints for `path`: the folder itself among the folders.
+// What the listing prints for a folder that holds these entries.
+inline QString listingAnswer(const QStringList &folders, const QStringList &links = {},
+                             const QStringList &files = {})
+{
+    return listed(folders) + QStringLiteral(":d\n") + listed(links) + QStringLiteral(":l\n") + listed(files)
+           + QStringLiteral(":f\nvantrel.step.finished\n");
+}
+
 inline void setFolder(TestEnv &env, const QString &path, const QStringList &folders,
                       const QStringList &links = {}, const QStringList &files = {})
 {
-    QString own = path;
-    if (own.size() > 1 && own.endsWith('/'))
-        own.chop(1);
-    env.addRule(lit(findOf(path, "d")), listed(QStringList{own} + folders));
-    env.addRule(lit(findOf(path, "l")), listed(links));
-    env.addRule(lit(findOf(path, "f")), listed(files));
+    env.addRule(lit(listingOf(path)) + QLatin1Char('$'), listingAnswer(folders, links, files));
 }
 
 // The device command that asks what lies at each path, as the device shell
@@ -96,7 +100,8 @@ inline QString step(const QString &deviceCommand)
 // Every device step that no earlier rule answers goes to its end.
 inline void stepsFinish(TestEnv &env)
 {
-    env.addRule(lit(QStringLiteral(" && echo ") + finishWord) + QLatin1Char('$'), finishWord + QLatin1Char('\n'));
+    env.addRule(kodifixture::notAListing + lit(QStringLiteral(" && echo ") + finishWord) + QLatin1Char('$'),
+                finishWord + QLatin1Char('\n'));
 }
 
 // The device command that asks where each path lies (links followed), as the
@@ -139,6 +144,16 @@ inline void pullTmpMade(TestEnv &env)
 {
     env.addRule(lit(QStringLiteral("shell /data/local/tmp/vantrel/busybox mktemp -d '/data/local/tmp/vantrel.pull.XXXXXX'")),
                 pullTmp + QLatin1Char('\n'));
+}
+
+// Every folder a copy, move or push goes into is there, unless a rule of the test says otherwise.
+inline void foldersThere(TestEnv &env)
+{
+    FakeAdbRule rule;
+    rule.match = QStringLiteral("shell \\[ -d '[^']*/' \\] && echo folder \\|\\| echo gone$");
+    rule.output = QStringLiteral("folder\n");
+    rule.fallback = true;
+    env.addRule(rule);
 }
 
 // Every copy, move or rename finds its item a file and its name free in the
@@ -197,6 +212,8 @@ struct Manager {
         // An edited file's mode, read before the edit and set back after it.
         env.addRule(lit(QStringLiteral("shell stat -L -c %a ")), QStringLiteral("644\n"));
         env.addRule(lit(QStringLiteral("shell chmod 644 ")), QStringLiteral("vantrel.step.finished\n"));
+        kodifixture::foldersListEmpty(env);
+        foldersThere(env);
         dialog.setAdbCommand(devicePrefix(env));
         dialog.setPullFolder(pullFolder.isEmpty() ? env.home() : pullFolder);
         dialog.setPath1(folder1);

@@ -166,7 +166,8 @@ void TstFileManagerOps::perItemFailures_data()
             << (verb == QLatin1String("Copy") ? QByteArray("on_copyButton_clicked") : QByteArray("on_moveButton_clicked"))
             << mixed << command + " '" + a + "'" << "warning: odd\n" + finishWord + "\n"
             << QStringList{verb + " item(s)?", a + " " + verb + " failed", verb + "(s) failed. See log."}
-            << QStringList{check + kindsCheck({"/sdcard/Download/Sub", "/sdcard/Music/Sub"}),
+            << QStringList{check + "[ -d '/sdcard/Music/' ] && echo folder || echo gone",
+                           check + kindsCheck({"/sdcard/Download/Sub", "/sdcard/Music/Sub"}),
                            check + placesCheck({dl, music, "/sdcard/Download/Sub", "/sdcard/Music/Sub"}),
                            shell + step(" '/sdcard/Download/Sub' '/sdcard/Music/'"),
                            check + kindsCheck({a, "/sdcard/Music/a.txt"}),
@@ -207,7 +208,7 @@ void TstFileManagerOps::perItemFailures()
     for (int i = 1; i < boxes.size(); ++i)
         QCOMPARE(answers.shown().at(i).icon, QMessageBox::Critical);
     QCOMPARE(env.adbCommands().mid(0, commands.size()), commands);
-    QCOMPARE(env.adbCommands().size(), commands.size() + 6);  // then both panes reloaded
+    QCOMPARE(env.adbCommands().size(), commands.size() + 2);  // then both panes reloaded
     log.replaceInStrings(QStringLiteral("ADB"), devicePrefix(env));
     const QStringList written = env.logLines();
     QCOMPARE(written.mid(written.indexOf(log.first()), log.size()), log);
@@ -225,7 +226,7 @@ void TstFileManagerOps::deleteWithNothingSelectedStillAsks()
     invoke(m.dialog, "on_delButton_clicked");
     QCOMPARE(shownTexts(answers), QStringList{"Delete files(s)?"});
     QCOMPARE(env.logLines().mid(env.logLines().indexOf("Delete Files"), 2), (QStringList{"Delete Files", "----------"}));
-    QCOMPARE(env.adbCommands().size(), 6);
+    QCOMPARE(env.adbCommands().size(), 2);
     QVERIFY(env.adbCommands().filter(QStringLiteral(" rm ")).isEmpty());
 }
 
@@ -250,6 +251,9 @@ void TstFileManagerOps::pullOfFileAndFolder()
     env.addRule(lit(QStringLiteral("test -d '/sdcard/Download/Sub'")), QStringLiteral("true\n"));
     env.addRule(lit(QStringLiteral("test -d")), QStringLiteral("false\n"));
     env.addRule(lit(QStringLiteral(" pull ")), pulledOutput);
+    // Every folder read, and no link inside.
+    env.addRule(lit(QStringLiteral("find -H '/sdcard/Download/Sub' 2>&1 >/dev/null ; echo : ;")),
+                QStringLiteral(":\n") + finishWord + QLatin1Char('\n'));
     stepsFinish(env);
     setDevice(env);
     Manager m(env, dl, music, pulls);
@@ -263,10 +267,12 @@ void TstFileManagerOps::pullOfFileAndFolder()
              QStringLiteral("-s 192.168.1.50:5555 shell test -d '/sdcard/Download/Sub' && echo true || echo false"));
     // The pulled folder walked on the device for folders the shell could not read.
     QCOMPARE(env.adbCommands().at(2), QStringLiteral("-s 192.168.1.50:5555 shell ")
-                                          + step("/data/local/tmp/vantrel/busybox find -H '/sdcard/Download/Sub' 2>&1 >/dev/null || true"));
+                                          + step("/data/local/tmp/vantrel/busybox find -H '/sdcard/Download/Sub' 2>&1 >/dev/null ; echo : ; "
+                                               "/data/local/tmp/vantrel/busybox find -H '/sdcard/Download/Sub' -mindepth 1 "
+                                               "-type l -print0 2>/dev/null | /data/local/tmp/vantrel/busybox od -An -v -tx1"));
     QVERIFY(env.logText().contains("Pull Files\n----------\nDestination: " + pulls + "\n/sdcard/Download/Sub\n"));
     QVERIFY(m.list(1)->selectedItems().isEmpty());
-    QCOMPARE(env.adbCommands().size(), 5 + 6);
+    QCOMPARE(env.adbCommands().size(), 5 + 2);
 }
 
 void TstFileManagerOps::pullOverwriteQuestion_data()
@@ -296,6 +302,12 @@ void TstFileManagerOps::pullOverwriteQuestion()
     const QString pulls = env.home() + QStringLiteral("/Downloads");
     env.writeFile(pulls + QStringLiteral("/a.txt"), "mine");
     env.addRule(lit(QStringLiteral("test -d")), QStringLiteral("false\n"));
+    FakeAdbRule pull;
+    pull.match = lit(QStringLiteral(" pull /sdcard/Download/a.txt "));
+    pull.output = pulledOutput;
+    pull.writeFileArg = 4;
+    pull.writeFileContent = QStringLiteral("theirs");
+    env.addRule(pull);
     env.addRule(lit(QStringLiteral(" pull ")), pulledOutput);
     setDevice(env);
     Manager m(env, dl, music, pulls);
@@ -315,8 +327,10 @@ void TstFileManagerOps::pullOverwriteQuestion()
         pulledPaths << run.at(3);
     QCOMPARE(pulledPaths, pulled);
     QCOMPARE(env.logLines().contains(pulls + "/a.txt not overwritten."), answer == QMessageBox::No);
-    QCOMPARE(!runsWith(env, QStringLiteral("-type d -maxdepth 1")).isEmpty(), reloaded);
-    QCOMPARE(env.readFile(pulls + QStringLiteral("/a.txt")), QStringLiteral("mine"));
+    QCOMPARE(!runsWith(env, QStringLiteral("-mindepth 1 -maxdepth 1")).isEmpty(), reloaded);
+    // Yes: pulled beside it, then put in its place.
+    QCOMPARE(env.readFile(pulls + QStringLiteral("/a.txt")),
+             answer == QMessageBox::Yes ? QStringLiteral("theirs") : QStringLiteral("mine"));
 }
 
 void TstFileManagerOps::pullRetriesThroughTemporaryFolder()
@@ -460,7 +474,7 @@ void TstFileManagerOps::refusedWithOneBox_data()
                                    << QStringList{"/sdcard/Download/a.txt", "/sdcard/Download/b.txt"} << ""
                                    << "Must select 1 item only" << 0;
     QTest::newRow("edit of a folder") << QByteArray("on_editButton_clicked") << QStringList{"/sdcard/Download/Sub"}
-                                      << "" << "Can't edit directory /sdcard/Download/Sub" << 4;
+                                      << "" << "Can't edit directory /sdcard/Download/Sub" << 2;
 }
 
 void TstFileManagerOps::refusedWithOneBox()
@@ -501,7 +515,7 @@ void TstFileManagerOps::mkdirAndRename()
     QCOMPARE(answers.shown().at(0).text, QStringLiteral("New Directory"));
     QCOMPARE(answers.shown().at(0).title, QString());
     QCOMPARE(env.adbCommands().at(0), QStringLiteral("-s 192.168.1.50:5555 shell mkdir -p '/sdcard/Music/New One'"));
-    QCOMPARE(env.adbCommands().size(), 7);
+    QCOMPARE(env.adbCommands().size(), 3);
 
     env.clearAdbRuns();
     m.selectIn(1, {QStringLiteral("/sdcard/Download/a.txt")});
@@ -560,7 +574,7 @@ void TstFileManagerOps::editSavedKeepsBackupAndText()
     QCOMPARE(env.readFile(pushed + QStringLiteral("/a.txt.bak")), QStringLiteral("café old\r\nline\r\n"));
     QVERIFY(!QFileInfo::exists(QFileInfo(localCopy).path()));
     // Both panes after the save, then the pane of the edit once more.
-    QCOMPARE(runsWith(env, QStringLiteral("-type d -maxdepth 1")).size(), 3);
+    QCOMPARE(runsWith(env, QStringLiteral("-mindepth 1 -maxdepth 1")).size(), 3);
 }
 
 void TstFileManagerOps::editInPane2ReloadsOnlyPane2()
@@ -579,8 +593,8 @@ void TstFileManagerOps::editInPane2ReloadsOnlyPane2()
     invoke(m.dialog, "on_editButton_clicked");
     // No to "Save": nothing pushed; only the pane of the edit is listed again.
     QVERIFY(runsWith(env, QStringLiteral(" push ")).isEmpty());
-    QCOMPARE(runsWith(env, QStringLiteral("-type d -maxdepth 1")).size(), 1);
-    QVERIFY(!runsWith(env, findOf(music, "d")).isEmpty());
+    QCOMPARE(runsWith(env, QStringLiteral("-mindepth 1 -maxdepth 1")).size(), 1);
+    QVERIFY(!runsWith(env, listingOf(music)).isEmpty());
     QCOMPARE(folderOf(m.dialog, 1), dl);
 }
 

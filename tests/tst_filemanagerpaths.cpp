@@ -23,8 +23,13 @@ QString withoutOwnSyntax(QString text)
     for (const char *piece : {" && echo true || echo false", " ] && echo 'true'", " ; then echo 'true' ; fi",
                               " ; then echo file ; else echo none ; fi ; if", " ; then echo file ; else echo none ; fi",
                               " ; then echo folder ; elif", " 2>/dev/null | /data/local/tmp/vantrel/busybox od -An -v -tx1",
-                              " ; echo . ;", " ; echo .", " && echo vantrel.step.finished"})
+                              " ; echo . ;", " ; echo .", " && echo vantrel.step.finished",
+                              " ] && echo folder || echo gone", "exec 3>&1 ; e=$( { for t in d l f ; do ",
+                              " | /data/local/tmp/vantrel/busybox od -An -v -tx1 ; echo :$t ; done ; } 2>&1 >&3 ) ; "
+                              "[ -z \"$e\" ] || printf '%s\\n' \"$e\""})
         text.remove(QLatin1String(piece));
+    // The listing's loop names the kind of entry.
+    text.replace(QLatin1String(" -type $t "), QLatin1String(" -type '$t' "));
     if (text.startsWith(QLatin1String("if ")))
         text.remove(0, 3);
     return text;
@@ -62,14 +67,12 @@ void TstFileManagerPaths::awkwardPaths_data()
 
     const QString find = QStringLiteral("/data/local/tmp/vantrel/busybox");
     const QString tmp = pullTmp + QStringLiteral("/it's $x; `id` é.txt");
-    QTest::newRow("list") << "list"
-                          << QList<QStringList>{{find, "find", odd, "-type", "d", "-maxdepth", "1", "-print0"},
-                                                {find, "find", odd, "-type", "l", "-maxdepth", "1", "-print0"},
-                                                {find, "find", odd, "-type", "f", "-maxdepth", "1", "-print0"}};
+    const QStringList listing = {find, "find", odd, "-mindepth", "1", "-maxdepth", "1", "-type", "$t", "-print0"};
+    QTest::newRow("list") << "list" << QList<QStringList>{listing};
     QTest::newRow("go tests the folder")
         << "go"
         << QList<QStringList>{{find, "find", odd, "-type", "d", "-maxdepth", "0"},  // no Kodi folder known: not looked for
-                              {find, "find", odd, "-type", "d", "-maxdepth", "1", "-print0"}};
+                              listing};
     QTest::newRow("open") << "open" << QList<QStringList>{{"[", "-d", entry}};
     QTest::newRow("delete") << "delete" << QList<QStringList>{{"rm", "-rf", entry}};
     // What lies at the entry and at its name in the other folder, then the copy or move.
@@ -80,8 +83,11 @@ void TstFileManagerPaths::awkwardPaths_data()
     QStringList places;
     for (const QString &path : {odd, other, entry, there})
         places << find << "readlink" << "-fn" << path;
-    QTest::newRow("copy") << "copy" << QList<QStringList>{kinds, places, {"cp", "-R", entry, other}};
-    QTest::newRow("move") << "move" << QList<QStringList>{kinds, places, {"mv", "-f", entry, other}};
+    // First of all, whether the target folder is still there.
+    QTest::newRow("copy") << "copy"
+                          << QList<QStringList>{{"[", "-d", other}, kinds, places, {"cp", "-R", entry, other}};
+    QTest::newRow("move") << "move"
+                          << QList<QStringList>{{"[", "-d", other}, kinds, places, {"mv", "-f", entry, other}};
     QTest::newRow("mkdir") << "mkdir" << QList<QStringList>{{"mkdir", "-p", odd + "new 'd' $y"}};
     const QString renamed = odd + QStringLiteral("new 'd' $y");
     QTest::newRow("rename") << "rename"
@@ -100,7 +106,8 @@ void TstFileManagerPaths::awkwardPaths_data()
                               {"rm", "-rf", pullTmp}};
     const QString pushed = odd + QStringLiteral("pc 'f' $z; `x` é.txt");
     QTest::newRow("push") << "push"
-                          << QList<QStringList>{{"test", "-d", pushed, "test", "-e", pushed, "-o", "-L", pushed},
+                          << QList<QStringList>{{"[", "-d", odd},
+                                                {"test", "-d", pushed, "test", "-e", pushed, "-o", "-L", pushed},
                                                 {"push", "LOCAL", pushed}};
 }
 
@@ -118,6 +125,7 @@ void TstFileManagerPaths::awkwardPaths()
     pullTmpMade(env);
     targetsFree(env);
     env.addRule(lit(QStringLiteral("test -e")), QStringLiteral("false\n"));
+    env.addRule(lit(QStringLiteral(" ] && echo folder || echo gone")), QStringLiteral("folder\n"));
     env.addRule(lit(QStringLiteral(" ] && echo")), QStringLiteral("true\n"));
     env.addRule(lit(QStringLiteral(" ; then")), QStringLiteral("true\n"));
     setFolder(env, odd, {}, {}, {entry});

@@ -223,12 +223,24 @@ void TstFileManagerRefusals::deleteCopyMoveJudgedByExit_data()
     const QStringList moveBoxes = {QStringLiteral("question:  | Move item(s)? [Yes,No]"),
                                    critical(a + QStringLiteral(" Move failed")),
                                    critical(QStringLiteral("Move(s) failed. See log."))};
+    // Without adb neither pane can be listed again: said once, in the box that ends the operation.
+    const QString unlisted = QStringLiteral("\n\nCannot list /sdcard/Download/ and /sdcard/Music/:\nThe device did not answer.");
+    QStringList deleteUnstarted = deleteBoxes;
+    deleteUnstarted.last().replace(QStringLiteral(" [OK]"), unlisted + QStringLiteral(" [OK]"));
+    // A copy or move first asks whether the target folder is there.
+    const auto unstarted = [&](const QString &asked, const char *verb) {
+        return QStringList{asked, critical(QStringLiteral("Cannot %1 into /sdcard/Music/: the device did not tell whether "
+                                                          "that folder is there.").arg(QLatin1String(verb))
+                                           + unlisted)};
+    };
     QTest::newRow("delete, silent exit 1") << QByteArray("on_delButton_clicked") << "rm -rf" << true << deleteBoxes;
-    QTest::newRow("delete, adb not started") << QByteArray("on_delButton_clicked") << "rm -rf" << false << deleteBoxes;
+    QTest::newRow("delete, adb not started") << QByteArray("on_delButton_clicked") << "rm -rf" << false << deleteUnstarted;
     QTest::newRow("copy, silent exit 1") << QByteArray("on_copyButton_clicked") << "cp -R" << true << copyBoxes;
-    QTest::newRow("copy, adb not started") << QByteArray("on_copyButton_clicked") << "cp -R" << false << copyBoxes;
+    QTest::newRow("copy, adb not started") << QByteArray("on_copyButton_clicked") << "cp -R" << false
+                                           << unstarted(copyBoxes.first(), "copy");
     QTest::newRow("move, silent exit 1") << QByteArray("on_moveButton_clicked") << "mv -f" << true << moveBoxes;
-    QTest::newRow("move, adb not started") << QByteArray("on_moveButton_clicked") << "mv -f" << false << moveBoxes;
+    QTest::newRow("move, adb not started") << QByteArray("on_moveButton_clicked") << "mv -f" << false
+                                           << unstarted(moveBoxes.first(), "move");
 }
 
 void TstFileManagerRefusals::deleteCopyMoveJudgedByExit()
@@ -320,10 +332,10 @@ void TstFileManagerRefusals::existingNameAskedFirst_data()
                                    << QStringList{dl} << "";
     QTest::newRow("new text, no") << "new text" << int(QMessageBox::No)
                                   << QStringList{overwriteQuestion("c.txt", "Yes,No")} << QStringList() << c;
-    // Two dropped files, the first onto an existing name.
+    // Two dropped files, the first onto an existing name: pushed beside it, then moved over it.
     QTest::newRow("drop, yes") << "drop" << int(QMessageBox::Yes)
-                               << QStringList{overwriteQuestion("b.txt", "Yes,No,Cancel")} << QStringList{b, fresh}
-                               << "";
+                               << QStringList{overwriteQuestion("b.txt", "Yes,No,Cancel")}
+                               << QStringList{dl + QStringLiteral(".vantrel-N.part"), b, fresh} << "";
     QTest::newRow("drop, no") << "drop" << int(QMessageBox::No)
                               << QStringList{overwriteQuestion("b.txt", "Yes,No,Cancel")} << QStringList{fresh} << b;
     QTest::newRow("drop, cancel") << "drop" << int(QMessageBox::Cancel)
@@ -338,6 +350,9 @@ void TstFileManagerRefusals::existingNameAskedFirst()
     QFETCH(QStringList, written);
     QFETCH(QString, kept);
     TestEnv env;
+    // A rename looks where the entry and its folder lie: apart from each other.
+    env.addRule(lit(QStringLiteral("shell ") + placesCheck({QStringLiteral("/sdcard/Download/a.txt"), dl})),
+                places({QStringLiteral("/x/a.txt"), QStringLiteral("/y")}));
     existingOnDevice(env, {QStringLiteral("/sdcard/Download/c.txt"), QStringLiteral("/sdcard/Download/b.txt")});
     env.addRule(lit(QStringLiteral(" push ")), pushedOk);
     // New text copies the file it replaces to this PC first.
@@ -378,6 +393,8 @@ void TstFileManagerRefusals::existingNameAskedFirst()
         else if (run.value(2) == QLatin1String("shell") && run.value(3) == QLatin1String("mv"))
             targets << shellWords(run.at(run.indexOf(QStringLiteral("&&")) - 1)).value(0);
     }
+    targets.replaceInStrings(QRegularExpression(QStringLiteral("\\.vantrel-[0-9a-f]+\\.part$")),
+                             QStringLiteral(".vantrel-N.part"));
     QCOMPARE(targets, written);
     QCOMPARE(env.logLines().filter(QStringLiteral("not overwritten.")),
              kept.isEmpty() ? QStringList() : QStringList{kept + QStringLiteral(" not overwritten.")});
@@ -393,7 +410,7 @@ void TstFileManagerRefusals::copyMoveAskBeforeReplacing_data()
     QTest::addColumn<QStringList>("selection");
     QTest::addColumn<QStringList>("kinds");    // the check's answer for each item
     QTest::addColumn<QList<int>>("answers");   // to the overwrite questions
-    QTest::addColumn<QString>("refused");      // a command the device refuses
+    QTest::addColumn<QString>("refused");      // a command the device refuses, or "taken": the name beside is
     QTest::addColumn<QStringList>("boxes");
     QTest::addColumn<QStringList>("runs");
     QTest::addColumn<QStringList>("kept");     // logged as not overwritten
@@ -418,16 +435,28 @@ void TstFileManagerRefusals::copyMoveAskBeforeReplacing_data()
     QTest::newRow("copy onto a file, no") << copy << music << QStringList{a} << QStringList{"file\nfile\n"}
                                           << QList<int>{no} << "" << QStringList{copyAsked, aExists, copyNotAll}
                                           << QStringList{"check " + a} << QStringList{"/sdcard/Music/a.txt"};
+    // A file goes beside the one it replaces, under a name the write itself finds free, then over it.
+    const QString part = QStringLiteral("/sdcard/Music/.vantrel-N.part");
+    const auto beside = [&](const char *write) {
+        return step("if test -e '" + part + "' -o -L '" + part + "' ; then echo vantrel.name.taken ; else "
+                    + QLatin1String(write) + " '" + a + "' '" + part + "' ; fi");
+    };
+    const QString over = step("mv -f '" + part + "' '/sdcard/Music/a.txt'");
     QTest::newRow("copy onto a file, yes") << copy << music << QStringList{a} << QStringList{"file\nfile\n"}
                                            << QList<int>{QMessageBox::Yes} << "" << QStringList{copyAsked, aExists}
-                                           << QStringList{"check " + a, cpA} << QStringList();
+                                           << QStringList{"check " + a, beside("cp -R"), over} << QStringList();
+    // What holds that name is not the program's: left alone, and nothing replaced.
+    QTest::newRow("copy onto a file, the name beside taken")
+        << copy << music << QStringList{a} << QStringList{"file\nfile\n"} << QList<int>{QMessageBox::Yes} << "taken"
+        << QStringList{copyAsked, aExists, critical(a + " Copy failed\n/sdcard/Music/a.txt was kept as it was."),
+                       critical("Copy(s) failed. See log.")}
+        << QStringList{"check " + a, beside("cp -R")} << QStringList();
     QTest::newRow("move onto a file, no") << move << music << QStringList{a} << QStringList{"file\nfile\n"}
                                           << QList<int>{no} << "" << QStringList{moveAsked, aExists, moveNotAll}
                                           << QStringList{"check " + a} << QStringList{"/sdcard/Music/a.txt"};
     QTest::newRow("move onto a file, yes") << move << music << QStringList{a} << QStringList{"file\nfile\n"}
                                            << QList<int>{QMessageBox::Yes} << "" << QStringList{moveAsked, aExists}
-                                           << QStringList{"check " + a, step("mv -f '" + a + "' '/sdcard/Music/'")}
-                                           << QStringList();
+                                           << QStringList{"check " + a, beside("mv -f"), over} << QStringList();
     // The folder's content over the one there, not nested inside it.
     QTest::newRow("copy a folder onto a folder, yes")
         << copy << music << QStringList{sub} << QStringList{"folder\nfolder\n"} << QList<int>{QMessageBox::Yes} << ""
@@ -498,7 +527,10 @@ void TstFileManagerRefusals::copyMoveAskBeforeReplacing()
         const QString target = folder2 + selection.at(i).mid(selection.at(i).lastIndexOf('/') + 1);
         env.addRule(lit(kindsCheck({selection.at(i), target})), kinds.at(i), kinds.at(i).startsWith("error:") ? 1 : 0);
     }
-    if (!refused.isEmpty())
+    if (refused == QLatin1String("taken"))
+        env.addRule(lit(QStringLiteral(" ; then echo vantrel.name.taken ; else ")),
+                    QStringLiteral("vantrel.name.taken\n") + finishWord + QLatin1Char('\n'));
+    else if (!refused.isEmpty())
         env.addRule(lit(QStringLiteral("shell ") + refused),
                     refused.left(refused.indexOf(' ')) + QStringLiteral(": Read-only file system\n"), 1);
     placesApart(env);
@@ -519,20 +551,24 @@ void TstFileManagerRefusals::copyMoveAskBeforeReplacing()
     QCOMPARE(dialogs.pending(), 0);
     QStringList ran;
     for (const QStringList &run : env.adbRuns()) {
-        const QString shell = run.mid(3).join(' ');
+        QString shell = run.mid(3).join(' ');
         // The listings, and where each item and its target lie (tst_filemanagerops).
         if (shell.contains(QLatin1String("busybox find")) || shell.contains(QLatin1String("busybox readlink")))
             continue;
-        ran << (run.value(3) == QLatin1String("if") ? QStringLiteral("check ") + shellWords(run.value(6)).value(0)
-                                                     : shell);
+        shell.replace(QRegularExpression(QStringLiteral("\\.vantrel-[0-9a-f]+\\.part")), QStringLiteral(".vantrel-N.part"));
+        ran << (run.value(3) == QLatin1String("if") && run.value(5) == QLatin1String("-d")
+                    ? QStringLiteral("check ") + shellWords(run.value(6)).value(0)
+                    : shell);
     }
-    QCOMPARE(ran, runs);
+    // Before anything else: whether the target folder is still there.
+    QCOMPARE(ran.value(0), QStringLiteral("[ -d '") + folder2 + QStringLiteral("' ] && echo folder || echo gone"));
+    QCOMPARE(ran.mid(1), runs);
     QStringList notOverwritten;
     for (const QString &path : qAsConst(kept))
         notOverwritten << path + QStringLiteral(" not overwritten.");
     QCOMPARE(env.logLines().filter(QStringLiteral("not overwritten.")), notOverwritten);
     // Both panes are listed again, also after Cancel.
-    QCOMPARE(runsWith(env, QStringLiteral("-type d -maxdepth 1")).size(), 2);
+    QCOMPARE(runsWith(env, QStringLiteral("-mindepth 1 -maxdepth 1")).size(), 2);
 }
 
 void TstFileManagerRefusals::newTextNameStaysInScripts_data()
@@ -765,8 +801,9 @@ void TstFileManagerRefusals::fileAndFolderOfOneNameRefused()
     QCOMPARE(seenBoxes(answers), boxes);
     QCOMPARE(answers.pending(), 0);
     QCOMPARE(env.adbCommands().filter(QRegularExpression(QStringLiteral(" (mv|push) "))), QStringList());
-    // The check is all that ran on the device, besides listing the panes again after a drop.
-    QCOMPARE(env.adbCommands().value(0), QStringLiteral("-s 192.168.1.50:5555 shell ") + kindsCheck(checked));
+    // The check is all that ran on the device, besides listing the panes again after a drop
+    // and, before it, looking whether the drop's folder is there.
+    QCOMPARE(env.adbCommands().value(rename ? 0 : 1), QStringLiteral("-s 192.168.1.50:5555 shell ") + kindsCheck(checked));
     if (!answer.startsWith(QLatin1String("error:")))
         QCOMPARE(env.logLines().filter(QStringLiteral(" already exists and is a ")).size(), 1);
 }

@@ -251,6 +251,8 @@ void TstKodiRecord::othersServeARecordWithoutPackage()
              QStringList{cmd("shell appops set --uid 'com.example.player' MANAGE_EXTERNAL_STORAGE allow")});
 
     window.viewStack->setCurrentIndex(0);
+    setBusyboxPresent(env);
+    foldersListEmpty(env);
     env.clearAdbRuns();
     invoke(window, "fmButton_clicked");
     QVERIFY(window.fileManager);

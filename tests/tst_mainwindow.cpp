@@ -220,8 +220,9 @@ void TstMainWindow::everyEntryOpensItsAction()
     TestEnv env;
     vantrel::setHostsForTesting(QString(), QStringLiteral("www.vantrel.test"));
     env.addRule(QStringLiteral("pm list packages"), QStringLiteral("package:org.xbmc.kodi\n"));
-    // Entries that ask the device first: the timers its version, the splash screen its busybox,
-    // the restore its storage.
+    // Entries that ask the device first: the timers its version, the splash screen and the
+    // file manager its busybox, the file manager its folders (empty), the restore its storage.
+    env.addRule(QStringLiteral(" -mindepth 1 -maxdepth 1 "), QStringLiteral(":d\n:l\n:f\nvantrel.step.finished\n"));
     env.addRule(QStringLiteral("getprop ro.build.version.release"), QStringLiteral("11\n"));
     env.addRule(QStringLiteral("busybox echo vantrel.busybox.runs"), QStringLiteral("vantrel.busybox.runs\n"));
     env.addRule(QStringLiteral("getprop ro.build.version.sdk"), QStringLiteral("25\n"));

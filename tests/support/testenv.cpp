@@ -151,8 +151,12 @@ void TestEnv::clearRules()
 void TestEnv::writeScenario() const
 {
     QJsonArray rules;
-    for (const FakeAdbRule &r : m_rules)
-        rules << toJson(r);
+    for (const bool fallbacks : {false, true}) {
+        for (const FakeAdbRule &r : m_rules) {
+            if (r.fallback == fallbacks)
+                rules << toJson(r);
+        }
+    }
     QSaveFile f(fakeAdbDir() + "/scenario.json");
     if (!f.open(QIODevice::WriteOnly) || f.write(QJsonDocument(rules).toJson()) < 0 || !f.commit())
         qFatal("TestEnv: cannot write %s", qPrintable(f.fileName()));

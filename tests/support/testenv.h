@@ -31,6 +31,9 @@ struct FakeAdbRule
     // When set, the run is held after it started (isHeld(hold) turns true) and
     // answers only once the test calls release(hold). Several runs may share a name.
     QString hold;
+    // Tried only after every rule without it, whenever it was added: a default
+    // answer that a test's own rules, added before or after it, take precedence over.
+    bool fallback = false;
 };
 
 class TestEnv
