@@ -107,8 +107,10 @@ private:
     // The mode of a device file in octal ("755"), or empty when the device
     // does not tell.
     QString deviceFileMode(const QString &path);
-    // Gives the file `mode` again after a push, when it has another; a box
-    // says when it could not.
+    // Gives the file `mode` again after a push, when it has another; false
+    // when it could not (or `mode` is unknown), with what the device printed.
+    bool setModeBack(const QString &path, const QString &mode, QString *printed);
+    // setModeBack after a save; a box says when it could not.
     void restoreMode(const QString &path, const QString &mode);
     // The user's text could not reach the device: it stays in `localCopy` (and
     // the text from before an edit in `localBackup`).

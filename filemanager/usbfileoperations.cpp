@@ -247,14 +247,20 @@ QString usbfileDialog::deviceFileMode(const QString &path)
     return octal.match(said).hasMatch() ? said : QString();
 }
 
+bool usbfileDialog::setModeBack(const QString &path, const QString &mode, QString *printed)
+{
+    if (mode.isEmpty())
+        return false;
+    // Shared storage gives every file the same mode and refuses a change.
+    if (deviceFileMode(path) == mode)
+        return true;
+    return runStep(QStringLiteral("chmod ") + mode + QLatin1Char(' ') + shellWord(path), printed, nullptr, false);
+}
+
 void usbfileDialog::restoreMode(const QString &path, const QString &mode)
 {
-    // Shared storage gives every file the same mode and refuses a change.
-    if (!mode.isEmpty() && deviceFileMode(path) == mode)
-        return;
     QString printed;
-    if (!mode.isEmpty()
-        && runStep(QStringLiteral("chmod ") + mode + QLatin1Char(' ') + shellWord(path), &printed, nullptr, false))
+    if (setModeBack(path, mode, &printed))
         return;
     const QString text = mode.isEmpty()
                              ? path + QStringLiteral(" was saved, but the device did not tell its permissions before "
@@ -815,7 +821,16 @@ void usbfileDialog::editRemoteFile(const QString &path, const QString &folder)
         // the file it was to replace. The backup is not pushed either; the
         // text from before the edit goes back when the file is gone.
         const QString missing = putBackAfterFailedPush(adbCommand, path, QString(), localBackup);
-        reportTextKept(path, localCopy, missing.isEmpty() ? saved : missing + QLatin1Char('\n') + saved, localBackup);
+        QString said = missing.isEmpty() ? saved : missing + QLatin1Char('\n') + saved;
+        // A file put back from this PC has the mode of the PC's copy.
+        QString printed;
+        if (missing.isEmpty() && !mode.isEmpty() && !setModeBack(path, mode, &printed)) {
+            logfile(printed);
+            said.prepend(path + QStringLiteral(" is there as before the edit, but its permissions could not be set "
+                                               "back to ")
+                         + mode + QStringLiteral(".\n"));
+        }
+        reportTextKept(path, localCopy, said, localBackup);
         reloadPanes();
         return;
     }

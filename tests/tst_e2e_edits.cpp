@@ -315,15 +315,19 @@ void TstE2eEdits::emptyFiles()
 
 void TstE2eEdits::scriptKeepsItsMode_data()
 {
-    QTest::addColumn<bool>("chmodCut");
-    QTest::newRow("mode set back") << false;
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("mode set back") << QString();
     // The connection goes while the mode is set: the box says so.
-    QTest::newRow("setting the mode is cut") << true;
+    QTest::newRow("setting the mode is cut") << "chmod cut";
+    // The save's push drops: the script from before the edit is put back, and runs.
+    QTest::newRow("the push drops") << "push drops";
 }
 
 void TstE2eEdits::scriptKeepsItsMode()
 {
-    QFETCH(bool, chmodCut);
+    QFETCH(QString, fault);
+    const bool chmodCut = fault == QLatin1String("chmod cut");
+    const bool pushDrops = fault == QLatin1String("push drops");
 
     const QString folder = QStringLiteral("/data/local/tmp/");
     const QString script = folder + QStringLiteral("hello.sh");
@@ -333,17 +337,44 @@ void TstE2eEdits::scriptKeepsItsMode()
     QVERIFY(manager);
     if (chmodCut)
         QVERIFY2(device->cutShell(QStringLiteral("chmod 755")), qPrintable(device->error()));
+    if (pushDrops) {
+        QVERIFY2(device->hold(QStringLiteral("hello.sh,"), QStringLiteral("sync")), qPrintable(device->error()));
+        device->whenHeld([this] {
+            device->dropSyncAfter(1);
+            device->release();
+        });
+    }
+    const QStringList keptBefore = keptFolders();
     QString shown;
     ModalAnswerer answers;
     answers.expect(typeAtEnd(QStringLiteral("echo world"), &shown));
     answers.expect(ModalAnswerer::press(QMessageBox::Yes));
-    if (chmodCut)
+    if (chmodCut || pushDrops)
         answers.expect(ModalAnswerer::press(QMessageBox::Ok));
     selectIn(manager, 1, {script});
     QVERIFY(QMetaObject::invokeMethod(manager, "on_editButton_clicked", Qt::DirectConnection));
     manager->close();
 
     QCOMPARE(answers.pending(), 0);
+    if (pushDrops) {
+        QStringList kept = keptFolders();
+        for (const QString &earlier : keptBefore)
+            kept.removeOne(earlier);
+        QCOMPARE(kept.size(), 1);
+        const QString copy = env->settingsDir() + QStringLiteral("scripts/") + kept.first() + QStringLiteral("/hello.sh");
+        const QStringList boxes = seenBoxes(answers);
+        QCOMPARE(boxes.size(), 2);
+        QVERIFY2(boxes.at(1).startsWith(QStringLiteral("critical:  | Saving ") + script
+                                        + QStringLiteral(" failed. Your edited text is kept in ") + copy
+                                        + QStringLiteral(".\nThe text from before the edit is kept in ") + copy
+                                        + QStringLiteral(".bak.\n")),
+                 qPrintable(boxes.at(1)));
+        QVERIFY(QDir(QFileInfo(copy).path()).removeRecursively());
+        QCOMPARE(readAll(host(script)), QByteArray("#!/system/bin/sh\necho hello\n"));
+        QCOMPARE(onDevice(*device, QStringLiteral("stat -c %a ") + script), QStringLiteral("755\n"));
+        QCOMPARE(onDevice(*device, script), QStringLiteral("hello\n"));
+        return;
+    }
     QStringList boxes{QStringLiteral("question: Save | Save ") + script + QStringLiteral("? [Yes,No]")};
     if (chmodCut)
         boxes << QStringLiteral("warning:  | ") + script
