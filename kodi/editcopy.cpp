@@ -3,6 +3,7 @@
 #include "core/logfile.h"
 #include "core/messageboxes.h"
 #include "core/platform.h"
+#include "deviceops/devicekey.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -107,7 +108,8 @@ DeviceFileClaim::~DeviceFileClaim()
 
 bool DeviceFileClaim::claim(QWidget *parent, const QString &device, const QString &path)
 {
-    const QString key = device + QLatin1Char('\n') + QDir::cleanPath(path);
+    // One device may be listed twice, under two prefixes.
+    const QString key = deviceKey(device) + QLatin1Char('\n') + QDir::cleanPath(path);
     if (key == m_key)
         return true;
     if (claimed().contains(key)) {

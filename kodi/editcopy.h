@@ -57,8 +57,9 @@ public:
     DeviceFileClaim(const DeviceFileClaim &) = delete;
     DeviceFileClaim &operator=(const DeviceFileClaim &) = delete;
 
-    // `device` is the adb prefix that names the device. False, after a box on
-    // `parent` and a log line, when the file is claimed already.
+    // `device` is the adb prefix that names the device; the file is claimed on
+    // the device it reaches (deviceKey). False, after a box on `parent` and a
+    // log line, when the file is claimed already.
     bool claim(QWidget *parent, const QString &device, const QString &path);
 
 private:

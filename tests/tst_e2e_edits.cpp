@@ -125,6 +125,7 @@ private slots:
     void scriptKeepsItsMode();
     void replaceAcrossLineEnds();
     void editSavedWhereItWasPulledFrom();
+    void secondEditOfAFileBeingSavedRefused_data();
     void secondEditOfAFileBeingSavedRefused();
     void newTextOverAFileOnAFullCard();
     void kodiLogShownWhole();
@@ -461,13 +462,29 @@ void TstE2eEdits::editSavedWhereItWasPulledFrom()
     QVERIFY(!QFileInfo::exists(host(other + QStringLiteral(".bak"))));
 }
 
+void TstE2eEdits::secondEditOfAFileBeingSavedRefused_data()
+{
+    QTest::addColumn<QString>("second");
+    QTest::newRow("Edit XML on the same row") << "edit xml";
+    // The same device by cable as well, in a row of its own.
+    QTest::newRow("Edit text on the device's other row") << "other row";
+}
+
 void TstE2eEdits::secondEditOfAFileBeingSavedRefused()
 {
-    // Edit text saves sources.xml over a slow link; meanwhile Edit XML is
+    QFETCH(QString, second);
+    const bool otherRow = second == QLatin1String("other row");
+
+    // Edit text saves sources.xml over a slow link; meanwhile a second edit is
     // opened on the same file.
     const QString sources = userdata + QStringLiteral("sources.xml");
     const QByteArray original = "<sources>\n  <video/>\n</sources>\n";
     QVERIFY(writeDeviceFile(host(sources), original));
+    const QString cableRow = QStringLiteral("Living room by cable");
+    if (otherRow && rowOf(*window, cableRow) < 0)
+        QVERIFY(addCableRow(*this, cableRow));
+    usbfileDialog *byCable = otherRow ? openFileManager(cableRow, userdata) : nullptr;
+    QVERIFY(byCable || !otherRow);
     usbfileDialog *manager = openFileManager(QStringLiteral("Living room"), userdata);
     QVERIFY(manager);
     QVERIFY2(device->hold(QStringLiteral("sources.xml,"), QStringLiteral("sync")), qPrintable(device->error()));
@@ -478,16 +495,24 @@ void TstE2eEdits::secondEditOfAFileBeingSavedRefused()
     ModalAnswerer answers;
     answers.expect(typeAtEnd(QStringLiteral("<!-- first -->"), &shown));
     answers.expect(ModalAnswerer::press(QMessageBox::Yes));
-    answers.expect(pickEntry(QStringLiteral("flistWidget"), sources, {QStringLiteral("selectButton")}));
+    if (!otherRow)
+        answers.expect(pickEntry(QStringLiteral("flistWidget"), sources, {QStringLiteral("selectButton")}));
     answers.expect(ModalAnswerer::press(QMessageBox::Ok));
     device->whenHeld([&] {
-        run("on_actionEdit_XML_triggered");
+        if (otherRow) {
+            selectIn(byCable, 1, {sources});
+            QMetaObject::invokeMethod(byCable, "on_editButton_clicked", Qt::DirectConnection);
+        } else {
+            run("on_actionEdit_XML_triggered");
+        }
         whileSaving = readAll(host(sources));
         device->release();
     });
     selectIn(manager, 1, {sources});
     QVERIFY(QMetaObject::invokeMethod(manager, "on_editButton_clicked", Qt::DirectConnection));
     manager->close();
+    if (byCable)
+        byCable->close();
 
     // The second edit is refused before its pull: no editor on a part of the file.
     QCOMPARE(answers.pending(), 0);
@@ -582,6 +607,8 @@ void TstE2eEdits::editsOnTwoDevices()
     // Each device has notes.txt of its own; the first one's pull is slow.
     const EmulatedDevice::Extra other = device->addDevice(QStringLiteral("firetv"));
     QVERIFY2(other.port > 0, qPrintable(device->error()));
+    // Another box of the same model has a serial of its own.
+    env->writeFile(other.deviceRoot + QStringLiteral("/data/.emulator/prop/ro.serialno"), "EMUFIRETV0002");
     QVERIFY2(connectRecord(QStringLiteral("Bedroom"), QString(), other.port), qPrintable(failure));
     QVERIFY2(busyboxInstalled(), qPrintable(failure));
     const QString notes = download + QStringLiteral("notes.txt");
