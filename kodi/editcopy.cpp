@@ -13,11 +13,18 @@
 namespace {
 const QString folderPrefix = QStringLiteral("edit-");
 const QString keptPrefix = QStringLiteral("kept-");
+// In an edit's folder that could not be renamed: kept all the same.
+const QString keptMark = QStringLiteral(".kept");
 
 QStringList foldersLike(const QDir &scripts, const QString &prefix, QDir::SortFlags sort = QDir::NoSort)
 {
     return scripts.entryList({prefix + QStringLiteral("??????")}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot,
                              sort);
+}
+
+bool markedKept(const QString &folder)
+{
+    return QFileInfo::exists(folder + QLatin1Char('/') + keptMark);
 }
 } // namespace
 
@@ -52,6 +59,13 @@ bool EditCopy::keep()
         m_folder = kept;
         return true;
     }
+    // Windows refuses to rename a folder while another program (a virus
+    // scanner) holds a file in it open; a file may still be made there.
+    QFile mark(m_folder + QLatin1Char('/') + keptMark);
+    if (mark.open(QIODevice::WriteOnly) && mark.flush()) {
+        mark.close();
+        return true;
+    }
     logfile(QStringLiteral("Could not mark an edit's folder to be kept: ") + vantrel::toNativeSeparators(m_folder));
     return false;
 }
@@ -65,16 +79,24 @@ void EditCopy::remove()
 void removeEditCopies(const QString &scriptsDir)
 {
     const QDir scripts(scriptsDir);
-    for (const QString &name : foldersLike(scripts, folderPrefix))
-        QDir(scripts.filePath(name)).removeRecursively();
+    for (const QString &name : foldersLike(scripts, folderPrefix)) {
+        if (!markedKept(scripts.filePath(name)))
+            QDir(scripts.filePath(name)).removeRecursively();
+    }
 }
 
 QStringList keptEditCopies(const QString &scriptsDir)
 {
     const QDir scripts(scriptsDir);
     QStringList kept;
-    for (const QString &name : foldersLike(scripts, keptPrefix, QDir::Time | QDir::Reversed))
-        kept << vantrel::toNativeSeparators(scripts.filePath(name));
+    const QFileInfoList folders = scripts.entryInfoList({keptPrefix + QStringLiteral("??????"),
+                                                         folderPrefix + QStringLiteral("??????")},
+                                                        QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot,
+                                                        QDir::Time | QDir::Reversed);
+    for (const QFileInfo &folder : folders) {
+        if (folder.fileName().startsWith(keptPrefix) || markedKept(folder.filePath()))
+            kept << vantrel::toNativeSeparators(folder.filePath());
+    }
     return kept;
 }
 

@@ -8,7 +8,8 @@
 //
 // Once a save starts, the folder may hold the only good copy of a text until
 // the device proved it holds what the user chose: keep() renames it to
-// "kept-XXXXXX", which no quit removes and each start names.
+// "kept-XXXXXX" (or, when it cannot be renamed, marks it inside), which no
+// quit removes and each start names.
 
 #include <QString>
 #include <QStringList>
