@@ -133,6 +133,7 @@ private slots:
     void newTextNeverTakesAnotherEntrysPlace_data();
     void newTextNeverTakesAnotherEntrysPlace();
     void editSavedOnlyWithItsBackup();
+    void editXmlOnANewDevice();
 
 private:
     // A new file manager on the row's device with pane 1 in `folder`.
@@ -738,6 +739,31 @@ void TstE2eEdits::editSavedOnlyWithItsBackup()
     // Nothing was written over the text that exists nowhere else.
     QCOMPARE(readAll(host(plan)), before);
     QVERIFY(!QFileInfo::exists(host(plan + QStringLiteral(".bak"))));
+}
+
+void TstE2eEdits::editXmlOnANewDevice()
+{
+    // A device that never had the program's busybox, which lists the files.
+    onDevice(*device, QStringLiteral("rm -rf /data/local/tmp/vantrel"));
+    const QString settings = userdata + QStringLiteral("guisettings.xml");
+    QVERIFY(writeDeviceFile(host(settings), "<settings/>\n"));
+    QStringList listed;
+    QString shown = QStringLiteral("<no editor>");
+    ModalAnswerer answers;
+    answers.expect(pickEntry(QStringLiteral("flistWidget"), settings, {QStringLiteral("selectButton")}, &listed));
+    answers.expect(ModalAnswerer::run([&shown](QWidget *editor) {
+        if (auto *area = editor->findChild<QPlainTextEdit *>(QStringLiteral("editorBrowser")))
+            shown = area->toPlainText();
+        QMetaObject::invokeMethod(editor, "reject", Qt::QueuedConnection);
+    }));
+    selectRow(*window, QStringLiteral("Living room"));
+    run("on_actionEdit_XML_triggered");
+
+    QCOMPARE(answers.pending(), 0);
+    QVERIFY2(listed.contains(settings), qPrintable(listed.join(QLatin1Char('\n'))));
+    QCOMPARE(listed.filter(QStringLiteral("busybox")), QStringList());
+    QCOMPARE(shown, QStringLiteral("<settings/>\n"));
+    QCOMPARE(seenBoxes(answers), QStringList());
 }
 
 QTEST_MAIN(TstE2eEdits)
