@@ -112,6 +112,9 @@ private:
     bool setModeBack(const QString &path, const QString &mode, QString *printed);
     // setModeBack after a save; a box says when it could not.
     void restoreMode(const QString &path, const QString &mode);
+    // After a failed save: putBackAfterFailedPush from `localBackup`, then
+    // setModeBack. Empty when the file stands as it was, else the box's words.
+    QString putBackWithMode(const QString &path, const QString &mode, const QString &localBackup);
     // The user's text could not reach the device: it stays in `localCopy` (and
     // the text from before an edit in `localBackup`).
     void reportTextKept(const QString &devicePath, const QString &localCopy, const QString &output,

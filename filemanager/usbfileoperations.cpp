@@ -257,6 +257,18 @@ bool usbfileDialog::setModeBack(const QString &path, const QString &mode, QStrin
     return runStep(QStringLiteral("chmod ") + mode + QLatin1Char(' ') + shellWord(path), printed, nullptr, false);
 }
 
+QString usbfileDialog::putBackWithMode(const QString &path, const QString &mode, const QString &localBackup)
+{
+    const QString missing = putBackAfterFailedPush(adbCommand, path, QString(), localBackup);
+    // A file put back from this PC has the mode of the PC's copy.
+    QString printed;
+    if (!missing.isEmpty() || mode.isEmpty() || setModeBack(path, mode, &printed))
+        return missing;
+    logfile(printed);
+    return path + QStringLiteral(" is back as it was, but its permissions could not be set back to ") + mode
+           + QLatin1Char('.');
+}
+
 void usbfileDialog::restoreMode(const QString &path, const QString &mode)
 {
     QString printed;
@@ -820,17 +832,8 @@ void usbfileDialog::editRemoteFile(const QString &path, const QString &folder)
         // Keep both texts: a device that fails a push may already have removed
         // the file it was to replace. The backup is not pushed either; the
         // text from before the edit goes back when the file is gone.
-        const QString missing = putBackAfterFailedPush(adbCommand, path, QString(), localBackup);
-        QString said = missing.isEmpty() ? saved : missing + QLatin1Char('\n') + saved;
-        // A file put back from this PC has the mode of the PC's copy.
-        QString printed;
-        if (missing.isEmpty() && !mode.isEmpty() && !setModeBack(path, mode, &printed)) {
-            logfile(printed);
-            said.prepend(path + QStringLiteral(" is there as before the edit, but its permissions could not be set "
-                                               "back to ")
-                         + mode + QStringLiteral(".\n"));
-        }
-        reportTextKept(path, localCopy, said, localBackup);
+        const QString missing = putBackWithMode(path, mode, localBackup);
+        reportTextKept(path, localCopy, missing.isEmpty() ? saved : missing + QLatin1Char('\n') + saved, localBackup);
         reloadPanes();
         return;
     }
@@ -910,6 +913,7 @@ void usbfileDialog::newTextFile()
     // adb removes the file it replaces before the new one is whole: the old
     // text goes back when the push fails.
     const bool replacing = kinds.at(0) == EntryKind::File;
+    const QString mode = replacing ? deviceFileMode(devicePath) : QString();
     if (replacing) {
         const QString pulled = runProcess(adbCommand + QStringLiteral(" pull ") + quoteArg(devicePath) + QLatin1Char(' ')
                                               + quoteArg(copy.backup()),
@@ -928,8 +932,7 @@ void usbfileDialog::newTextFile()
     const QString output =
         runProcess(adbCommand + QStringLiteral(" push ") + quoteArg(localCopy) + QLatin1Char(' ') + quoteArg(folder), &ok);
     if (!adbTransferOk(output, ok)) {
-        const QString missing =
-            replacing ? putBackAfterFailedPush(adbCommand, devicePath, QString(), copy.backup()) : QString();
+        const QString missing = replacing ? putBackWithMode(devicePath, mode, copy.backup()) : QString();
         reportTextKept(devicePath, localCopy, missing.isEmpty() ? output : missing + QLatin1Char('\n') + output,
                        replacing ? copy.backup() : QString());
         reloadPanes();

@@ -537,11 +537,11 @@ void TstE2eEdits::secondEditOfAFileBeingSavedRefused()
 
 void TstE2eEdits::newTextOverAFileOnAFullCard()
 {
-    // todo.txt on a card that is full: the new text does not fit.
+    // todo.txt, which only its owner may read, on a card that is full: the new text does not fit.
     const QString card = QStringLiteral("/storage/card/");
     const QString todo = card + QStringLiteral("todo.txt");
-    onDevice(*device, QStringLiteral("printf 'buy milk\\n' > ") + todo + QStringLiteral(" && cat /dev/zero > ") + card
-                          + QStringLiteral("filler 2>/dev/null; true"));
+    onDevice(*device, QStringLiteral("printf 'buy milk\\n' > ") + todo + QStringLiteral(" && chmod 600 ") + todo
+                          + QStringLiteral(" && cat /dev/zero > ") + card + QStringLiteral("filler 2>/dev/null; true"));
     QCOMPARE(readAll(inDeviceView(*device, todo)), QByteArray("buy milk\n"));
     usbfileDialog *manager = openFileManager(QStringLiteral("Living room"), card);
     QVERIFY(manager);
@@ -559,9 +559,10 @@ void TstE2eEdits::newTextOverAFileOnAFullCard()
     manager->newTextFile();
     manager->close();
 
-    // The old file is back byte for byte; the box names where each text is.
+    // The old file is back byte for byte, with its mode; the box names where each text is.
     QCOMPARE(answers.pending(), 0);
     QCOMPARE(readAll(inDeviceView(*device, todo)), QByteArray("buy milk\n"));
+    QCOMPARE(onDevice(*device, QStringLiteral("stat -c %a ") + todo), QStringLiteral("600\n"));
     const QStringList kept =
         QDir(env->settingsDir() + QStringLiteral("scripts")).entryList({QStringLiteral("kept-*")}, QDir::Dirs, QDir::Time);
     QVERIFY(!kept.isEmpty());
