@@ -1,10 +1,12 @@
 // The text editor on big files: the time from reading the local copy until
 // the editor is shown and painted, and of one Find/Replace through its Search
-// button, for 1 MB and 5 MB in many lines and in one line, as a ratio to a bare
-// plain-text widget holding the same text (shown, and the same replacement
-// set as its text). A bare widget needs minutes for the 5 MB line.
+// button, for 1 MB and 5 MB in many lines and in one line, and for 1 MB saved
+// as UTF-16 (a zero byte in every other place, each a stand-in of its own), as
+// a ratio to a bare plain-text widget holding the same text (shown, and the
+// same replacement set as its text). A bare widget needs minutes for the 5 MB line.
 // Run: bench_editor
 #include "kodi/editordialog.h"
+#include "kodi/editortext.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -17,8 +19,22 @@
 
 namespace {
 
-const QString find = QStringLiteral("value");
-const QString replace = QStringLiteral("level");
+const QString plainFind = QStringLiteral("value");
+const QString plainReplace = QStringLiteral("level");
+// What is found and put in: the words as the editor shows the file's text.
+QString find = plainFind;
+QString replace = plainReplace;
+
+// ASCII text saved as UTF-16 (little-endian), as the editor shows it: each
+// character followed by the symbol that stands for its zero byte.
+QString asUtf16Shown(const QString &text)
+{
+    QString shown;
+    shown.reserve(text.size() * 2);
+    for (const QChar c : text)
+        shown += QString(c) + QChar(0x2400);
+    return shown;
+}
 
 // Settings-file lines of about 60 characters, joined by line feeds or not at all.
 QString sample(int bytes, bool oneLine)
@@ -99,25 +115,36 @@ int main(int argc, char *argv[])
     QTemporaryDir dir;
 
     out << "case                 editor shown  bare shown   ratio | editor F/R   bare F/R   ratio\n";
-    for (const int megabytes : {1, 5}) {
-        for (const bool oneLine : {false, true}) {
-            const QString text = sample(megabytes * 1000 * 1000, oneLine);
-            const QString path = dir.path() + QStringLiteral("/sample.xml");
-            QFile file(path);
-            if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0)
-                return 1;
-            file.close();
+    struct Case {
+        int megabytes;
+        bool oneLine;
+        bool utf16;
+    };
+    for (const Case &c : {Case{1, false, false}, Case{1, true, false}, Case{5, false, false}, Case{5, true, false},
+                          Case{1, false, true}}) {
+        const QString text = sample(c.megabytes * 1000 * 1000 / (c.utf16 ? 2 : 1), c.oneLine);
+        const QByteArray bytes = c.utf16 ? QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2)
+                                         : text.toUtf8();
+        const QString path = dir.path() + QStringLiteral("/sample.xml");
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) < 0)
+            return 1;
+        file.close();
 
-            const Times editor = editorTimes(path);
-            const Times bare = bareTimes(text);
-            out << QStringLiteral("%1 MB %2").arg(megabytes).arg(oneLine ? "in one line " : "in lines    ").leftJustified(20)
-                << QStringLiteral("%1 ms").arg(editor.shown, 9, 'f', 0) << QStringLiteral("%1 ms").arg(bare.shown, 10, 'f', 0)
-                << QStringLiteral("%1").arg(editor.shown / bare.shown, 8, 'f', 3) << " |"
-                << QStringLiteral("%1 ms").arg(editor.replaced, 9, 'f', 0)
-                << QStringLiteral("%1 ms").arg(bare.replaced, 9, 'f', 0)
-                << QStringLiteral("%1").arg(editor.replaced / bare.replaced, 8, 'f', 3) << "\n";
-            out.flush();
-        }
+        find = c.utf16 ? asUtf16Shown(plainFind) : plainFind;
+        replace = c.utf16 ? asUtf16Shown(plainReplace) : plainReplace;
+        const Times editor = editorTimes(path);
+        // The bare widget holds what the editor shows.
+        const Times bare = bareTimes(c.utf16 ? editorFileFromBytes(bytes).text : text);
+        const QString name = QStringLiteral("%1 MB %2").arg(c.megabytes).arg(
+            c.utf16 ? "in UTF-16" : c.oneLine ? "in one line " : "in lines    ");
+        out << name.leftJustified(20) << QStringLiteral("%1 ms").arg(editor.shown, 9, 'f', 0)
+            << QStringLiteral("%1 ms").arg(bare.shown, 10, 'f', 0)
+            << QStringLiteral("%1").arg(editor.shown / bare.shown, 8, 'f', 3) << " |"
+            << QStringLiteral("%1 ms").arg(editor.replaced, 9, 'f', 0)
+            << QStringLiteral("%1 ms").arg(bare.replaced, 9, 'f', 0)
+            << QStringLiteral("%1").arg(editor.replaced / bare.replaced, 8, 'f', 3) << "\n";
+        out.flush();
     }
     return 0;
 }

@@ -127,9 +127,14 @@ private:
     // The mode of a device file in octal ("755"), or empty when the device
     // does not tell.
     QString deviceFileMode(const QString &path);
-    // Gives the file `mode` again after a push, when it has another; a box
-    // says when it could not.
+    // Gives the file `mode` again after a push, when it has another; false
+    // when it could not (or `mode` is unknown), with what the device printed.
+    bool setModeBack(const QString &path, const QString &mode, QString *printed);
+    // setModeBack after a save; a box says when it could not.
     void restoreMode(const QString &path, const QString &mode);
+    // After a failed save: putBackAfterFailedPush from `localBackup`, then
+    // setModeBack. Empty when the file stands as it was, else the box's words.
+    QString putBackWithMode(const QString &path, const QString &mode, const QString &localBackup);
     // The user's text could not reach the device: it stays in `localCopy` (and
     // the text from before an edit in `localBackup`).
     void reportTextKept(const QString &devicePath, const QString &localCopy, const QString &output,

@@ -346,14 +346,32 @@ QString usbfileDialog::deviceFileMode(const QString &path)
     return octal.match(said).hasMatch() ? said : QString();
 }
 
+bool usbfileDialog::setModeBack(const QString &path, const QString &mode, QString *printed)
+{
+    if (mode.isEmpty())
+        return false;
+    // Shared storage gives every file the same mode and refuses a change.
+    if (deviceFileMode(path) == mode)
+        return true;
+    return runStep(QStringLiteral("chmod ") + mode + QLatin1Char(' ') + shellWord(path), printed, nullptr, false);
+}
+
+QString usbfileDialog::putBackWithMode(const QString &path, const QString &mode, const QString &localBackup)
+{
+    const QString missing = putBackAfterFailedPush(adbCommand, path, QString(), localBackup);
+    // A file put back from this PC has the mode of the PC's copy.
+    QString printed;
+    if (!missing.isEmpty() || mode.isEmpty() || setModeBack(path, mode, &printed))
+        return missing;
+    logfile(printed);
+    return path + QStringLiteral(" is back as it was, but its permissions could not be set back to ") + mode
+           + QLatin1Char('.');
+}
+
 void usbfileDialog::restoreMode(const QString &path, const QString &mode)
 {
-    // Shared storage gives every file the same mode and refuses a change.
-    if (!mode.isEmpty() && deviceFileMode(path) == mode)
-        return;
     QString printed;
-    if (!mode.isEmpty()
-        && runStep(QStringLiteral("chmod ") + mode + QLatin1Char(' ') + shellWord(path), &printed, nullptr, false))
+    if (setModeBack(path, mode, &printed))
         return;
     const QString text = mode.isEmpty()
                              ? path + QStringLiteral(" was saved, but the device did not tell its permissions before "
@@ -1060,7 +1078,7 @@ void usbfileDialog::editRemoteFile(const QString &path, const QString &folder)
         // Keep both texts: a device that fails a push may already have removed
         // the file it was to replace. The backup is not pushed either; the
         // text from before the edit goes back when the file is gone.
-        const QString missing = putBackAfterFailedPush(adbCommand, path, QString(), localBackup);
+        const QString missing = putBackWithMode(path, mode, localBackup);
         reportTextKept(path, localCopy, missing.isEmpty() ? saved : missing + QLatin1Char('\n') + saved, localBackup);
         reloadPanes();
         return;
@@ -1141,6 +1159,7 @@ void usbfileDialog::newTextFile()
     // adb removes the file it replaces before the new one is whole: the old
     // text goes back when the push fails.
     const bool replacing = kinds.at(0) == EntryKind::File;
+    const QString mode = replacing ? deviceFileMode(devicePath) : QString();
     if (replacing) {
         const QString pulled = runProcess(adbCommand + QStringLiteral(" pull ") + quoteArg(devicePath) + QLatin1Char(' ')
                                               + quoteArg(copy.backup()),
@@ -1159,8 +1178,7 @@ void usbfileDialog::newTextFile()
     const QString output =
         runProcess(adbCommand + QStringLiteral(" push ") + quoteArg(localCopy) + QLatin1Char(' ') + quoteArg(folder), &ok);
     if (!adbTransferOk(output, ok)) {
-        const QString missing =
-            replacing ? putBackAfterFailedPush(adbCommand, devicePath, QString(), copy.backup()) : QString();
+        const QString missing = replacing ? putBackWithMode(devicePath, mode, copy.backup()) : QString();
         reportTextKept(devicePath, localCopy, missing.isEmpty() ? output : missing + QLatin1Char('\n') + output,
                        replacing ? copy.backup() : QString());
         reloadPanes();

@@ -3,6 +3,7 @@
 #include "core/logfile.h"
 #include "core/messageboxes.h"
 #include "core/platform.h"
+#include "deviceops/devicekey.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -12,11 +13,18 @@
 namespace {
 const QString folderPrefix = QStringLiteral("edit-");
 const QString keptPrefix = QStringLiteral("kept-");
+// In an edit's folder that could not be renamed: kept all the same.
+const QString keptMark = QStringLiteral(".kept");
 
 QStringList foldersLike(const QDir &scripts, const QString &prefix, QDir::SortFlags sort = QDir::NoSort)
 {
     return scripts.entryList({prefix + QStringLiteral("??????")}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot,
                              sort);
+}
+
+bool markedKept(const QString &folder)
+{
+    return QFileInfo::exists(folder + QLatin1Char('/') + keptMark);
 }
 } // namespace
 
@@ -51,6 +59,13 @@ bool EditCopy::keep()
         m_folder = kept;
         return true;
     }
+    // Windows refuses to rename a folder while another program (a virus
+    // scanner) holds a file in it open; a file may still be made there.
+    QFile mark(m_folder + QLatin1Char('/') + keptMark);
+    if (mark.open(QIODevice::WriteOnly) && mark.flush()) {
+        mark.close();
+        return true;
+    }
     logfile(QStringLiteral("Could not mark an edit's folder to be kept: ") + vantrel::toNativeSeparators(m_folder));
     return false;
 }
@@ -64,16 +79,24 @@ void EditCopy::remove()
 void removeEditCopies(const QString &scriptsDir)
 {
     const QDir scripts(scriptsDir);
-    for (const QString &name : foldersLike(scripts, folderPrefix))
-        QDir(scripts.filePath(name)).removeRecursively();
+    for (const QString &name : foldersLike(scripts, folderPrefix)) {
+        if (!markedKept(scripts.filePath(name)))
+            QDir(scripts.filePath(name)).removeRecursively();
+    }
 }
 
 QStringList keptEditCopies(const QString &scriptsDir)
 {
     const QDir scripts(scriptsDir);
     QStringList kept;
-    for (const QString &name : foldersLike(scripts, keptPrefix, QDir::Time | QDir::Reversed))
-        kept << vantrel::toNativeSeparators(scripts.filePath(name));
+    const QFileInfoList folders = scripts.entryInfoList({keptPrefix + QStringLiteral("??????"),
+                                                         folderPrefix + QStringLiteral("??????")},
+                                                        QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot,
+                                                        QDir::Time | QDir::Reversed);
+    for (const QFileInfo &folder : folders) {
+        if (folder.fileName().startsWith(keptPrefix) || markedKept(folder.filePath()))
+            kept << vantrel::toNativeSeparators(folder.filePath());
+    }
     return kept;
 }
 
@@ -84,10 +107,15 @@ void tellKeptEditCopies(QWidget *parent, const QString &scriptsDir, const QStrin
         return;
     for (const QString &folder : kept)
         logfile(QStringLiteral("Kept, an edit's or a push's files: ") + folder);
-    const QString text = why + QStringLiteral("The files of an edit or a push that did not surely reach the device "
-                                              "are kept in:\n")
-                         + kept.join(QLatin1Char('\n'))
-                         + QStringLiteral("\nThey stay there until you remove them.");
+    // The newest; a box that names many grows past the screen and its OK with it.
+    constexpr int namedInBox = 5;
+    const int older = qMax(0, kept.size() - namedInBox);
+    QString text = why + QStringLiteral("The files of an edit or a push that did not surely reach the device "
+                                        "are kept in:\n")
+                   + kept.mid(older).join(QLatin1Char('\n'));
+    if (older > 0)
+        text += QStringLiteral("\n%1 older ones are named in the log.").arg(older);
+    text += QStringLiteral("\nThey stay there until you remove them.");
     Boxes::warning(parent, QString(), text, QMessageBox::Ok);
 }
 
@@ -107,7 +135,8 @@ DeviceFileClaim::~DeviceFileClaim()
 
 bool DeviceFileClaim::claim(QWidget *parent, const QString &device, const QString &path)
 {
-    const QString key = device + QLatin1Char('\n') + QDir::cleanPath(path);
+    // One device may be listed twice, under two prefixes.
+    const QString key = deviceKey(device) + QLatin1Char('\n') + QDir::cleanPath(path);
     if (key == m_key)
         return true;
     if (claimed().contains(key)) {

@@ -8,7 +8,8 @@
 //
 // Once a save starts, the folder may hold the only good copy of a text until
 // the device proved it holds what the user chose: keep() renames it to
-// "kept-XXXXXX", which no quit removes and each start names.
+// "kept-XXXXXX" (or, when it cannot be renamed, marks it inside), which no
+// quit removes and each start names.
 
 #include <QString>
 #include <QStringList>
@@ -57,8 +58,9 @@ public:
     DeviceFileClaim(const DeviceFileClaim &) = delete;
     DeviceFileClaim &operator=(const DeviceFileClaim &) = delete;
 
-    // `device` is the adb prefix that names the device. False, after a box on
-    // `parent` and a log line, when the file is claimed already.
+    // `device` is the adb prefix that names the device; the file is claimed on
+    // the device it reaches (deviceKey). False, after a box on `parent` and a
+    // log line, when the file is claimed already.
     bool claim(QWidget *parent, const QString &device, const QString &path);
 
 private:

@@ -320,6 +320,7 @@ void EditorTextArea::showText(const ShownText &shown)
         QTextCharFormat mark;
         mark.setProperty(standInProperty, true);
         QTextCursor cursor(doc);
+        cursor.beginEditBlock();
         const QVector<int> &at = shown.standIns;
         for (int i = 0; i < at.size();) {
             int last = i;
@@ -330,6 +331,7 @@ void EditorTextArea::showText(const ShownText &shown)
             cursor.mergeCharFormat(mark);
             i = last + 1;
         }
+        cursor.endEditBlock();
         doc->setUndoRedoEnabled(true);
     }
     m_loading = false;

@@ -45,6 +45,12 @@ void MainWindow::on_actionEdit_XML_triggered()
     QString adb;
     if (!startKodiAction(this, record, adb))
         return;
+    // The files are listed with the program's busybox, which a new device lacks.
+    if (!is_busybox()) {
+        Boxes::critical(this, QString(), QStringLiteral("Busybox installation failed."), QMessageBox::Ok);
+        return;
+    }
+    busybox_permissions();
     const QString userdata = locateKodiDataDir(adb, record, KodiFallback::Record) + QStringLiteral("/userdata/");
 
     const QString found = runProcess(adb + QStringLiteral(" shell ") + deviceToolDir + QStringLiteral("busybox find ")

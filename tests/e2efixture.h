@@ -149,6 +149,23 @@ private:
     }
 };
 
+// The rig's device by cable as well: the same device under another serial of
+// the adb server, in a USB record of its own that reads Connected.
+inline bool addCableRow(E2eRig &rig, const QString &description)
+{
+    const QString cable = QStringLiteral("localhost:") + QString::number(rig.device->port());
+    if (!rig.device->adb({QStringLiteral("connect"), cable}).contains(QLatin1String("connected to")))
+        return false;
+    QSqlQuery insert;
+    insert.prepare(QStringLiteral("INSERT INTO device (description, daddr, port, isusb) VALUES (?, ?, '', 1)"));
+    insert.addBindValue(description);
+    insert.addBindValue(cable);
+    if (!insert.exec())
+        return false;
+    rig.window->loadDeviceTableX(rig.window->deviceTable);
+    return statusOf(*rig.window, description) == QLatin1String("Connected");
+}
+
 // The smallest APK the real aapt builds and reads: a manifest without resources.
 // The emulated package manager takes the package name from a "package=" line
 // in the file, so the APK carries one as an uncompressed asset.

@@ -267,7 +267,7 @@ void TstCache::writes()
     const QString localFile = f.env.appDir() + "/advancedsettings.xml";
     QStringList commands{cmd("shell ls '" + dataDir + "'"), cmd("shell ls '" + dataDir + "'"),
                          cmd("shell test -d '" + deviceFile + "' && echo folder || echo other"),
-                         cmd("shell ls '" + deviceFile + "'")};
+                         cmd("shell getprop ro.serialno"), cmd("shell ls '" + deviceFile + "'")};
     // The listing is logged as it came, its line feed included.
     QStringList log{"write advancedsettings.xml", fileExists ? deviceFile : missing.arg(deviceFile).trimmed(), ""};
     QList<ShownDialog> shown = answers.shown();

@@ -132,23 +132,6 @@ namespace {
 // A name that, taken as markup, would be bold and draw a picture of the PC.
 const QString markupName = QStringLiteral("notes<b>bold<img src=x.png width=90>.txt");
 
-// The rig's device by cable as well: the same device under another serial of
-// the adb server, in a USB record of its own that reads Connected.
-bool addCableRow(E2eRig &rig, const QString &description)
-{
-    const QString cable = QStringLiteral("localhost:") + QString::number(rig.device->port());
-    if (!rig.device->adb({QStringLiteral("connect"), cable}).contains(QLatin1String("connected to")))
-        return false;
-    QSqlQuery insert;
-    insert.prepare(QStringLiteral("INSERT INTO device (description, daddr, port, isusb) VALUES (?, ?, '', 1)"));
-    insert.addBindValue(description);
-    insert.addBindValue(cable);
-    if (!insert.exec())
-        return false;
-    rig.window->loadDeviceTableX(rig.window->deviceTable);
-    return statusOf(*rig.window, description) == QLatin1String("Connected");
-}
-
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
     QDir().mkpath(QFileInfo(path).path());

@@ -125,6 +125,7 @@ private slots:
     void scriptKeepsItsMode();
     void replaceAcrossLineEnds();
     void editSavedWhereItWasPulledFrom();
+    void secondEditOfAFileBeingSavedRefused_data();
     void secondEditOfAFileBeingSavedRefused();
     void newTextOverAFileOnAFullCard();
     void kodiLogShownWhole();
@@ -132,6 +133,7 @@ private slots:
     void newTextNeverTakesAnotherEntrysPlace_data();
     void newTextNeverTakesAnotherEntrysPlace();
     void editSavedOnlyWithItsBackup();
+    void editXmlOnANewDevice();
 
 private:
     // A new file manager on the row's device with pane 1 in `folder`.
@@ -315,15 +317,19 @@ void TstE2eEdits::emptyFiles()
 
 void TstE2eEdits::scriptKeepsItsMode_data()
 {
-    QTest::addColumn<bool>("chmodCut");
-    QTest::newRow("mode set back") << false;
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("mode set back") << QString();
     // The connection goes while the mode is set: the box says so.
-    QTest::newRow("setting the mode is cut") << true;
+    QTest::newRow("setting the mode is cut") << "chmod cut";
+    // The save's push drops: the script from before the edit is put back, and runs.
+    QTest::newRow("the push drops") << "push drops";
 }
 
 void TstE2eEdits::scriptKeepsItsMode()
 {
-    QFETCH(bool, chmodCut);
+    QFETCH(QString, fault);
+    const bool chmodCut = fault == QLatin1String("chmod cut");
+    const bool pushDrops = fault == QLatin1String("push drops");
 
     const QString folder = QStringLiteral("/data/local/tmp/");
     const QString script = folder + QStringLiteral("hello.sh");
@@ -333,17 +339,44 @@ void TstE2eEdits::scriptKeepsItsMode()
     QVERIFY(manager);
     if (chmodCut)
         QVERIFY2(device->cutShell(QStringLiteral("chmod 755")), qPrintable(device->error()));
+    if (pushDrops) {
+        QVERIFY2(device->hold(QStringLiteral("hello.sh,"), QStringLiteral("sync")), qPrintable(device->error()));
+        device->whenHeld([this] {
+            device->dropSyncAfter(1);
+            device->release();
+        });
+    }
+    const QStringList keptBefore = keptFolders();
     QString shown;
     ModalAnswerer answers;
     answers.expect(typeAtEnd(QStringLiteral("echo world"), &shown));
     answers.expect(ModalAnswerer::press(QMessageBox::Yes));
-    if (chmodCut)
+    if (chmodCut || pushDrops)
         answers.expect(ModalAnswerer::press(QMessageBox::Ok));
     selectIn(manager, 1, {script});
     QVERIFY(QMetaObject::invokeMethod(manager, "on_editButton_clicked", Qt::DirectConnection));
     manager->close();
 
     QCOMPARE(answers.pending(), 0);
+    if (pushDrops) {
+        QStringList kept = keptFolders();
+        for (const QString &earlier : keptBefore)
+            kept.removeOne(earlier);
+        QCOMPARE(kept.size(), 1);
+        const QString copy = env->settingsDir() + QStringLiteral("scripts/") + kept.first() + QStringLiteral("/hello.sh");
+        const QStringList boxes = seenBoxes(answers);
+        QCOMPARE(boxes.size(), 2);
+        QVERIFY2(boxes.at(1).startsWith(QStringLiteral("critical:  | Saving ") + script
+                                        + QStringLiteral(" failed. Your edited text is kept in ") + copy
+                                        + QStringLiteral(".\nThe text from before the edit is kept in ") + copy
+                                        + QStringLiteral(".bak.\n")),
+                 qPrintable(boxes.at(1)));
+        QVERIFY(QDir(QFileInfo(copy).path()).removeRecursively());
+        QCOMPARE(readAll(host(script)), QByteArray("#!/system/bin/sh\necho hello\n"));
+        QCOMPARE(onDevice(*device, QStringLiteral("stat -c %a ") + script), QStringLiteral("755\n"));
+        QCOMPARE(onDevice(*device, script), QStringLiteral("hello\n"));
+        return;
+    }
     QStringList boxes{QStringLiteral("question: Save | Save ") + script + QStringLiteral("? [Yes,No]")};
     if (chmodCut)
         boxes << QStringLiteral("warning:  | ") + script
@@ -430,13 +463,29 @@ void TstE2eEdits::editSavedWhereItWasPulledFrom()
     QVERIFY(!QFileInfo::exists(host(other + QStringLiteral(".bak"))));
 }
 
+void TstE2eEdits::secondEditOfAFileBeingSavedRefused_data()
+{
+    QTest::addColumn<QString>("second");
+    QTest::newRow("Edit XML on the same row") << "edit xml";
+    // The same device by cable as well, in a row of its own.
+    QTest::newRow("Edit text on the device's other row") << "other row";
+}
+
 void TstE2eEdits::secondEditOfAFileBeingSavedRefused()
 {
-    // Edit text saves sources.xml over a slow link; meanwhile Edit XML is
+    QFETCH(QString, second);
+    const bool otherRow = second == QLatin1String("other row");
+
+    // Edit text saves sources.xml over a slow link; meanwhile a second edit is
     // opened on the same file.
     const QString sources = userdata + QStringLiteral("sources.xml");
     const QByteArray original = "<sources>\n  <video/>\n</sources>\n";
     QVERIFY(writeDeviceFile(host(sources), original));
+    const QString cableRow = QStringLiteral("Living room by cable");
+    if (otherRow && rowOf(*window, cableRow) < 0)
+        QVERIFY(addCableRow(*this, cableRow));
+    usbfileDialog *byCable = otherRow ? openFileManager(cableRow, userdata) : nullptr;
+    QVERIFY(byCable || !otherRow);
     usbfileDialog *manager = openFileManager(QStringLiteral("Living room"), userdata);
     QVERIFY(manager);
     QVERIFY2(device->hold(QStringLiteral("sources.xml,"), QStringLiteral("sync")), qPrintable(device->error()));
@@ -447,16 +496,24 @@ void TstE2eEdits::secondEditOfAFileBeingSavedRefused()
     ModalAnswerer answers;
     answers.expect(typeAtEnd(QStringLiteral("<!-- first -->"), &shown));
     answers.expect(ModalAnswerer::press(QMessageBox::Yes));
-    answers.expect(pickEntry(QStringLiteral("flistWidget"), sources, {QStringLiteral("selectButton")}));
+    if (!otherRow)
+        answers.expect(pickEntry(QStringLiteral("flistWidget"), sources, {QStringLiteral("selectButton")}));
     answers.expect(ModalAnswerer::press(QMessageBox::Ok));
     device->whenHeld([&] {
-        run("on_actionEdit_XML_triggered");
+        if (otherRow) {
+            selectIn(byCable, 1, {sources});
+            QMetaObject::invokeMethod(byCable, "on_editButton_clicked", Qt::DirectConnection);
+        } else {
+            run("on_actionEdit_XML_triggered");
+        }
         whileSaving = readAll(host(sources));
         device->release();
     });
     selectIn(manager, 1, {sources});
     QVERIFY(QMetaObject::invokeMethod(manager, "on_editButton_clicked", Qt::DirectConnection));
     manager->close();
+    if (byCable)
+        byCable->close();
 
     // The second edit is refused before its pull: no editor on a part of the file.
     QCOMPARE(answers.pending(), 0);
@@ -480,11 +537,11 @@ void TstE2eEdits::secondEditOfAFileBeingSavedRefused()
 
 void TstE2eEdits::newTextOverAFileOnAFullCard()
 {
-    // todo.txt on a card that is full: the new text does not fit.
+    // todo.txt, which only its owner may read, on a card that is full: the new text does not fit.
     const QString card = QStringLiteral("/storage/card/");
     const QString todo = card + QStringLiteral("todo.txt");
-    onDevice(*device, QStringLiteral("printf 'buy milk\\n' > ") + todo + QStringLiteral(" && cat /dev/zero > ") + card
-                          + QStringLiteral("filler 2>/dev/null; true"));
+    onDevice(*device, QStringLiteral("printf 'buy milk\\n' > ") + todo + QStringLiteral(" && chmod 600 ") + todo
+                          + QStringLiteral(" && cat /dev/zero > ") + card + QStringLiteral("filler 2>/dev/null; true"));
     QCOMPARE(readAll(inDeviceView(*device, todo)), QByteArray("buy milk\n"));
     usbfileDialog *manager = openFileManager(QStringLiteral("Living room"), card);
     QVERIFY(manager);
@@ -502,9 +559,10 @@ void TstE2eEdits::newTextOverAFileOnAFullCard()
     manager->newTextFile();
     manager->close();
 
-    // The old file is back byte for byte; the box names where each text is.
+    // The old file is back byte for byte, with its mode; the box names where each text is.
     QCOMPARE(answers.pending(), 0);
     QCOMPARE(readAll(inDeviceView(*device, todo)), QByteArray("buy milk\n"));
+    QCOMPARE(onDevice(*device, QStringLiteral("stat -c %a ") + todo), QStringLiteral("600\n"));
     const QStringList kept =
         QDir(env->settingsDir() + QStringLiteral("scripts")).entryList({QStringLiteral("kept-*")}, QDir::Dirs, QDir::Time);
     QVERIFY(!kept.isEmpty());
@@ -551,6 +609,8 @@ void TstE2eEdits::editsOnTwoDevices()
     // Each device has notes.txt of its own; the first one's pull is slow.
     const EmulatedDevice::Extra other = device->addDevice(QStringLiteral("firetv"));
     QVERIFY2(other.port > 0, qPrintable(device->error()));
+    // Another box of the same model has a serial of its own.
+    env->writeFile(other.deviceRoot + QStringLiteral("/data/.emulator/prop/ro.serialno"), "EMUFIRETV0002");
     QVERIFY2(connectRecord(QStringLiteral("Bedroom"), QString(), other.port), qPrintable(failure));
     QVERIFY2(busyboxInstalled(), qPrintable(failure));
     const QString notes = download + QStringLiteral("notes.txt");
@@ -680,6 +740,31 @@ void TstE2eEdits::editSavedOnlyWithItsBackup()
     // Nothing was written over the text that exists nowhere else.
     QCOMPARE(readAll(host(plan)), before);
     QVERIFY(!QFileInfo::exists(host(plan + QStringLiteral(".bak"))));
+}
+
+void TstE2eEdits::editXmlOnANewDevice()
+{
+    // A device that never had the program's busybox, which lists the files.
+    onDevice(*device, QStringLiteral("rm -rf /data/local/tmp/vantrel"));
+    const QString settings = userdata + QStringLiteral("guisettings.xml");
+    QVERIFY(writeDeviceFile(host(settings), "<settings/>\n"));
+    QStringList listed;
+    QString shown = QStringLiteral("<no editor>");
+    ModalAnswerer answers;
+    answers.expect(pickEntry(QStringLiteral("flistWidget"), settings, {QStringLiteral("selectButton")}, &listed));
+    answers.expect(ModalAnswerer::run([&shown](QWidget *editor) {
+        if (auto *area = editor->findChild<QPlainTextEdit *>(QStringLiteral("editorBrowser")))
+            shown = area->toPlainText();
+        QMetaObject::invokeMethod(editor, "reject", Qt::QueuedConnection);
+    }));
+    selectRow(*window, QStringLiteral("Living room"));
+    run("on_actionEdit_XML_triggered");
+
+    QCOMPARE(answers.pending(), 0);
+    QVERIFY2(listed.contains(settings), qPrintable(listed.join(QLatin1Char('\n'))));
+    QCOMPARE(listed.filter(QStringLiteral("busybox")), QStringList());
+    QCOMPARE(shown, QStringLiteral("<settings/>\n"));
+    QCOMPARE(seenBoxes(answers), QStringList());
 }
 
 QTEST_MAIN(TstE2eEdits)

@@ -4,6 +4,7 @@
 // quit, and the next start names it.
 #include "core/quitguard.h"
 #include "e2efixture.h"
+#include "fullfolder.h"
 #include "tests/e2efilemanager.h"
 
 #include <QElapsedTimer>
@@ -146,6 +147,9 @@ void TstE2eQuit::unprovenSaveKept_data()
     QTest::newRow("End it and quit") << "end it";
     // The program is gone in the middle of the push, as when the PC dies.
     QTest::newRow("the next start after a killed run") << "killed";
+    // As the waiting quit; the edit's folder cannot be renamed (another program
+    // holds a file in it open), and the next start names it.
+    QTest::newRow("a folder that cannot be renamed") << "pinned";
 }
 
 void TstE2eQuit::unprovenSaveKept()
@@ -168,8 +172,13 @@ void TstE2eQuit::unprovenSaveKept()
     const auto kept = [&scripts] { return QDir(scripts).entryList({QStringLiteral("kept-*")}, QDir::Dirs); };
     const QString snapshot = rig.env->home() + QStringLiteral("/left by the killed run");
 
+    const bool pinned = end == QLatin1String("pinned");
+    std::unique_ptr<PinnedFolder> pin;
     ModalAnswerer answers;
-    answers.expect(ModalAnswerer::run([](QWidget *editor) {
+    answers.expect(ModalAnswerer::run([&](QWidget *editor) {
+        const QStringList edits = QDir(scripts).entryList({QStringLiteral("edit-*")}, QDir::Dirs);
+        if (pinned && edits.size() == 1)
+            pin = std::make_unique<PinnedFolder>(scripts + QLatin1Char('/') + edits.first());
         auto *area = editor->findChild<QPlainTextEdit *>(QStringLiteral("editorBrowser"));
         area->moveCursor(QTextCursor::End);
         QTest::keyClicks(area, QStringLiteral("after"));
@@ -228,8 +237,16 @@ void TstE2eQuit::unprovenSaveKept()
                                     + QDir::toNativeSeparators(folder)
                                     + QStringLiteral("\nThey stay there until you remove them. [OK]")});
     } else {
-        QCOMPARE(kept().size(), 1);
-        folder = scripts + QLatin1Char('/') + kept().first();
+        if (pinned) {
+            QVERIFY(pin && pin->isPinned());
+            QCOMPARE(kept(), QStringList());
+            const QStringList edits = QDir(scripts).entryList({QStringLiteral("edit-*")}, QDir::Dirs);
+            QCOMPARE(edits.size(), 1);
+            folder = scripts + QLatin1Char('/') + edits.first();
+        } else {
+            QCOMPARE(kept().size(), 1);
+            folder = scripts + QLatin1Char('/') + kept().first();
+        }
         const QString copy = folder + QStringLiteral("/notes.txt");
         if (end == QLatin1String("end it")) {
             QCOMPARE(boxes.mid(1), (QStringList{QStringLiteral("question:  | A job is still running. End it and quit? [Yes,No]"),
@@ -251,6 +268,22 @@ void TstE2eQuit::unprovenSaveKept()
     // Both texts are still on this PC after the quit.
     QCOMPARE(rig.env->readFile(folder + QStringLiteral("/notes.txt")), QStringLiteral("before\nafter\n"));
     QCOMPARE(rig.env->readFile(folder + QStringLiteral("/notes.txt.bak")), QStringLiteral("before\n"));
+    if (!pinned)
+        return;
+    // The next start names the folder, and its quit leaves it.
+    rig.window.reset();
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    {
+        MainWindow next;
+        next.show();
+        QTimer::singleShot(0, &next, [&next] { next.close(); });
+        QVERIFY2(runUntilQuit(), "the next run did not end");
+    }
+    QCOMPARE(seenBoxes(answers).mid(2), QStringList{QStringLiteral("warning:  | The files of an edit or a push that "
+                                                                   "did not surely reach the device are kept in:\n")
+                                                    + QDir::toNativeSeparators(folder)
+                                                    + QStringLiteral("\nThey stay there until you remove them. [OK]")});
+    QCOMPARE(rig.env->readFile(folder + QStringLiteral("/notes.txt")), QStringLiteral("before\nafter\n"));
 }
 
 QTEST_MAIN(TstE2eQuit)

@@ -254,6 +254,7 @@ void TstEditor::untouchedThroughXmlEditAndFileManager()
     kodifixture::WindowFixture f([&](TestEnv &env) {
         if (xmlEdit)
             env.addRule(kodifixture::lit(QStringLiteral("busybox find")), deviceFile + QStringLiteral("\n"));
+        kodifixture::setBusyboxPresent(env);
     });
     const QString source = f.env.home() + QStringLiteral("/device-copy");
     const QString pushed = f.env.home() + QStringLiteral("/pushed");

@@ -13,11 +13,16 @@
 #include "windowsteps.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
+
+#include <utime.h>
 
 class TstQuit : public QObject
 {
@@ -26,6 +31,7 @@ class TstQuit : public QObject
 private slots:
     void quitStopsAdbAndEmptiesScripts_data();
     void quitStopsAdbAndEmptiesScripts();
+    void manyKeptFoldersNamedInABoxThatFits();
     void nothingStartsOnceEndedAtQuit_data();
     void nothingStartsOnceEndedAtQuit();
 };
@@ -77,6 +83,48 @@ void TstQuit::quitStopsAdbAndEmptiesScripts()
                                              + QDir::toNativeSeparators(scripts + QStringLiteral("kept-Ef34Gh"))
                                              + QStringLiteral("\nThey stay there until you remove them. [OK]")});
     QCOMPARE(env.readFile(scripts + QStringLiteral("kept-Ef34Gh/notes.txt")), QStringLiteral("edited\n"));
+}
+
+// Kept folders pile up when the user never removes them: the start's box
+// still fits the screen (its OK within reach), and names the newest.
+void TstQuit::manyKeptFoldersNamedInABoxThatFits()
+{
+    TestEnv env;
+    const QString scripts = env.settingsDir() + QStringLiteral("scripts/");
+    QStringList folders;
+    const qint64 dayAgo = QDateTime::currentSecsSinceEpoch() - 86400;
+    for (int i = 0; i < 40; ++i) {
+        folders << scripts + QStringLiteral("kept-Old%1").arg(i, 3, 10, QLatin1Char('0'));
+        env.writeFile(folders.last() + QStringLiteral("/notes.txt"), "edited\n");
+        const utimbuf earlier{time_t(dayAgo + i), time_t(dayAgo + i)};
+        QVERIFY(utime(QFile::encodeName(folders.last()).constData(), &earlier) == 0);
+    }
+    const QString newest = scripts + QStringLiteral("kept-Newest");
+    env.writeFile(newest + QStringLiteral("/notes.txt"), "edited\n");
+
+    QString text;
+    QRect box;
+    QRect screen;
+    ModalAnswerer answers;
+    answers.expect(ModalAnswerer::run([&](QWidget *shown) {
+        text = shown->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))->text();
+        box = shown->frameGeometry();
+        screen = shown->screen()->availableGeometry();
+        ModalAnswerer::press(QMessageBox::Ok)(shown);
+    }));
+    {
+        MainWindow window;
+        QCOMPARE(answers.pending(), 0);
+    }
+    QVERIFY2(box.height() <= screen.height(), qPrintable(QStringLiteral("%1 of %2").arg(box.height()).arg(screen.height())));
+    QVERIFY2(text.contains(QDir::toNativeSeparators(newest) + QLatin1Char('\n')), qPrintable(text));
+    QVERIFY2(!text.contains(QDir::toNativeSeparators(folders.first())), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("36 older ones are named in the log")), qPrintable(text));
+    // Every one is in the log.
+    const QStringList log = env.logLines();
+    for (const QString &folder : folders + QStringList{newest})
+        QVERIFY2(log.contains(QStringLiteral("Kept, an edit's or a push's files: ") + QDir::toNativeSeparators(folder)),
+                 qPrintable(folder));
 }
 
 void TstQuit::nothingStartsOnceEndedAtQuit_data()

@@ -115,6 +115,7 @@ struct Fixture : WindowFixture {
     explicit Fixture(const QString &pullOutput = pulled)
         : WindowFixture([](TestEnv &env) {
               env.addRule(lit("busybox find"), userdata + "sources.xml\r\n" + userdata + "guisettings.xml\r\n");
+              setBusyboxPresent(env);
           })
     {
         FakeAdbRule pull;
@@ -433,7 +434,10 @@ void TstXmlEdit::noFilesFound()
     QFETCH(QString, findOutput);
     QFETCH(QStringList, log);
 
-    WindowFixture f([&findOutput](TestEnv &env) { env.addRule(lit("busybox find"), findOutput, findOutput.isEmpty() ? 0 : 1); });
+    WindowFixture f([&findOutput](TestEnv &env) {
+        env.addRule(lit("busybox find"), findOutput, findOutput.isEmpty() ? 0 : 1);
+        setBusyboxPresent(env);
+    });
     ModalAnswerer answers;
     answers.expect(ModalAnswerer::press(QMessageBox::Ok));
     f.run("on_actionEdit_XML_triggered");

@@ -88,3 +88,16 @@ bool FullFolder::fill()
     probe.remove();
     return full;
 }
+
+PinnedFolder::PinnedFolder(const QString &folder)
+    : m_folder(QDir::cleanPath(folder))
+{
+    const QByteArray path = QFile::encodeName(m_folder);
+    m_pinned = ownMountNamespace() && mount(path.constData(), path.constData(), nullptr, MS_BIND, nullptr) == 0;
+}
+
+PinnedFolder::~PinnedFolder()
+{
+    if (m_pinned)
+        umount2(QFile::encodeName(m_folder).constData(), MNT_DETACH);
+}

@@ -30,3 +30,23 @@ private:
     bool m_limited = false;
     QString m_error;
 };
+
+// A folder that cannot be renamed or removed for the life of the object while
+// the files in it can be read, written and removed: what a program meets on
+// Windows when another program (a virus scanner) holds one of those files open.
+// A mount point of its own, in the same mount namespace as FullFolder; needs
+// the right to mount (the tests run as root).
+class PinnedFolder
+{
+public:
+    explicit PinnedFolder(const QString &folder);
+    ~PinnedFolder();
+    PinnedFolder(const PinnedFolder &) = delete;
+    PinnedFolder &operator=(const PinnedFolder &) = delete;
+
+    bool isPinned() const { return m_pinned; }
+
+private:
+    QString m_folder;
+    bool m_pinned = false;
+};
