@@ -107,12 +107,17 @@ void tellKeptEditCopies(QWidget *parent, const QString &scriptsDir, const QStrin
         return;
     for (const QString &folder : kept)
         logfile(QStringLiteral("Kept, an edit's or a push's files: ") + folder);
-    // The newest; a box that names many grows past the screen and its OK with it.
+    // The newest, by name under their common folder: a box that names many, or
+    // long paths, grows past the screen and its OK with it.
     constexpr int namedInBox = 5;
     const int older = qMax(0, kept.size() - namedInBox);
+    QStringList names;
+    for (const QString &folder : kept.mid(older))
+        names << QFileInfo(folder).fileName();
     QString text = why + QStringLiteral("The files of an edit or a push that did not surely reach the device "
-                                        "are kept in:\n")
-                   + kept.mid(older).join(QLatin1Char('\n'));
+                                        "are kept in these folders of ")
+                   + vantrel::toNativeSeparators(QDir::cleanPath(scriptsDir)) + QStringLiteral(":\n")
+                   + names.join(QLatin1Char('\n'));
     if (older > 0)
         text += QStringLiteral("\n%1 older ones are named in the log.").arg(older);
     text += QStringLiteral("\nThey stay there until you remove them.");

@@ -233,8 +233,9 @@ void TstE2eQuit::unprovenSaveKept()
         QTimer::singleShot(0, &next, [&next] { next.close(); });
         QVERIFY2(runUntilQuit(), "the next run did not end");
         QCOMPARE(seenBoxes(answers).mid(1), QStringList{QStringLiteral("warning:  | The files of an edit or a push that did not surely "
-                                                   "reach the device are kept in:\n")
-                                    + QDir::toNativeSeparators(folder)
+                                                   "reach the device are kept in these folders of ")
+                                    + QDir::toNativeSeparators(scripts) + QStringLiteral(":\n")
+                                    + QFileInfo(folder).fileName()
                                     + QStringLiteral("\nThey stay there until you remove them. [OK]")});
     } else {
         if (pinned) {
@@ -252,8 +253,9 @@ void TstE2eQuit::unprovenSaveKept()
             QCOMPARE(boxes.mid(1), (QStringList{QStringLiteral("question:  | A job is still running. End it and quit? [Yes,No]"),
                                                 QStringLiteral("warning:  | The running job was ended. The files of an "
                                                                "edit or a push that did not surely reach the device "
-                                                               "are kept in:\n")
-                                                    + QDir::toNativeSeparators(folder)
+                                                               "are kept in these folders of ")
+                                                    + QDir::toNativeSeparators(scripts) + QStringLiteral(":\n")
+                                                    + QFileInfo(folder).fileName()
                                                     + QStringLiteral("\nThey stay there until you remove them. [OK]")}));
         } else {
             QCOMPARE(boxes.size(), 2);
@@ -280,8 +282,9 @@ void TstE2eQuit::unprovenSaveKept()
         QVERIFY2(runUntilQuit(), "the next run did not end");
     }
     QCOMPARE(seenBoxes(answers).mid(2), QStringList{QStringLiteral("warning:  | The files of an edit or a push that "
-                                                                   "did not surely reach the device are kept in:\n")
-                                                    + QDir::toNativeSeparators(folder)
+                                                                   "did not surely reach the device are kept in these folders of ")
+                                                    + QDir::toNativeSeparators(scripts) + QStringLiteral(":\n")
+                                                    + QFileInfo(folder).fileName()
                                                     + QStringLiteral("\nThey stay there until you remove them. [OK]")});
     QCOMPARE(rig.env->readFile(folder + QStringLiteral("/notes.txt")), QStringLiteral("before\nafter\n"));
 }

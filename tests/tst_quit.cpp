@@ -79,8 +79,9 @@ void TstQuit::quitStopsAdbAndEmptiesScripts()
     QVERIFY(!QFileInfo::exists(scripts + QStringLiteral("edit-Ab12Cd")));
     // Named at the start, and left by the quit.
     QCOMPARE(seenBoxes(answers), QStringList{QStringLiteral("warning:  | The files of an edit or a push that did not "
-                                                            "surely reach the device are kept in:\n")
-                                             + QDir::toNativeSeparators(scripts + QStringLiteral("kept-Ef34Gh"))
+                                                            "surely reach the device are kept in these folders of ")
+                                             + QDir::toNativeSeparators(scripts.chopped(1))
+                                             + QStringLiteral(":\nkept-Ef34Gh")
                                              + QStringLiteral("\nThey stay there until you remove them. [OK]")});
     QCOMPARE(env.readFile(scripts + QStringLiteral("kept-Ef34Gh/notes.txt")), QStringLiteral("edited\n"));
 }
@@ -117,8 +118,9 @@ void TstQuit::manyKeptFoldersNamedInABoxThatFits()
         QCOMPARE(answers.pending(), 0);
     }
     QVERIFY2(box.height() <= screen.height(), qPrintable(QStringLiteral("%1 of %2").arg(box.height()).arg(screen.height())));
-    QVERIFY2(text.contains(QDir::toNativeSeparators(newest) + QLatin1Char('\n')), qPrintable(text));
-    QVERIFY2(!text.contains(QDir::toNativeSeparators(folders.first())), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral(" of ") + QDir::toNativeSeparators(scripts.chopped(1)) + QStringLiteral(":\n")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("\nkept-Newest\n")), qPrintable(text));
+    QVERIFY2(!text.contains(QFileInfo(folders.first()).fileName()), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("36 older ones are named in the log")), qPrintable(text));
     // Every one is in the log.
     const QStringList log = env.logLines();
@@ -205,8 +207,9 @@ void TstQuit::nothingStartsOnceEndedAtQuit()
     QVERIFY2(runUntilQuit(), "the program did not end");
 
     const QString named = QStringLiteral("warning:  | The running job was ended. The files of an edit or a push that "
-                                         "did not surely reach the device are kept in:\n")
-                          + QDir::toNativeSeparators(env.settingsDir() + QStringLiteral("scripts/kept-Ab12Cd"))
+                                         "did not surely reach the device are kept in these folders of ")
+                          + QDir::toNativeSeparators(env.settingsDir() + QStringLiteral("scripts"))
+                          + QStringLiteral(":\nkept-Ab12Cd")
                           + QStringLiteral("\nThey stay there until you remove them. [OK]");
     QCOMPARE(seenBoxes(answers),
              (QStringList{QStringLiteral("question:  | A job is still running. End it and quit? [Yes,No]"), named}));

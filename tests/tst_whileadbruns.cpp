@@ -354,8 +354,8 @@ void TstWhileAdbRuns::secondQuitAsks()
     QCOMPARE(kept.size(), 1);
     QCOMPARE(boxes.size(), 3);
     QCOMPARE(boxes.last(), QStringLiteral("warning:  | The running job was ended. The files of an edit or a push that "
-                                          "did not surely reach the device are kept in:\n")
-                               + QDir::toNativeSeparators(scripts + QLatin1Char('/') + kept.first())
+                                          "did not surely reach the device are kept in these folders of ")
+                               + QDir::toNativeSeparators(scripts) + QStringLiteral(":\n") + kept.first()
                                + QStringLiteral("\nThey stay there until you remove them. [OK]"));
 }
 
