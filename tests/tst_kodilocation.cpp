@@ -281,9 +281,12 @@ void TstKodiLocation::storageVolumeFilter_data()
     QTest::newRow("empty") << QString() << QStringList();
     QTest::newRow("two volumes in order, no final line feed")
         << "/storage/F00D-0001\n/storage\n/storage/ABCD-1234" << QStringList{"/storage/F00D-0001", "/storage/ABCD-1234"};
-    QTest::newRow("exact words only")
+    // Mended: only folders of /storage are volumes, not the lines find or the shell print.
+    QTest::newRow("complaints are no volumes")
         << "Android\nPermission denied\nfind: /storage/ABCD-1234/x: Permission denied\n/storage/emulated/0\n"
-        << QStringList{"find: /storage/ABCD-1234/x: Permission denied", "/storage/emulated/0"};
+           "/storage/F00D-0001\n"
+        << QStringList{"/storage/F00D-0001"};
+    QTest::newRow("busybox missing") << "/system/bin/sh: /data/local/tmp/vantrel/busybox: not found\n" << QStringList();
 }
 
 void TstKodiLocation::storageVolumeFilter()
@@ -326,6 +329,7 @@ void TstKodiLocation::redirectWriteSteps_data()
     QTest::addColumn<QString>("moved");
     QTest::addColumn<QString>("readBack");
     QTest::addColumn<QString>("result");
+    QTest::addColumn<bool>("unknown");
     QTest::addColumn<QStringList>("steps");
 
     const QString line = QStringLiteral("xbmc.data=/storage/ABCD-1234/kodi_data/org.xbmc.kodi/files\n");
@@ -333,21 +337,28 @@ void TstKodiLocation::redirectWriteSteps_data()
                                          "/sdcard/xbmc_env.properties.new && echo vantrel.step.finished");
     const QString move = QStringLiteral("mv -f /sdcard/xbmc_env.properties.new /sdcard/xbmc_env.properties && echo "
                                         "vantrel.step.finished");
-    const QString readBack = QStringLiteral("cat /sdcard/xbmc_env.properties");
+    const QString readBack = QStringLiteral("cat /sdcard/xbmc_env.properties && echo && echo vantrel.step.finished");
+    const QString wait = QStringLiteral("-s 192.168.1.50:5555 wait-for-device");
     const QString tidy = QStringLiteral("rm -f /sdcard/xbmc_env.properties.new");
-    QTest::newRow("both steps proven") << finished << finished << QString() << QString() << QStringList{write, move};
+    QTest::newRow("both steps proven") << finished << finished << QString() << QString() << false
+                                       << QStringList{write, move};
     QTest::newRow("write refused") << "sh: can't create /sdcard/xbmc_env.properties.new: Read-only file system\n"
                                    << QString() << QString()
                                    << "sh: can't create /sdcard/xbmc_env.properties.new: Read-only file system"
-                                   << QStringList{write, tidy};
+                                   << false << QStringList{write, tidy};
     // A connection that went during the write: no answer, exit code 0.
-    QTest::newRow("write cut") << QString() << QString() << QString() << "no answer from the device"
+    QTest::newRow("write cut") << QString() << QString() << QString() << "no answer from the device" << false
                                << QStringList{write, tidy};
-    QTest::newRow("move's answer lost, file moved") << finished << QString() << line << QString()
-                                                    << QStringList{write, move, readBack};
+    // The check waits for the device first: a dropped connection is back after a moment.
+    QTest::newRow("move's answer lost, file moved") << finished << QString() << line + "\n" + finished << QString()
+                                                    << false << QStringList{write, move, wait, readBack};
     QTest::newRow("move's answer lost, old file stands")
-        << finished << QString() << "xbmc.data=/sdcard/Android/data/org.xbmc.kodi/files\n" << "no answer from the device"
-        << QStringList{write, move, readBack, tidy};
+        << finished << QString() << "xbmc.data=/sdcard/Android/data/org.xbmc.kodi/files\n\n" + finished
+        << "no answer from the device" << false << QStringList{write, move, wait, readBack, tidy};
+    // Mended: an unread file is no "old file stands".
+    QTest::newRow("move's answer lost, file not read") << finished << QString() << QString()
+                                                       << "no answer from the device" << true
+                                                       << QStringList{write, move, wait, readBack};
 }
 
 void TstKodiLocation::redirectWriteSteps()
@@ -356,6 +367,7 @@ void TstKodiLocation::redirectWriteSteps()
     QFETCH(QString, moved);
     QFETCH(QString, readBack);
     QFETCH(QString, result);
+    QFETCH(bool, unknown);
     QFETCH(QStringList, steps);
 
     TestEnv env;
@@ -364,7 +376,11 @@ void TstKodiLocation::redirectWriteSteps()
     env.addRule(lit(QStringLiteral(" echo xbmc.data=")), written);
     env.addRule(lit(QStringLiteral(" mv -f ")), moved);
     env.addRule(lit(QStringLiteral(" cat ")), readBack);
-    QCOMPARE(window.writeKodiRedirect(prefix(env), QStringLiteral("/storage/ABCD-1234/kodi_data/org.xbmc.kodi")), result);
+    bool unknownOutcome = false;
+    QCOMPARE(window.writeKodiRedirect(prefix(env), QStringLiteral("/storage/ABCD-1234/kodi_data/org.xbmc.kodi"),
+                                      &unknownOutcome),
+             result);
+    QCOMPARE(unknownOutcome, unknown);
     QStringList commands = env.adbCommands();
     commands.replaceInStrings(QStringLiteral("-s 192.168.1.50:5555 shell "), QString());
     QCOMPARE(commands, steps);
