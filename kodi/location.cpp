@@ -549,7 +549,7 @@ QStringList MainWindow::listStorageVolumes(const QString &adb)
     static const QRegularExpression lineBreaks(QStringLiteral("[\r\n]"));
     // Only a folder of /storage is a volume: a shell's complaint (a missing
     // busybox) or find's is none.
-    static const QRegularExpression volume(QRegularExpression::anchoredPattern(QStringLiteral("/storage/[^/\\s:]+")));
+    static const QRegularExpression volume(QRegularExpression::anchoredPattern(QStringLiteral("/storage/[^/]+")));
     const QString output =
         runProcess(adb + QStringLiteral(" shell /data/local/tmp/vantrel/busybox find /storage -type d -maxdepth 1"));
     QStringList volumes;
