@@ -171,10 +171,11 @@ QString restoreQuestion()
            + yesNo;
 }
 
-QString redirectQuestion(const QString &base)
+// The device comes with Kodi's data in Android/data; a case whose Kodi keeps
+// none there (it reads another folder, or has not started yet) removes it.
+void withoutKodisOwnFolder(Rig &rig)
 {
-    return QStringLiteral("question: xbmc properties | xbmc_env.properties file found on 127.0.0.1.\nIt names ") + base
-           + QStringLiteral(".\nUse its values? [Yes,No,Cancel]");
+    QVERIFY(QDir(rig.host(QStringLiteral("/sdcard/Android/data/org.xbmc.kodi/files/.kodi"))).removeRecursively());
 }
 
 } // namespace
@@ -218,6 +219,7 @@ void TstE2eKodiFaults::backupDroppedHalfway()
         return;
     const Tree data = kodiFiles("device");
     writeDeviceTree(*rig.device, scopedBase + QStringLiteral("/files/.kodi"), data);
+    QVERIFY(writeDeviceFile(rig.host(redirectFile), QStringLiteral("xbmc.data=%1/files\n").arg(scopedBase).toUtf8()));
     const Tree before = rig.storage();
     const QString folder = rig.env->home() + QStringLiteral("/backups/kodi1");
     QVERIFY(QDir().mkpath(folder));
@@ -227,13 +229,11 @@ void TstE2eKodiFaults::backupDroppedHalfway()
     ChooserAnswers choosers;
     choosers.answer(folder);
     ModalAnswerer answers;
-    answers.expect(pickRow(QStringLiteral("listDirectories"), 0, {QStringLiteral("okButton")}));
     answers.expect(ModalAnswerer::press(QMessageBox::Yes));
     answers.expect(ModalAnswerer::press(QMessageBox::Ok));
     rig.run("backupButton_clicked");
 
     QCOMPARE(seenDialogs(answers), (QStringList{
-                                QStringLiteral("restDialog: Backup for 127.0.0.1 |  [Cancel,OK]"),
                                 QStringLiteral("question: Backup | Backup to ") + folder
                                     + QStringLiteral(" for 127.0.0.1?") + yesNo,
                                 QStringLiteral("critical:  | Backup failed for 127.0.0.1. See log.") + ok,
@@ -241,10 +241,10 @@ void TstE2eKodiFaults::backupDroppedHalfway()
     QVERIFY(!rig.env->logText().contains(QStringLiteral("Backup completed successfully")));
     QVERIFY(rig.env->logText().contains(QStringLiteral("127.0.0.1: Error: Backup failed: ")));
     QCOMPARE(rig.backupParent(), parentBefore);
-    // The device keeps its data; the PC holds a part of it, whole files only
-    // (adb removes the one it was writing), and nothing else.
+    // The device keeps its data; the cut pull went into a folder of its own,
+    // which is gone with it: the chosen folder is as empty as it was.
     compareTrees(before, rig.storage());
-    compareCutShort(data, filesBelow(treeOf(folder)));
+    QVERIFY2(treeOf(folder).isEmpty(), qPrintable(QStringList(treeOf(folder).keys()).join(QLatin1Char(' '))));
 }
 
 void TstE2eKodiFaults::backupOverAnOlderBackup_data()
@@ -340,7 +340,8 @@ void TstE2eKodiFaults::restoreWithARedirectNamingAStorage()
     if (QTest::currentTestFailed())
         return;
     // Kodi keeps its data at the storage's root (".kodi" there), beside the
-    // user's own files.
+    // user's own files, and none in its own folders.
+    withoutKodisOwnFolder(rig);
     const QString redirect = QStringLiteral("xbmc.data=") + storage + QLatin1Char('\n');
     QVERIFY(writeDeviceFile(rig.host(redirectFile), redirect.toUtf8()));
     writeDeviceTree(*rig.device, storage + QStringLiteral(".kodi"), kodiFiles("at the root"));
@@ -387,11 +388,17 @@ void TstE2eKodiFaults::restoreFailsOnTheDevice_data()
     QTest::addColumn<QString>("profile");
     QTest::addColumn<QString>("base");
     QTest::addColumn<bool>("readOnly");
-    QTest::newRow("read-only folder") << "androidtv11" << scopedBase << true;
+    QTest::addColumn<QString>("box");
+    const QString notEmptied = QStringLiteral("/files/.kodi could not be emptied, nothing was restored. See log.");
+    QTest::newRow("read-only folder") << "androidtv11" << scopedBase << true
+                                      << QStringLiteral("Restore failed for 127.0.0.1: ") + scopedBase + notEmptied;
     // A legacy shell runs on a terminal, where rm asks before it touches a file it
     // may not write: the restore must not wait for an answer that never comes.
-    QTest::newRow("read-only folder, legacy shell") << "old" << "/sdcard/Android/data/org.xbmc.kodi" << true;
-    QTest::newRow("dropped half-way") << "androidtv11" << scopedBase << false;
+    const QString internal = QStringLiteral("/sdcard/Android/data/org.xbmc.kodi");
+    QTest::newRow("read-only folder, legacy shell") << "old" << internal << true
+                                                    << QStringLiteral("Restore failed for 127.0.0.1: ") + internal + notEmptied;
+    QTest::newRow("dropped half-way") << "androidtv11" << scopedBase << false
+                                      << QStringLiteral("Restore failed for 127.0.0.1. See log.");
 }
 
 void TstE2eKodiFaults::restoreFailsOnTheDevice()
@@ -399,6 +406,7 @@ void TstE2eKodiFaults::restoreFailsOnTheDevice()
     QFETCH(QString, profile);
     QFETCH(QString, base);
     QFETCH(bool, readOnly);
+    QFETCH(QString, box);
 
     Rig rig;
     startRig(rig, profile);
@@ -423,17 +431,12 @@ void TstE2eKodiFaults::restoreFailsOnTheDevice()
     choosers.answer(folder);
     ModalAnswerer answers;
     answers.expect(ModalAnswerer::press(QMessageBox::Yes));
-    answers.expect(ModalAnswerer::press(QMessageBox::Yes));
     answers.expect(ModalAnswerer::press(QMessageBox::Ok));
     rig.run("restoreButton_clicked");
     if (readOnly)
         QVERIFY2(rig.device->setReadOnly(base, false), qPrintable(rig.device->error()));
 
-    QCOMPARE(seenDialogs(answers), (QStringList{
-                                redirectQuestion(base),
-                                restoreQuestion(),
-                                QStringLiteral("critical:  | Restore failed for 127.0.0.1. See log.") + ok,
-                            }));
+    QCOMPARE(seenDialogs(answers), (QStringList{restoreQuestion(), QStringLiteral("critical:  | ") + box + ok}));
     QVERIFY(rig.env->logText().contains(QStringLiteral("127.0.0.1: Error: Restore failed: ")));
     QVERIFY(!rig.env->logText().contains(QStringLiteral("Restore completed successfully")));
     QCOMPARE(rig.backupParent(), parentBefore);
@@ -444,7 +447,8 @@ void TstE2eKodiFaults::restoreFailsOnTheDevice()
         compareTrees(before, after);
     } else {
         // The old data was removed before the push (the restore works so); what
-        // arrived is part of the backup, whole files only, and nothing else changed.
+        // arrived is part of the backup, whole files only, and nothing else
+        // changed, the rest of the package's folder included.
         compareTrees(without(before, storageKey(base)), without(after, storageKey(base)));
         compareCutShort(backup, filesBelow(after, storageKey(base) + QStringLiteral("/files/.kodi")));
     }
@@ -562,12 +566,10 @@ void TstE2eKodiFaults::restoreWithATwoLineRedirect()
     choosers.answer(folder);
     ModalAnswerer answers;
     answers.expect(ModalAnswerer::press(QMessageBox::Yes));
-    answers.expect(ModalAnswerer::press(QMessageBox::Yes));
     answers.expect(ModalAnswerer::press(QMessageBox::Ok));
     rig.run("restoreButton_clicked");
 
     QCOMPARE(seenDialogs(answers), (QStringList{
-                                redirectQuestion(first),
                                 restoreQuestion(),
                                 QStringLiteral("information:  | Restore complete for 127.0.0.1") + ok,
                             }));
@@ -708,14 +710,10 @@ void TstE2eKodiFaults::redirectWritesCutOff()
         ChooserAnswers choosers;
         choosers.answer(folder);
         ModalAnswerer answers;
-        answers.expect(ModalAnswerer::press(QMessageBox::No));
-        answers.expect(pickRow(QStringLiteral("listDirectories"), 1, {QStringLiteral("okButton")}));
         answers.expect(ModalAnswerer::press(QMessageBox::Yes));
         answers.expect(ModalAnswerer::press(QMessageBox::Ok));
         rig.run("restoreButton_clicked");
         QCOMPARE(seenDialogs(answers), (QStringList{
-                                    redirectQuestion(scopedBase),
-                                    QStringLiteral("restDialog: Restore for 127.0.0.1 |  [Cancel,OK]"),
                                     restoreQuestion(),
                                     QStringLiteral("critical:  | Failed to create xbmc_env.properties on 127.0.0.1") + ok,
                                 }));
@@ -762,17 +760,19 @@ void TstE2eKodiFaults::restoreWithARedirectToAnotherApp()
     ChooserAnswers choosers;
     choosers.answer(folder);
     ModalAnswerer answers;
-    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    answers.expect(ModalAnswerer::press(QMessageBox::Yes));
     answers.expect(ModalAnswerer::press(QMessageBox::Yes));
     answers.expect(ModalAnswerer::press(QMessageBox::Ok));
     rig.run("restoreButton_clicked");
 
+    // The file is the notes app's business: the user is asked before Kodi takes it over.
     QCOMPARE(seenDialogs(answers), (QStringList{
-                                QStringLiteral("warning: xbmc properties | xbmc_env.properties file found on 127.0.0.1 names ")
+                                QStringLiteral("question: xbmc properties | xbmc_env.properties on 127.0.0.1 points "
+                                               "com.example.notes at its data in ")
                                     + notes
-                                    + QStringLiteral("/files, which is not a Kodi data folder.\nThe restore does not use "
-                                                     "its folder.")
-                                    + ok,
+                                    + QStringLiteral(".\nThis would point it at org.xbmc.kodi's data instead, and "
+                                                     "com.example.notes would no longer find its own. Go on?")
+                                    + yesNo,
                                 restoreQuestion(),
                                 QStringLiteral("information:  | Restore complete for 127.0.0.1") + ok,
                             }));
@@ -888,6 +888,8 @@ void TstE2eKodiFaults::restoreKeepsItsStorageAnswer()
     startRig(rig, QStringLiteral("androidtv11"));
     if (QTest::currentTestFailed())
         return;
+    // Kodi has not made its data yet: the user chooses where it goes.
+    withoutKodisOwnFolder(rig);
     const Tree backup = kodiFiles("backup");
     const QString folder = rig.env->home() + QStringLiteral("/backups/kodi1");
     writePcTree(folder, backup);
@@ -959,14 +961,15 @@ void TstE2eKodiFaults::backupIntoALinkedUserdata()
 void TstE2eKodiFaults::storageCheckWithoutAnAnswer_data()
 {
     QTest::addColumn<QString>("slot");
-    QTest::addColumn<QString>("chooser");    // the volume list of its dialog
+    QTest::addColumn<QString>("chooser");    // the volume list of its dialog, if it shows one
     QTest::addColumn<QStringList>("shown");  // what the user sees, the refusal last
 
-    QTest::newRow("backup") << "backupButton_clicked" << "listDirectories"
-                            << QStringList{QStringLiteral("restDialog: Backup for 127.0.0.1 |  [Cancel,OK]"),
-                                           QStringLiteral("critical:  | Backup failed for 127.0.0.1: the device did not "
-                                                          "say whether it uses scoped storage. Nothing was copied.")
-                                               + ok};
+    // The restore takes its folder from the redirect file, and asks the
+    // storage check for the redirect it writes.
+    QTest::newRow("restore") << "restoreButton_clicked" << QString()
+                             << QStringList{QStringLiteral("critical:  | Restore failed for 127.0.0.1: the device did not "
+                                                           "say whether it uses scoped storage. Nothing was changed.")
+                                            + ok};
     QTest::newRow("move") << "mvdataButton_clicked" << "listDirectories1"
                           << QStringList{QStringLiteral("dataDialog: Move Kodi Data |  [Cancel,OK]"),
                                          QStringLiteral("critical:  | Data move failed: the device did not say whether "
@@ -997,8 +1000,8 @@ void TstE2eKodiFaults::storageCheckWithoutAnAnswer()
     ChooserAnswers choosers;
     choosers.answer(folder);
     ModalAnswerer answers;
-    answers.expect(pickRow(chooser, 0, {QStringLiteral("okButton")}));
-    answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+    if (!chooser.isEmpty())
+        answers.expect(pickRow(chooser, 0, {QStringLiteral("okButton")}));
     answers.expect(ModalAnswerer::press(QMessageBox::Ok));
     rig.run(slot.toLatin1().constData());
 

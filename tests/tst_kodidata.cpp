@@ -714,8 +714,11 @@ void TstKodiData::usageRootChoice()
     QFETCH(int, current);
 
     TestEnv env;
-    // Mended: a file of the user's named temp.txt in the working folder stays.
-    QFile own(QDir::current().filePath(QStringLiteral("temp.txt")));
+    QTemporaryDir work;
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(work.path()));
+    // A file of the user's named temp.txt in the working folder stays.
+    QFile own(work.filePath(QStringLiteral("temp.txt")));
     QVERIFY(own.open(QIODevice::WriteOnly) && own.write("mine\n") == 5);
     own.close();
     env.addRule(lit("busybox find /storage/ -type d -maxdepth 2 -perm 0771"),
@@ -735,8 +738,7 @@ void TstKodiData::usageRootChoice()
     QCOMPARE(dialog.findChild<QListWidget *>(QStringLiteral("listDirectories_backup"))->currentRow(), current);
     QVERIFY(own.open(QIODevice::ReadOnly));
     QCOMPARE(own.readAll(), QByteArray("mine\n"));
-    own.close();
-    QVERIFY(own.remove());
+    QDir::setCurrent(before);
 }
 
 // A volume line that climbs out of its volume: asked to overwrite the Kodi
