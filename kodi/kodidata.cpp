@@ -319,7 +319,8 @@ void MainWindow::on_actionCreate_kodi_data_triggered()
         return;
     }
     if (runProcess(adb + QStringLiteral(" shell ls ") + vantrel::shellWord(base)).contains(noSuchFile)) {
-        const QString dataDir = base + QStringLiteral("/files/.kodi");
+        // The data folder the record names, where the other actions then look.
+        const QString dataDir = base + QStringLiteral("/files/") + kodiDataFolderName(record.filepath);
         const QString made = runProcess(adb + QStringLiteral(" shell mkdir -p ") + vantrel::shellWord(dataDir));
         logfile(made);
         if (runProcess(adb + QStringLiteral(" shell ls ") + vantrel::shellWord(dataDir)).contains(noSuchFile)) {

@@ -235,11 +235,12 @@ QString kodiDataWalkCommand(const QString &adb, const QString &dataDir)
 {
     // find fails when it met a folder it may not read; its words tell which,
     // and the finish word that the walk itself ended. Its complaints go the
-    // way of the rest, so that they arrive before that word.
+    // way of the rest, so that they arrive before that word. The slash after
+    // the folder takes find through it when it is itself a link, as the pull goes.
     const QString folder = vantrel::shellWord(dataDir);
     return withFinishProof(adb + QStringLiteral(" shell ") + busybox + QStringLiteral(" readlink -f ") + folder
-                           + QStringLiteral(" && ( ") + busybox + QStringLiteral(" find ") + folder
-                           + QStringLiteral(" -type l -exec ") + busybox
+                           + QStringLiteral(" && ( ") + busybox + QStringLiteral(" find ")
+                           + vantrel::shellWord(dataDir + QLatin1Char('/')) + QStringLiteral(" -type l -exec ") + busybox
                            + QStringLiteral(" stat -c %N {} ';' 2>&1 || true )"));
 }
 
@@ -498,9 +499,9 @@ bool confirmRedirectTakeover(QWidget *parent, const KodiDataPlace &place, const 
         return true;
     const QString text = kodiRedirectFile.mid(kodiRedirectFile.lastIndexOf(QLatin1Char('/')) + 1)
                          + QStringLiteral(" on ") + address + QStringLiteral(" points ") + place.foreignPackage
-                         + QStringLiteral(" at its data in ") + place.foreignFolder + QStringLiteral(".\nThis would point it at ")
-                         + package + QStringLiteral("'s data instead, and ") + place.foreignPackage
-                         + QStringLiteral(" would no longer find its own. Go on?");
+                         + QStringLiteral(" at its data in ") + place.foreignFolder
+                         + QStringLiteral(".\nThis would change it for ") + package + QStringLiteral(", and ")
+                         + place.foreignPackage + QStringLiteral(" would no longer find its own data. Go on?");
     if (Boxes::question(parent, QStringLiteral("xbmc properties"), text, QMessageBox::Yes | QMessageBox::No)
         == QMessageBox::Yes)
         return true;

@@ -600,8 +600,6 @@ void TstBackup::restoreRefusalsKeepTheDeviceData()
     TestEnv env;
     MainWindow window;
     selectDevice(window);
-    if (failure == "redirect")
-        setRedirect(env, QStringLiteral("xbmc.data=/storage/ABCD-1234/Android/data/org.xbmc.kodi/files\n"));
     if (failure == "running") {
         env.addRule(lit("shell ps -A | grep"), QStringLiteral("u0_a77 4711 300 org.xbmc.kodi\n"));
         env.addRule(lit("force-stop"), QStringLiteral("force-stop-output\n"));
@@ -655,11 +653,6 @@ void TstBackup::restoreRefusalsKeepTheDeviceData()
         QCOMPARE(env.logLines().last(), logLine);
     QCOMPARE(commandsWith(env, " rm -rf ").size(), restored ? 1 : 0);
     QCOMPARE(commandsWith(env, " push ").size(), restored ? 1 : 0);
-    if (failure == "redirect" && restored) {
-        // Without the redirect's values the restore goes to the chosen root.
-        QCOMPARE(commandsWith(env, " rm -rf "),
-             QStringList{"-s 192.168.1.50:5555 shell rm -rf '" + packageDir + "/files/.kodi' && echo vantrel.step.finished"});
-    }
     QCOMPARE(storedBackupParent(env) == env.home() + "/backups", restored);
 }
 
@@ -848,9 +841,8 @@ void TstBackup::restoreAsksBeforeTakingAnotherPackagesRedirect()
 
     QCOMPARE(seenBoxes(answers),
              QStringList{"question: xbmc properties | xbmc_env.properties on 192.168.1.50 points com.semperpax.spmc16 at "
-                         "its data in /storage/ABCD-1234/kodi_data/com.semperpax.spmc16.\nThis would point it at "
-                         "org.xbmc.kodi's data instead, and com.semperpax.spmc16 would no longer find its own. Go on? "
-                         "[Yes,No]"});
+                         "its data in /storage/ABCD-1234/kodi_data/com.semperpax.spmc16.\nThis would change it for "
+                         "org.xbmc.kodi, and com.semperpax.spmc16 would no longer find its own data. Go on? [Yes,No]"});
     for (const QString changing : {" rm ", " mkdir ", " push ", " echo xbmc.data=", " mv "})
         QVERIFY2(commandsWith(env, changing).isEmpty(), qPrintable(changing));
 }

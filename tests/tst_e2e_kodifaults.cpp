@@ -4,9 +4,7 @@
 // that names a whole storage, and a move beside another package's data. Each
 // case starts its own device and compares the device's storage and the PC
 // folder byte for byte with what must be left.
-#include "core/config.h"
-#include "e2efixture.h"
-#include "tests/kodidevicefiles.h"
+#include "tests/kodie2e.h"
 
 #include <QTest>
 
@@ -15,170 +13,7 @@
 
 #include <memory>
 
-using namespace kodidevice;
-
-namespace {
-
-const QString scopedBase = QStringLiteral("/sdcard/kodi_data/org.xbmc.kodi");
-const QString volume = QStringLiteral("/storage/ABCD-1234");
-const QString redirectFile = QStringLiteral("/sdcard/xbmc_env.properties");
-const QString ok = QStringLiteral(" [OK]");
-const QString yesNo = QStringLiteral(" [Yes,No]");
-// Large enough that a transfer cut after a quarter of it is cut inside it.
-constexpr int bigFileSize = 4 * 1024 * 1024;
-
-using Tree = QMap<QString, QByteArray>;
-
-// A Kodi data folder's content: settings, a name with a blank and an accent,
-// an empty file, an add-on and one large database.
-Tree kodiFiles(const QByteArray &flavour)
-{
-    return {
-        {QStringLiteral("userdata/guisettings.xml"), "<settings version=\"2\">" + flavour + "</settings>\n"},
-        {QStringLiteral("userdata/sources.xml"), "<sources><video/></sources>\n"},
-        {QStringLiteral("userdata/playlists/video/Abend am Fluss \u00e9t\u00e9.xsp"),
-         QStringLiteral("<smartplaylist>\u00e9t\u00e9</smartplaylist>\n").toUtf8()},
-        {QStringLiteral("userdata/addon_data/empty.txt"), QByteArray()},
-        {QStringLiteral("addons/plugin.video.demo/addon.xml"), "<addon id=\"demo\"/>\n"},
-        {QStringLiteral("userdata/Database/MyVideos119.db"), binaryBytes(bigFileSize, quint32(qHash(flavour)))},
-    };
-}
-
-// The host path of the device's /storage, where every storage volume lies.
-QString storageRoot(const EmulatedDevice &device)
-{
-    return device.deviceRoot() + QStringLiteral("/storage");
-}
-
-// A device path below /sdcard or /storage as a key of a storage tree.
-QString storageKey(const QString &devicePath)
-{
-    QString path = devicePath;
-    if (path == QLatin1String("/sdcard") || path.startsWith(QLatin1String("/sdcard/")))
-        path = QStringLiteral("/storage/emulated/0") + path.mid(7);
-    return path.mid(QStringLiteral("/storage/").size());
-}
-
-void writeDeviceTree(const EmulatedDevice &device, const QString &devicePath, const Tree &files)
-{
-    for (auto it = files.cbegin(); it != files.cend(); ++it)
-        QVERIFY(writeDeviceFile(onHost(device, devicePath) + QLatin1Char('/') + it.key(), it.value()));
-}
-
-void writePcTree(const QString &folder, const Tree &files)
-{
-    for (auto it = files.cbegin(); it != files.cend(); ++it) {
-        const QString path = folder + QLatin1Char('/') + it.key();
-        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(it.value()) == it.value().size());
-    }
-}
-
-// Adds a folder key and those of its parents below the storage root.
-void addFolders(Tree &tree, const QString &key)
-{
-    QString folder = key;
-    while (folder.contains(QLatin1Char('/'))) {
-        folder = folder.left(folder.lastIndexOf(QLatin1Char('/')));
-        tree.insert(folder + QLatin1Char('/'), QByteArray());
-    }
-}
-
-// `tree` with the files of `files` placed below the storage key `at`.
-Tree withFiles(Tree tree, const QString &at, const Tree &files)
-{
-    addFolders(tree, at + QStringLiteral("/x"));
-    for (auto it = files.cbegin(); it != files.cend(); ++it) {
-        const QString key = at + QLatin1Char('/') + it.key();
-        addFolders(tree, key);
-        tree.insert(key, it.value());
-    }
-    return tree;
-}
-
-// `tree` without the storage key `at` and everything below it.
-Tree without(Tree tree, const QString &at)
-{
-    for (auto it = tree.begin(); it != tree.end();) {
-        if (it.key() == at + QLatin1Char('/') || it.key().startsWith(at + QLatin1Char('/')))
-            it = tree.erase(it);
-        else
-            ++it;
-    }
-    return tree;
-}
-
-// The files (not folders) of `tree` below the key `at` (empty: all), relative to it.
-Tree filesBelow(const Tree &tree, const QString &at = QString())
-{
-    const QString prefix = at.isEmpty() ? QString() : at + QLatin1Char('/');
-    Tree files;
-    for (auto it = tree.cbegin(); it != tree.cend(); ++it) {
-        if (it.key().startsWith(prefix) && !it.key().endsWith(QLatin1Char('/')))
-            files.insert(it.key().mid(prefix.size()), it.value());
-    }
-    return files;
-}
-
-// Fails the test with the first difference between the two trees.
-void compareTrees(const Tree &expected, const Tree &actual)
-{
-    const QString difference = treeDifference(expected, actual);
-    QVERIFY2(difference.isEmpty(), qPrintable(difference));
-}
-
-// Fails the test unless `part` holds some of the files of `whole`, whole files
-// only, and nothing else: what a cut transfer may leave.
-void compareCutShort(const Tree &whole, const Tree &part)
-{
-    QVERIFY2(part.size() < whole.size(), qPrintable(QStringList(part.keys()).join(QLatin1Char(' '))));
-    for (auto it = part.cbegin(); it != part.cend(); ++it)
-        QVERIFY2(whole.value(it.key(), "<none>") == it.value(), qPrintable(it.key()));
-}
-
-// The transfers the device served in Kodi's data folders.
-QStringList kodiTransfers(const EmulatedDevice &device)
-{
-    QStringList paths;
-    for (const QJsonObject &record : serviceRecords(device, QStringLiteral("sync"))) {
-        const QString path = record.value(QStringLiteral("path")).toString();
-        if (path.contains(QLatin1String("/files/.kodi")))
-            paths << record.value(QStringLiteral("request")).toString() + QLatin1Char(' ') + path;
-    }
-    return paths;
-}
-
-// One case's device, window and connected, selected record, with busybox installed.
-struct Rig : E2eRig {
-    Tree storage() const { return treeOf(storageRoot(*device)); }
-    QString backupParent() const
-    {
-        return readConfigObject(configFilePath(env->settingsDir())).value(QStringLiteral("backup")).toString();
-    }
-};
-
-void startRig(Rig &rig, const QString &profile, const QStringList &deviceArgs = {})
-{
-    QVERIFY2(rig.start(profile, deviceArgs, E2eRig::WithBusybox), qPrintable(rig.failure));
-    QVERIFY2(rig.connectRecord(QStringLiteral("Living room box")), qPrintable(rig.failure));
-    QVERIFY2(rig.busyboxInstalled(), qPrintable(rig.failure));
-}
-
-QString restoreQuestion()
-{
-    return QStringLiteral("question: Restore | Restore this backup to 127.0.0.1? This will overwrite existing Kodi data.")
-           + yesNo;
-}
-
-// The device comes with Kodi's data in Android/data; a case whose Kodi keeps
-// none there (it reads another folder, or has not started yet) removes it.
-void withoutKodisOwnFolder(Rig &rig)
-{
-    QVERIFY(QDir(rig.host(QStringLiteral("/sdcard/Android/data/org.xbmc.kodi/files/.kodi"))).removeRecursively());
-}
-
-} // namespace
+using namespace kodie2e;
 
 class TstE2eKodiFaults : public QObject
 {
@@ -770,8 +605,8 @@ void TstE2eKodiFaults::restoreWithARedirectToAnotherApp()
                                 QStringLiteral("question: xbmc properties | xbmc_env.properties on 127.0.0.1 points "
                                                "com.example.notes at its data in ")
                                     + notes
-                                    + QStringLiteral(".\nThis would point it at org.xbmc.kodi's data instead, and "
-                                                     "com.example.notes would no longer find its own. Go on?")
+                                    + QStringLiteral(".\nThis would change it for org.xbmc.kodi, and "
+                                                     "com.example.notes would no longer find its own data. Go on?")
                                     + yesNo,
                                 restoreQuestion(),
                                 QStringLiteral("information:  | Restore complete for 127.0.0.1") + ok,
