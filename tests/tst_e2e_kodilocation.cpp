@@ -51,6 +51,7 @@ class TstE2eKodiLocation : public QObject
     Q_OBJECT
 
 private slots:
+    void createThenBackup_data();
     void createThenBackup();
     void usageOnAFreshAndroid11Box();
     void spmcBackupAndRestore();
@@ -64,22 +65,36 @@ private slots:
     void noBusyboxAndNoCard();
 };
 
+void TstE2eKodiLocation::createThenBackup_data()
+{
+    QTest::addColumn<bool>("spmcPreset");
+    QTest::newRow("Kodi") << false;
+    QTest::newRow("SPMC preset") << true;
+}
+
 // A box without scoped storage: Kodi reads the area Create made, so the backup
 // saves that, not the older data in Android/data.
 void TstE2eKodiLocation::createThenBackup()
 {
+    QFETCH(bool, spmcPreset);
+
     Rig rig;
     startRig(rig, QStringLiteral("firetv"));
     if (QTest::currentTestFailed())
         return;
+    if (spmcPreset)
+        useSpmcRecord(rig, true);
+    const QString base = spmcPreset ? QStringLiteral("/sdcard/kodi_data/") + spmc : scopedBase;
     {
         ModalAnswerer answers;
         answers.expect(ModalAnswerer::press(QMessageBox::Ok));
         rig.run("on_actionCreate_kodi_data_triggered");
         QCOMPARE(seenDialogs(answers), QStringList{QStringLiteral("information:  | Kodi data area created") + ok});
     }
-    QCOMPARE(rig.storage().value(storageKey(redirectFile)), redirectLine(scopedBase));
-    const QString created = scopedBase + QStringLiteral("/files/.kodi");
+    QCOMPARE(rig.storage().value(storageKey(redirectFile)), redirectLine(base));
+    // The area holds the data folder the record names.
+    const QString created = base + (spmcPreset ? QStringLiteral("/files/.spmc") : QStringLiteral("/files/.kodi"));
+    QVERIFY(QFileInfo(rig.host(created)).isDir());
     writeDeviceTree(*rig.device, created, kodiFiles("since Create"));
     const QString folder = rig.env->home() + QStringLiteral("/backups/kodi1");
     QVERIFY(QDir().mkpath(folder));
