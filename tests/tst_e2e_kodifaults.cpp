@@ -79,6 +79,7 @@ void TstE2eKodiFaults::backupDroppedHalfway()
     // The device keeps its data; the cut pull went into a folder of its own,
     // which is gone with it: the chosen folder is as empty as it was.
     compareTrees(before, rig.storage());
+    QVERIFY(QFileInfo(folder).isDir());
     QVERIFY2(treeOf(folder).isEmpty(), qPrintable(QStringList(treeOf(folder).keys()).join(QLatin1Char(' '))));
 }
 
