@@ -10,6 +10,9 @@
 #include <QSqlQuery>
 #include <QTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace kodie2e {
 
 using namespace kodidevice;
@@ -164,6 +167,48 @@ inline QString restoreQuestion()
 {
     return QStringLiteral("question: Restore | Restore this backup to 127.0.0.1? This will overwrite existing Kodi data.")
            + yesNo;
+}
+
+// A folder of Kodi's data, holding settings.xml, that the device's shell may
+// not read (it belongs to another user).
+inline void lockFolder(Rig &rig, const QString &devicePath)
+{
+    QVERIFY(writeDeviceFile(rig.host(devicePath + QStringLiteral("/settings.xml")), "<settings/>\n"));
+    QVERIFY(::chown(QFile::encodeName(rig.host(devicePath)).constData(), 0, 0) == 0);
+    QVERIFY(::chmod(QFile::encodeName(rig.host(devicePath)).constData(), 0700) == 0);
+}
+
+inline QString critical(const QString &text)
+{
+    return QStringLiteral("critical:  | ") + text + ok;
+}
+
+inline QString backupQuestion(const QString &folder)
+{
+    return QStringLiteral("question: Backup | Backup to ") + folder + QStringLiteral(" for 127.0.0.1?") + yesNo;
+}
+
+inline QString backupComplete()
+{
+    return QStringLiteral("information:  | Backup complete for 127.0.0.1") + ok;
+}
+
+inline QString restoreComplete()
+{
+    return QStringLiteral("information:  | Restore complete for 127.0.0.1") + ok;
+}
+
+// Runs the backup or the restore with `folder` chosen, Yes to its question and
+// Ok to its last box; what it showed.
+inline QStringList runWithFolder(Rig &rig, const char *slot, const QString &folder)
+{
+    ChooserAnswers choosers;
+    choosers.answer(folder);
+    ModalAnswerer answers;
+    answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    rig.run(slot);
+    return seenDialogs(answers);
 }
 
 // The device comes with Kodi's data in Android/data; a case whose Kodi keeps

@@ -633,9 +633,7 @@ void TstE2eKodiFaults::backupNamesLinksAndUnreadFolders()
     QVERIFY(writeDeviceFile(rig.host(QStringLiteral("/sdcard/DCIM/Camera/IMG_0001.jpg")), photo));
     QVERIFY(QFile::link(QStringLiteral("/sdcard/DCIM"), rig.host(data + QStringLiteral("/userdata/photos"))));
     const QString locked = data + QStringLiteral("/userdata/addon_data/plugin.video.locked");
-    QVERIFY(writeDeviceFile(rig.host(locked + QStringLiteral("/settings.xml")), "<settings/>\n"));
-    QVERIFY(::chown(QFile::encodeName(rig.host(locked)).constData(), 0, 0) == 0);
-    QVERIFY(::chmod(QFile::encodeName(rig.host(locked)).constData(), 0700) == 0);
+    lockFolder(rig, locked);
     const Tree before = rig.storage();
     QVERIFY(before.value(storageKey(data + QStringLiteral("/userdata/photos"))).startsWith("-> /sdcard/DCIM"));
     const QString folder = rig.env->home() + QStringLiteral("/backups/kodi1");

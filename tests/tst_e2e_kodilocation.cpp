@@ -19,15 +19,7 @@ const QString stockData = QStringLiteral("/sdcard/Android/data/org.xbmc.kodi/fil
 const QString spmcBase = QStringLiteral("/sdcard/Android/data/com.semperpax.spmc16");
 const QString spmcData = spmcBase + QStringLiteral("/files/.spmc");
 
-QString critical(const QString &text)
-{
-    return QStringLiteral("critical:  | ") + text + ok;
-}
 
-QString backupQuestion(const QString &folder)
-{
-    return QStringLiteral("question: Backup | Backup to ") + folder + QStringLiteral(" for 127.0.0.1?") + yesNo;
-}
 
 QString takeoverQuestion(const QString &kodiFolder, const QString &package)
 {
@@ -99,15 +91,7 @@ void TstE2eKodiLocation::createThenBackup()
     const QString folder = rig.env->home() + QStringLiteral("/backups/kodi1");
     QVERIFY(QDir().mkpath(folder));
 
-    ChooserAnswers choosers;
-    choosers.answer(folder);
-    ModalAnswerer answers;
-    answers.expect(ModalAnswerer::press(QMessageBox::Yes));
-    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
-    rig.run("backupButton_clicked");
-
-    QCOMPARE(seenDialogs(answers), (QStringList{backupQuestion(folder),
-                                                QStringLiteral("information:  | Backup complete for 127.0.0.1") + ok}));
+    QCOMPARE(runWithFolder(rig, "backupButton_clicked", folder), (QStringList{backupQuestion(folder), backupComplete()}));
     compareTrees(treeOf(rig.host(created)), treeOf(folder));
 }
 
@@ -145,15 +129,7 @@ void TstE2eKodiLocation::spmcBackupAndRestore()
     QVERIFY(writeDeviceFile(rig.host(spmcBase + QStringLiteral("/cache/packages.bin")), binaryBytes(9000, 2)));
     const QString folder = rig.env->home() + QStringLiteral("/backups/spmc");
     QVERIFY(QDir().mkpath(folder));
-    {
-        ChooserAnswers choosers;
-        choosers.answer(folder);
-        ModalAnswerer answers;
-        answers.expect(ModalAnswerer::press(QMessageBox::Yes));
-        answers.expect(ModalAnswerer::press(QMessageBox::Ok));
-        rig.run("backupButton_clicked");
-        QCOMPARE(seenDialogs(answers).value(1), QStringLiteral("information:  | Backup complete for 127.0.0.1") + ok);
-    }
+    QCOMPARE(runWithFolder(rig, "backupButton_clicked", folder).value(1), backupComplete());
     const Tree backup = treeOf(folder);
     compareTrees(treeOf(rig.host(spmcData)), backup);
 
@@ -161,15 +137,7 @@ void TstE2eKodiLocation::spmcBackupAndRestore()
     const Tree saved = rig.storage();
     writeDeviceTree(*rig.device, spmcData, {{QStringLiteral("userdata/guisettings.xml"), "<settings>later</settings>\n"},
                                             {QStringLiteral("userdata/favourites.xml"), "<favourites/>\n"}});
-    ChooserAnswers choosers;
-    choosers.answer(folder);
-    ModalAnswerer answers;
-    answers.expect(ModalAnswerer::press(QMessageBox::Yes));
-    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
-    rig.run("restoreButton_clicked");
-
-    QCOMPARE(seenDialogs(answers),
-             (QStringList{restoreQuestion(), QStringLiteral("information:  | Restore complete for 127.0.0.1") + ok}));
+    QCOMPARE(runWithFolder(rig, "restoreButton_clicked", folder), (QStringList{restoreQuestion(), restoreComplete()}));
     // SPMC's data byte for byte as backed up; the app's own files, stock
     // Kodi's data and everything else as they were; no .kodi made for it.
     compareTrees(saved, rig.storage());
@@ -334,7 +302,7 @@ void TstE2eKodiLocation::anotherPackagesRedirect()
         return;
     }
     // The user let SPMC have the file: SPMC's own internal folder needs none.
-    QCOMPARE(shown.last(), QStringLiteral("information:  | Restore complete for 127.0.0.1") + ok);
+    QCOMPARE(shown.last(), restoreComplete());
     QVERIFY(!QFileInfo::exists(rig.host(redirectFile)));
     compareTrees(backup, filesBelow(treeOf(rig.host(spmcData))));
 }
@@ -434,17 +402,8 @@ void TstE2eKodiLocation::noBusyboxAndNoCard()
     const Tree backup = kodiFiles("backup");
     const QString folder = rig.env->home() + QStringLiteral("/backups/kodi1");
     writePcTree(folder, backup);
-    {
-        ChooserAnswers choosers;
-        choosers.answer(folder);
-        ModalAnswerer answers;
-        answers.expect(ModalAnswerer::press(QMessageBox::Yes));
-        answers.expect(ModalAnswerer::press(QMessageBox::Ok));
-        rig.run("restoreButton_clicked");
-        QCOMPARE(seenDialogs(answers),
-                 (QStringList{restoreQuestion(), QStringLiteral("information:  | Restore complete for 127.0.0.1") + ok}));
-        compareTrees(backup, filesBelow(treeOf(rig.host(stockData))));
-    }
+    QCOMPARE(runWithFolder(rig, "restoreButton_clicked", folder), (QStringList{restoreQuestion(), restoreComplete()}));
+    compareTrees(backup, filesBelow(treeOf(rig.host(stockData))));
 
     QVERIFY(QFile::remove(busybox));
     const Tree before = rig.storage();

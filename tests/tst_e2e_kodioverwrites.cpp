@@ -16,32 +16,9 @@ namespace {
 
 const QString stockData = QStringLiteral("/sdcard/Android/data/org.xbmc.kodi/files/.kodi");
 
-QString critical(const QString &text)
-{
-    return QStringLiteral("critical:  | ") + text + ok;
-}
 
-QString backupQuestion(const QString &folder)
-{
-    return QStringLiteral("question: Backup | Backup to ") + folder + QStringLiteral(" for 127.0.0.1?") + yesNo;
-}
 
-QString complete()
-{
-    return QStringLiteral("information:  | Backup complete for 127.0.0.1") + ok;
-}
 
-// Answers Yes to the backup's question and Ok to its last box.
-void runBackup(Rig &rig, const QString &folder, QStringList *shown)
-{
-    ChooserAnswers choosers;
-    choosers.answer(folder);
-    ModalAnswerer answers;
-    answers.expect(ModalAnswerer::press(QMessageBox::Yes));
-    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
-    rig.run("backupButton_clicked");
-    *shown = seenDialogs(answers);
-}
 
 // The hidden folders the program made in `folder`.
 QStringList workFolders(const QString &folder)
@@ -49,13 +26,6 @@ QStringList workFolders(const QString &folder)
     return QDir(folder).entryList({QStringLiteral(".vantrel-*")}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
 }
 
-// A folder of Kodi's data that the device's shell may not read.
-void lockFolder(Rig &rig, const QString &devicePath)
-{
-    QVERIFY(writeDeviceFile(rig.host(devicePath + QStringLiteral("/settings.xml")), "<settings/>\n"));
-    QVERIFY(::chown(QFile::encodeName(rig.host(devicePath)).constData(), 0, 0) == 0);
-    QVERIFY(::chmod(QFile::encodeName(rig.host(devicePath)).constData(), 0700) == 0);
-}
 
 } // namespace
 
@@ -97,10 +67,9 @@ void TstE2eKodiOverwrites::backupIntoTheUsersOwnFolder()
     for (auto it = device.cbegin(); it != device.cend(); ++it)
         expected.insert(it.key(), it.value());
 
-    QStringList shown;
-    runBackup(rig, folder, &shown);
+    const QStringList shown = runWithFolder(rig, "backupButton_clicked", folder);
 
-    QCOMPARE(shown, (QStringList{backupQuestion(folder), complete()}));
+    QCOMPARE(shown, (QStringList{backupQuestion(folder), backupComplete()}));
     compareTrees(expected, treeOf(folder));
 }
 
@@ -121,8 +90,7 @@ void TstE2eKodiOverwrites::incompleteBackupBesideAnOlderOne()
     writePcTree(folder, kodiFiles("last week"));
     const Tree older = treeOf(folder);
 
-    QStringList shown;
-    runBackup(rig, folder, &shown);
+    const QStringList shown = runWithFolder(rig, "backupButton_clicked", folder);
 
     const QStringList kept = workFolders(folder);
     QCOMPARE(kept.size(), 1);
@@ -182,7 +150,7 @@ void TstE2eKodiOverwrites::twoDevicesIntoOneFolder()
                               critical(QStringLiteral("Backup for 127.0.0.1 not made: another backup is being written "
                                                       "into ")
                                        + folder + QStringLiteral(". Try again when it has finished.")),
-                              complete()}));
+                              backupComplete()}));
     }
     compareTrees(first, treeOf(folder));
 
@@ -190,9 +158,8 @@ void TstE2eKodiOverwrites::twoDevicesIntoOneFolder()
     const QString secondFolder = rig.env->home() + QStringLiteral("/backups/second");
     QVERIFY(QDir().mkpath(secondFolder));
     rig.window->deviceTable->setCurrentCell(rowOf(*rig.window, QStringLiteral("Second box")), 0);
-    QStringList shown;
-    runBackup(rig, secondFolder, &shown);
-    QCOMPARE(shown, (QStringList{backupQuestion(secondFolder), complete()}));
+    const QStringList shown = runWithFolder(rig, "backupButton_clicked", secondFolder);
+    QCOMPARE(shown, (QStringList{backupQuestion(secondFolder), backupComplete()}));
     compareTrees(other, treeOf(secondFolder));
     compareTrees(first, treeOf(folder));
 }
@@ -327,15 +294,7 @@ void TstE2eKodiOverwrites::restoreLeavesTheWorkFoldersOut()
     writePcTree(folder + QStringLiteral("/.vantrel-older-Xy34Zw"),
                 {{QStringLiteral("userdata/sources.xml"), "<sources>set aside</sources>\n"}});
 
-    ChooserAnswers choosers;
-    choosers.answer(folder);
-    ModalAnswerer answers;
-    answers.expect(ModalAnswerer::press(QMessageBox::Yes));
-    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
-    rig.run("restoreButton_clicked");
-
-    QCOMPARE(seenDialogs(answers),
-             (QStringList{restoreQuestion(), QStringLiteral("information:  | Restore complete for 127.0.0.1") + ok}));
+    QCOMPARE(runWithFolder(rig, "restoreButton_clicked", folder), (QStringList{restoreQuestion(), restoreComplete()}));
     compareTrees(backup, filesBelow(treeOf(rig.host(stockData))));
 }
 
