@@ -383,8 +383,8 @@ void MainWindow::restoreButton_clicked()
     }
 
     // The old redirect file stands until the new one is whole. The package's
-    // own folder on the internal storage needs none.
-    if (scoped || base != QStringLiteral("/sdcard/Android/data/") + package) {
+    // own folder on the internal storage needs none, unless the file named it.
+    if (scoped || place.viaRedirect || base != QStringLiteral("/sdcard/Android/data/") + package) {
         const QString written = writeKodiRedirect(adb, base);
         if (!written.isEmpty()) {
             refuse(this, QStringLiteral("Failed to create xbmc_env.properties on ") + address,
