@@ -118,18 +118,16 @@ void freshFolder(const QString &path)
     QDir().mkpath(path);
 }
 
-// Runs `slot` with every question answered Yes and every report Ok; the volume
-// chooser, when it comes, takes "/sdcard".
+// Runs `slot` with every question answered Yes and every report Ok.
 void runAnswered(MainWindow &window, const char *slot, ChooserAnswers &choosers, const QString &folder)
 {
     choosers.answer(folder);
     ModalAnswerer answers;
-    answers.expect(pickRow(QStringLiteral("listDirectories"), 0, {QStringLiteral("okButton")}));
     answers.expect(ModalAnswerer::press(QMessageBox::Yes));
     answers.expect(ModalAnswerer::press(QMessageBox::Ok));
     QMetaObject::invokeMethod(&window, slot, Qt::DirectConnection);
     const QStringList lines = seenDialogs(answers);
-    if (lines.size() != 3 || !lines.last().contains(QLatin1String("complete")))
+    if (lines.size() != 2 || !lines.last().contains(QLatin1String("complete")))
         qFatal("%s did not end as planned: %s", slot, qPrintable(lines.join(QStringLiteral(" / "))));
 }
 
@@ -160,6 +158,9 @@ int bench()
 
     const QString deviceData = onHost(device, kodiDir);
     buildKodiFolder(deviceData);
+    // Kodi reads this folder, as after Create; the older one in Android/data is not it.
+    writeDeviceFile(onHost(device, QStringLiteral("/sdcard/xbmc_env.properties")),
+                    "xbmc.data=" + base.toUtf8() + "/files\n");
     const QString plainFolder = env.home() + QStringLiteral("/plain");
     const QString backupFolder = env.home() + QStringLiteral("/backup");
     ChooserAnswers choosers;
@@ -212,8 +213,8 @@ int bench()
             });
         };
         const auto programRestore = [&] {
+            // The redirect file stays: the restore follows it to the emptied folder.
             QDir(onHost(device, base)).removeRecursively();
-            QFile::remove(onHost(device, QStringLiteral("/sdcard/xbmc_env.properties")));
             const int commandsBefore = round == 0 ? device.shellCommands().size() : 0;
             restores << seconds([&] { runAnswered(window, "restoreButton_clicked", choosers, backupFolder); });
             if (round == 0)

@@ -8,6 +8,7 @@
 #include "core/process.h"
 #include "core/quoting.h"
 #include "filemanager/usbfiledialog.h"
+#include "kodi/location.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -46,7 +47,7 @@ void MainWindow::fmButton_clicked()
     // The file manager serves devices without Kodi too: without a package name
     // its Kodi entries open /sdcard/, and no path is built from the record's text.
     if (vantrel::isAndroidPackageName(record.xbmcpackage))
-        dialog->setKodiDataPath(locateKodiDataDir(getadb(), record, KodiFallback::Record));
+        dialog->setKodiDataPath(kodiDataDirToBrowse(this, getadb(), record));
     else
         logfile(record.description + QStringLiteral(": no Kodi package, the Kodi entries open /sdcard/"));
 

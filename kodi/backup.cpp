@@ -18,6 +18,8 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
+#include <algorithm>
+
 namespace {
 const QString noSuchFile = QStringLiteral("No such file or directory");
 const QString internalVolume = QStringLiteral("/sdcard");
@@ -93,23 +95,15 @@ void MainWindow::backupButton_clicked()
     const QString &address = record.daddr;
     logfile(QStringLiteral("Starting backup for ") + address);
 
-    QString root;
-    if (!chooseKodiVolume(this, adb, QStringLiteral("Backup for ") + address, root))
+    // The data Kodi uses now, wherever that is: an older copy in another
+    // folder is no backup of it.
+    KodiDataPlace place;
+    if (!locateKodiData(this, adb, record, place))
         return;
-    // A device that does not answer the storage check is no device without
-    // scoped storage: the folder of the other kind may hold an old copy.
-    bool answered = false;
-    const bool scoped = isScoped(&answered);
-    if (!answered) {
-        refuse(this,
-               QStringLiteral("Backup failed for ") + address
-                   + QStringLiteral(": the device did not say whether it uses scoped storage. Nothing was copied."),
-               address + QStringLiteral(": Error: Backup failed: no answer to the scoped storage check"));
-        return;
-    }
-    QString packageDir = packageDirOn(root, record.xbmcpackage, scoped);
+    const QString &packageDir = place.packageDir;
+    const QString &dataDir = place.dataDir;
     // runFoundOk: a shell without exit codes reports the missing folder in words.
-    if (!runFoundOk(adb + QStringLiteral(" shell ls ") + vantrel::shellWord(packageDir + QStringLiteral("/files/.kodi")))) {
+    if (!runFoundOk(adb + QStringLiteral(" shell ls ") + vantrel::shellWord(dataDir))) {
         refuse(this, QStringLiteral("Kodi's files not found at ") + packageDir,
                address + QStringLiteral(": Error: Kodi's files not found at ") + packageDir);
         return;
@@ -141,7 +135,6 @@ void MainWindow::backupButton_clicked()
     // A link inside Kodi's data is followed by the pull: what it points at
     // outside (the user's photos, a folder of films) would be copied whole.
     // And a folder the device's shell may not read comes over empty.
-    const QString dataDir = packageDir + QStringLiteral("/files/.kodi");
     // The walk runs the busybox the program puts on the device; a failed
     // installation has said so in its own box.
     if (!is_busybox()) {
@@ -169,7 +162,15 @@ void MainWindow::backupButton_clicked()
         return;
     }
 
-    packageDir += QLatin1Char('/');
+    // Two backups merged into one folder would leave it holding neither.
+    const BackupFolderClaim claim(folder);
+    if (!claim.held()) {
+        refuse(this,
+               QStringLiteral("Backup for ") + address + QStringLiteral(" not made: another backup is being written into ")
+                   + vantrel::toNativeSeparators(folder) + QStringLiteral(". Try again when it has finished."),
+               address + QStringLiteral(": Error: Backup not made, another backup is writing into ") + folder);
+        return;
+    }
     QString why;
     const QString stage = makeBackupStage(folder, &why);
     if (stage.isEmpty()) {
@@ -178,29 +179,42 @@ void MainWindow::backupButton_clicked()
         return;
     }
     folder = vantrel::toNativeSeparators(folder + QLatin1Char('/'));
-    // ".kodi/." puts the content of .kodi straight into the folder.
+    // "/." puts the content of the data folder straight into the stage.
     bool pulled = false;
     const QString output = RunLongProcess(adb + QStringLiteral(" pull ")
-                                              + vantrel::quoteArg(packageDir + QStringLiteral("files/.kodi/."))
+                                              + vantrel::quoteArg(dataDir + QStringLiteral("/."))
                                               + QLatin1Char(' ') + vantrel::quoteArg(vantrel::toNativeSeparators(stage + QLatin1Char('/'))),
                                           QStringLiteral("backup running for ") + address, &pulled);
     // The backup exists when its userdata does. A pull cut short (the
     // connection dropped: adb exits 1, often with progress lines only) leaves
     // a userdata with part of the data: adb's exit code and its errors fail
-    // the backup as well. The older backup in the folder stays as it was.
+    // the backup as well. The folder stays as it was.
     if (!adbTransferOk(output, pulled) || !QDir(stage + QStringLiteral("/userdata")).exists()
         || output.contains(QLatin1String("error:"), Qt::CaseInsensitive)) {
-        dropBackupStage(stage, folder);
+        dropBackupStage(stage);
         refuse(this, QStringLiteral("Backup failed for ") + address + QStringLiteral(". See log."),
                address + QStringLiteral(": Error: Backup failed: ") + output);
+        return;
+    }
+    const QString unread = walk.unreadable.join(QLatin1Char('\n'));
+    // An incomplete backup does not take the place of an older whole one:
+    // it stays beside it, and the box says where.
+    if (!walk.unreadable.isEmpty() && QFileInfo(folder + QStringLiteral("userdata")).isDir()) {
+        refuse(this,
+               QStringLiteral("Backup for ") + address
+                   + QStringLiteral(" is incomplete. These folders could not be read and are empty in it:\n") + unread
+                   + QStringLiteral("\nIt was kept in ") + vantrel::toNativeSeparators(stage)
+                   + QStringLiteral("; the older backup in ") + folder + QStringLiteral(" is unchanged."),
+               address + QStringLiteral(": Error: Backup incomplete, kept in ") + stage
+                   + QStringLiteral(", folders not read: ") + walk.unreadable.join(QStringLiteral(", ")));
         return;
     }
     if (!moveBackupStage(stage, folder, &why)) {
         logfile(address + QStringLiteral(": Error: Backup failed: ") + why);
         Boxes::critical(this, QString(),
                               QStringLiteral("Backup failed for ") + address + QStringLiteral(": the new backup is in ")
-                                  + vantrel::toNativeSeparators(stage) + QStringLiteral(", the older one stays in ")
-                                  + folder + QStringLiteral(". See log."),
+                                  + vantrel::toNativeSeparators(stage) + QStringLiteral(", the folder ")
+                                  + folder + QStringLiteral(" holds what it held before. See log."),
                               QMessageBox::Ok);
         return;
     }
@@ -208,8 +222,7 @@ void MainWindow::backupButton_clicked()
     if (!walk.unreadable.isEmpty()) {
         refuse(this,
                QStringLiteral("Backup for ") + address
-                   + QStringLiteral(" is incomplete. These folders could not be read and are empty in it:\n")
-                   + walk.unreadable.join(QLatin1Char('\n')),
+                   + QStringLiteral(" is incomplete. These folders could not be read and are empty in it:\n") + unread,
                address + QStringLiteral(": Error: Backup incomplete, folders not read: ")
                    + walk.unreadable.join(QStringLiteral(", ")));
         return;
@@ -229,37 +242,24 @@ void MainWindow::restoreButton_clicked()
     const QString &package = record.xbmcpackage;
     logfile(QStringLiteral("Starting restore for ") + address);
 
-    QString base;
-    QString root;
-    bool followRedirect = false;
-    const KodiRedirect redirect = readKodiRedirect(adb);
-    const QString redirectBase = redirect.present && redirectNamesOwnPackage(redirect.content, package)
-                                     ? restoreBaseFromRedirect(redirect.content)
-                                     : QString();
-    if (redirect.present && redirectBase.isEmpty()) {
-        // The restore removes its base before the push: a file naming "/sdcard/",
-        // a volume's root or another app's folder must not make that the
-        // folder removed. Go on as without the file.
+    // The backup goes where Kodi keeps its data now; only when it keeps none
+    // yet does the user choose the volume.
+    KodiDataPlace place;
+    if (!locateKodiData(this, adb, record, place))
+        return;
+    if (place.redirectPresent && !place.viaRedirect && place.foreignPackage.isEmpty()) {
+        // A file naming "/sdcard/", a volume's root or a folder of its own is
+        // not followed. Go on as without the file.
         logfile(address + QStringLiteral(": xbmc_env.properties names no Kodi package folder, not used for the restore: ")
-                + redirect.content);
+                + place.redirectContent);
         Boxes::warning(this, QStringLiteral("xbmc properties"),
                              QStringLiteral("xbmc_env.properties file found on ") + address + QStringLiteral(" names ")
-                                 + redirect.content.mid(redirect.content.indexOf(QLatin1Char('=')) + 1)
+                                 + place.redirectContent.mid(place.redirectContent.indexOf(QLatin1Char('=')) + 1)
                                  + QStringLiteral(", which is not a Kodi data folder.\nThe restore does not use its folder."),
                              QMessageBox::Ok);
-    } else if (redirect.present) {
-        const QMessageBox::StandardButton answer = Boxes::question(
-            this, QStringLiteral("xbmc properties"),
-            QStringLiteral("xbmc_env.properties file found on ") + address + QStringLiteral(".\nIt names ")
-                + redirectBase + QStringLiteral(".\nUse its values?"),
-            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-        if (answer == QMessageBox::Cancel)
-            return;
-        if (answer == QMessageBox::Yes) {
-            base = redirectBase;
-            followRedirect = true;
-        }
     }
+    if (!confirmRedirectTakeover(this, place, package, address))
+        return;
 
     if (!stopRunningKodi(adb, package,
                          QStringLiteral("Cannot restore while Kodi is running on ") + address
@@ -280,7 +280,13 @@ void MainWindow::restoreButton_clicked()
         return;
     }
 
-    if (!followRedirect) {
+    QString base = place.packageDir;
+    if (!place.viaRedirect && !place.held) {
+        // The volume list comes from the program's busybox; a failed
+        // installation has said so in its own box.
+        if (!is_busybox())
+            return;
+        QString root;
         if (!chooseKodiVolume(this, adb, QStringLiteral("Restore for ") + address, root))
             return;
         if (root.isEmpty())
@@ -299,6 +305,8 @@ void MainWindow::restoreButton_clicked()
             base = root + QStringLiteral("Android/data/") + package;
         }
     }
+    // Only the data folder is replaced: the rest of the package's folder is the app's.
+    const QString dataDir = base + QStringLiteral("/files/") + kodiDataFolderName(record.filepath);
 
     QString folder = chooseBackupFolder(this, QStringLiteral("Choose Backup Folder for ") + address);
     if (folder.isEmpty())
@@ -314,9 +322,16 @@ void MainWindow::restoreButton_clicked()
                address + QStringLiteral(": Error: Invalid backup. addons folder not found."));
         return;
     }
+    // The backup's own work folders are no part of Kodi's data.
+    QStringList entries = backup.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const bool workFolders = std::any_of(entries.cbegin(), entries.cend(), isBackupWorkFolder);
+    entries.erase(std::remove_if(entries.begin(), entries.end(), isBackupWorkFolder), entries.end());
     // adb pushes a link as a link: Kodi's data would become links to this
     // PC's paths, after the restore removed the real data.
-    const QStringList links = linksIn(folder);
+    QStringList links = linksIn(folder);
+    links.erase(std::remove_if(links.begin(), links.end(),
+                               [](const QString &link) { return isBackupWorkFolder(link.section(QLatin1Char('/'), 0, 0)); }),
+                links.end());
     if (!links.isEmpty()) {
         refuse(this,
                QStringLiteral("Invalid backup for ") + address
@@ -332,27 +347,32 @@ void MainWindow::restoreButton_clicked()
         return;
 
     const vantrel::DeviceRemoval prepared =
-        vantrel::removeDeviceTree(adb, base, longJob(this, QStringLiteral("preparing target for ") + address));
-    if (prepared.refused()) {
-        refuse(this, QStringLiteral("Restore failed for ") + address + QStringLiteral(". See log."),
-               address + QStringLiteral(": Error: Restore failed: ") + base + QStringLiteral(" is ") + prepared.refusal);
+        vantrel::removeDeviceTree(adb, dataDir, provenLongJob(this, QStringLiteral("preparing target for ") + address));
+    if (!prepared.removed()) {
+        refuse(this, QStringLiteral("Restore failed for ") + address + QStringLiteral(": ") + dataDir
+                         + QStringLiteral(" could not be emptied, nothing was restored. See log."),
+               address + QStringLiteral(": Error: Restore failed: ") + dataDir + QStringLiteral(": ")
+                   + removalIssue(prepared));
         return;
     }
-    if (runProcess(adb + QStringLiteral(" shell ls ") + vantrel::shellWord(base)).contains(noSuchFile)) {
-        const QString dataDir = base + QStringLiteral("/files/.kodi");
-        const QString made = runProcess(adb + QStringLiteral(" shell mkdir -p ") + vantrel::shellWord(dataDir));
-        if (runProcess(adb + QStringLiteral(" shell ls ") + vantrel::shellWord(dataDir)).contains(noSuchFile)) {
-            refuse(this, QStringLiteral("Error creating restore point on ") + address,
-                   address + QStringLiteral(": Error creating restore point: ") + made);
-            return;
-        }
+    const QString made = runProcess(adb + QStringLiteral(" shell mkdir -p ") + vantrel::shellWord(dataDir));
+    if (runProcess(adb + QStringLiteral(" shell ls ") + vantrel::shellWord(dataDir)).contains(noSuchFile)) {
+        refuse(this, QStringLiteral("Error creating restore point on ") + address,
+               address + QStringLiteral(": Error creating restore point: ") + made);
+        return;
     }
 
-    folder += QStringLiteral("/.");
+    // Left-over work folders stay on this PC: the entries go one by one then.
+    QString sources;
+    if (workFolders) {
+        for (const QString &entry : qAsConst(entries))
+            sources += vantrel::quoteArg(backup.filePath(entry)) + QLatin1Char(' ');
+    } else {
+        sources = vantrel::quoteArg(folder + QStringLiteral("/.")) + QLatin1Char(' ');
+    }
     bool finished = false;
     const QString pushed =
-        RunLongProcess(adb + QStringLiteral(" push ") + vantrel::quoteArg(folder) + QLatin1Char(' ')
-                           + vantrel::quoteArg(base + QStringLiteral("/files/.kodi/")),
+        RunLongProcess(adb + QStringLiteral(" push ") + sources + vantrel::quoteArg(dataDir + QLatin1Char('/')),
                        QStringLiteral("restore running for ") + address, &finished);
     // A push refused or cut short still prints "N files pushed ...": adb's exit
     // code and error lines tell it apart.
@@ -362,9 +382,9 @@ void MainWindow::restoreButton_clicked()
         return;
     }
 
-    // The old redirect file stands until the new one is whole. Kodi's own
-    // folder on the internal storage needs none.
-    if (scoped || root != QLatin1String("/sdcard/")) {
+    // The old redirect file stands until the new one is whole. The package's
+    // own folder on the internal storage needs none, unless the file named it.
+    if (scoped || place.viaRedirect || base != QStringLiteral("/sdcard/Android/data/") + package) {
         const QString written = writeKodiRedirect(adb, base);
         if (!written.isEmpty()) {
             refuse(this, QStringLiteral("Failed to create xbmc_env.properties on ") + address,
@@ -380,7 +400,7 @@ void MainWindow::restoreButton_clicked()
         }
     }
 
-    writeBackup(folder);
+    writeBackup(folder + QStringLiteral("/."));
     Boxes::information(this, QString(), QStringLiteral("Restore complete for ") + address, QMessageBox::Ok);
     logfile(QStringLiteral("Restore completed successfully for ") + address);
 }

@@ -1,20 +1,14 @@
 #include "kodi/backupDialog.h"
 
-#include "core/messageboxes.h"
 #include "ui_backupDialog.h"
 
-#include "core/platform.h"
 #include "core/process.h"
 #include "kodi/listchoice.h"
 
-#include <QFile>
-#include <QMessageBox>
-#include <QTextStream>
 
 namespace {
 QString backupDataRoot;
 QString backupThumbnailRoot;
-QString backupWorkDir;
 const QString internalRoot = QStringLiteral("/sdcard/");
 } // namespace
 
@@ -24,9 +18,6 @@ backupDialog::backupDialog(QWidget *parent) : QDialog(parent), ui(new Ui::backup
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     // It shows a device folder's name.
     ui->backup_label2->setTextFormat(Qt::PlainText);
-    backupWorkDir = vantrel::buildOs == vantrel::OsKind::Windows
-                        ? QStringLiteral("./")
-                        : vantrel::applicationDir() + QStringLiteral("/adbfiles/");
 }
 
 backupDialog::~backupDialog()
@@ -39,35 +30,19 @@ void backupDialog::fillPartitions(const QString &adb, const QString &dataRoot)
     const QString output = runProcess(
         adb + QStringLiteral(" shell /data/local/tmp/vantrel/busybox find /storage/ -type d -maxdepth 2 -perm 0771"));
 
-    QFile work(backupWorkDir + QStringLiteral("temp.txt"));
-    if (!work.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        Boxes::critical(this, QString(), QStringLiteral("Error creating file!"), QMessageBox::Ok);
-        return;
-    }
-    {
-        QTextStream out(&work);
-        out << output;
-        out.flush();
-    }
-    work.close();
-
-    if (!work.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        Boxes::critical(nullptr, QString(), QStringLiteral("Error reading file!"), QMessageBox::Ok);
-        return;
-    }
+    // Read as it came: a work file in the working folder would replace and
+    // then delete a file of the user's of that name.
     ui->listDirectories_backup->addItem(internalRoot);
     ui->listDirectories_backup2->addItem(internalRoot);
-    QTextStream in(&work);
-    while (!in.atEnd()) {
-        const QString line = in.readLine();
+    for (QString line : output.split(QLatin1Char('\n'))) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
         if (line.isEmpty() || line.contains(QLatin1String("Android")) || line.contains(QLatin1Char('.'))
             || line.contains(QLatin1String("Permission denied")) || line.contains(QLatin1String("emulated")))
             continue;
         ui->listDirectories_backup->addItem(line + QLatin1Char('/'));
         ui->listDirectories_backup2->addItem(line);
     }
-    work.close();
-    work.remove();
 
     for (int row = 0; row < ui->listDirectories_backup->count(); ++row) {
         if (ui->listDirectories_backup->item(row)->text() == dataRoot)

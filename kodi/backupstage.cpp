@@ -2,10 +2,14 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QList>
+#include <QPair>
+#include <QSet>
 #include <QTemporaryDir>
 
 namespace {
 const QDir::Filters everything = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+const QString workPrefix = QStringLiteral(".vantrel-");
 
 QString cleanFolder(const QString &folder)
 {
@@ -14,7 +18,7 @@ QString cleanFolder(const QString &folder)
 
 QString newHiddenFolder(const QString &folder, const QString &kind, QString *why)
 {
-    QTemporaryDir made(folder + QStringLiteral("/.vantrel-") + kind + QStringLiteral("-XXXXXX"));
+    QTemporaryDir made(folder + QLatin1Char('/') + workPrefix + kind + QStringLiteral("-XXXXXX"));
     if (!made.isValid()) {
         *why = QStringLiteral("cannot create a folder in ") + QDir::toNativeSeparators(folder) + QStringLiteral(": ")
             + made.errorString();
@@ -29,63 +33,124 @@ bool exists(const QString &path)
     const QFileInfo info(path);
     return info.exists() || info.isSymLink();
 }
+
+bool isRealFolder(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.isDir() && !info.isSymLink();
+}
+
+// One merge: the renames done, each (from, to), so that they can be undone in
+// the reverse order.
+struct Merge {
+    QString aside;
+    QList<QPair<QString, QString>> done;
+    QString why;
+
+    bool rename(const QString &from, const QString &to)
+    {
+        if (!QDir().rename(from, to))
+            return false;
+        done.append({from, to});
+        return true;
+    }
+
+    bool into(const QString &staged, const QString &target, const QString &relative)
+    {
+        for (const QString &name : QDir(staged).entryList(everything)) {
+            const QString from = staged + QLatin1Char('/') + name;
+            const QString place = target + QLatin1Char('/') + name;
+            const QString path = relative.isEmpty() ? name : relative + QLatin1Char('/') + name;
+            if (isRealFolder(from) && isRealFolder(place)) {
+                if (!into(from, place, path))
+                    return false;
+                continue;
+            }
+            if (exists(place)) {
+                const QString kept = aside + QLatin1Char('/') + path;
+                if (!QDir().mkpath(QFileInfo(kept).path()) || !rename(place, kept)) {
+                    why = QStringLiteral("cannot move ") + QDir::toNativeSeparators(place) + QStringLiteral(" aside");
+                    return false;
+                }
+            }
+            if (!rename(from, place)) {
+                why = QStringLiteral("cannot move the new ") + path + QStringLiteral(" into ")
+                    + QDir::toNativeSeparators(target);
+                return false;
+            }
+        }
+        return true;
+    }
+
+    void undo()
+    {
+        for (int i = done.size() - 1; i >= 0; --i)
+            QDir().rename(done.at(i).second, done.at(i).first);
+    }
+};
+
+void removeEmptyFolders(const QString &folder)
+{
+    for (const QString &name : QDir(folder).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        if (isRealFolder(folder + QLatin1Char('/') + name))
+            removeEmptyFolders(folder + QLatin1Char('/') + name);
+    }
+    QDir().rmdir(folder);
+}
+
+QSet<QString> &claimedFolders()
+{
+    static QSet<QString> folders;
+    return folders;
+}
 } // namespace
 
 QString makeBackupStage(const QString &folder, QString *why)
 {
-    const QString clean = cleanFolder(folder);
-    if (QDir(clean).entryList(everything).isEmpty())
-        return clean;
-    return newHiddenFolder(clean, QStringLiteral("backup"), why);
+    return newHiddenFolder(cleanFolder(folder), QStringLiteral("backup"), why);
 }
 
 bool moveBackupStage(const QString &stage, const QString &folder, QString *why)
 {
     const QString target = cleanFolder(folder);
     const QString staged = cleanFolder(stage);
-    if (staged == target)
-        return true;
-    const QString aside = newHiddenFolder(target, QStringLiteral("older"), why);
-    if (aside.isEmpty())
+    Merge merge;
+    merge.aside = newHiddenFolder(target, QStringLiteral("older"), why);
+    if (merge.aside.isEmpty())
         return false;
-    QStringList setAside;
-    QStringList moved;
-    QDir dir;
-    bool ok = true;
-    for (const QString &name : QDir(staged).entryList(everything)) {
-        const QString place = target + QLatin1Char('/') + name;
-        if (exists(place)) {
-            if (!dir.rename(place, aside + QLatin1Char('/') + name)) {
-                *why = QStringLiteral("cannot move ") + QDir::toNativeSeparators(place) + QStringLiteral(" aside");
-                ok = false;
-                break;
-            }
-            setAside << name;
-        }
-        if (!dir.rename(staged + QLatin1Char('/') + name, place)) {
-            *why = QStringLiteral("cannot move the new ") + name + QStringLiteral(" into ")
-                + QDir::toNativeSeparators(target);
-            ok = false;
-            break;
-        }
-        moved << name;
-    }
-    if (!ok) {
-        for (const QString &name : moved)
-            dir.rename(target + QLatin1Char('/') + name, staged + QLatin1Char('/') + name);
-        for (const QString &name : setAside)
-            dir.rename(aside + QLatin1Char('/') + name, target + QLatin1Char('/') + name);
-        // Only when every older entry is back: otherwise it is there.
-        dir.rmdir(aside);
+    if (!merge.into(staged, target, QString())) {
+        merge.undo();
+        *why = merge.why;
+        // Only the folders the undo emptied go: anything still in them is the user's.
+        removeEmptyFolders(merge.aside);
         return false;
     }
-    QDir(aside).removeRecursively();
+    QDir(merge.aside).removeRecursively();
     QDir(staged).removeRecursively();
     return true;
 }
 
-void dropBackupStage(const QString &stage, const QString &folder)
+void dropBackupStage(const QString &stage)
 {
-    if (cleanFolder(stage) != cleanFolder(folder))
-        QDir(cleanFolder(stage)).removeRecursively();
+    QDir(cleanFolder(stage)).removeRecursively();
+}
+
+bool isBackupWorkFolder(const QString &name)
+{
+    return name.startsWith(workPrefix + QStringLiteral("backup-")) || name.startsWith(workPrefix + QStringLiteral("older-"));
+}
+
+BackupFolderClaim::BackupFolderClaim(const QString &folder)
+{
+    const QString clean = QFileInfo(cleanFolder(folder)).absoluteFilePath();
+    if (claimedFolders().contains(clean))
+        return;
+    claimedFolders().insert(clean);
+    m_folder = clean;
+}
+
+BackupFolderClaim::~BackupFolderClaim()
+{
+    if (held())
+        claimedFolders().remove(m_folder);
 }

@@ -1,20 +1,42 @@
 #pragma once
-// A backup into a folder that already holds one (the last backup, which the
-// chooser offers again) is pulled into a folder of its own inside it first: a
-// pull cut short must not leave the older backup part old and part new. Only
-// once the pull went through do its entries take the place of the old ones.
+// A backup is pulled into a hidden folder of its own inside the chosen folder
+// first: a pull cut short must leave the folder as it was, and two backups at
+// once must not write into one another. Only once the pull went through do its
+// files take the place of the files of the same path; nothing else in the
+// folder (the user's own files, older entries the new backup lacks) is touched.
 
 #include <QString>
 
-// The folder the pull goes into: `folder` itself when it holds nothing, else a
-// new hidden folder inside it. Empty, with *why set, when that cannot be made.
+// The folder the pull goes into: a new hidden folder inside `folder`. Empty,
+// with *why set, when that cannot be made.
 QString makeBackupStage(const QString &folder, QString *why);
 
-// Moves the stage's entries into `folder`. An entry of the same name there is
-// set aside first and removed only once every new entry is in place; when a
-// move fails, what was moved goes back and the set-aside entries return, so
-// the folder holds its older backup whole. The stage is removed on success.
+// Moves the stage's files into `folder`, folder by folder: a folder the target
+// lacks moves whole, one it has is merged, and a file (or a folder where the
+// backup has a file) of the same path is set aside and removed only once every
+// new file is in place. When a move fails, what was moved goes back and the
+// set-aside entries return, so the folder holds what it held before. The stage
+// is removed on success.
 bool moveBackupStage(const QString &stage, const QString &folder, QString *why);
 
 // A failed backup's stage, removed with what the pull left in it.
-void dropBackupStage(const QString &stage, const QString &folder);
+void dropBackupStage(const QString &stage);
+
+// Whether a name is one of the program's own folders that a backup leaves in
+// its folder (a stage, or what it set aside), which a restore never pushes.
+bool isBackupWorkFolder(const QString &name);
+
+// A backup folder held by the backup writing into it, so that a second one
+// into the same folder is refused while the first runs.
+class BackupFolderClaim
+{
+public:
+    explicit BackupFolderClaim(const QString &folder);
+    ~BackupFolderClaim();
+    BackupFolderClaim(const BackupFolderClaim &) = delete;
+    BackupFolderClaim &operator=(const BackupFolderClaim &) = delete;
+    bool held() const { return !m_folder.isEmpty(); }
+
+private:
+    QString m_folder;
+};

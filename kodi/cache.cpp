@@ -26,7 +26,10 @@ void MainWindow::cacheButton_clicked()
     QString adb;
     if (!startKodiAction(this, record, adb))
         return;
-    const QString dataDir = locateKodiDataDir(adb, record, KodiFallback::Record);
+    KodiDataPlace place;
+    if (!locateKodiData(this, adb, record, place))
+        return;
+    const QString dataDir = place.dataDir;
     const QString listData = adb + QStringLiteral(" shell ls ") + vantrel::shellWord(dataDir);
 
     if (runProcess(listData).contains(noSuchFile)) {

@@ -2,7 +2,6 @@
 #include "ui_cacheDialog.h"
 
 #include <QClipboard>
-#include <QFile>
 #include <QGuiApplication>
 
 QString cacheSettingsText(int modeIndex, const QString &size, const QString &factor, bool oldForm)
@@ -116,17 +115,8 @@ void cacheDialog::on_resetcxml_clicked()
 
 void cacheDialog::on_copyxml_clicked()
 {
-    const QString text = cacheSettingsText(getBufferMode(), getBufferSize(), getReadFactor(), isOldXml());
-    // The text goes through the work file in the working folder; should that
-    // file be unusable, the clipboard still gets the text itself.
-    QString copied = text;
-    QFile work(QStringLiteral("temp.txt"));
-    if (work.open(QIODevice::ReadWrite | QIODevice::Truncate)) {
-        work.write(text.toUtf8());
-        work.flush();
-        work.seek(0);
-        copied = QString::fromUtf8(work.readAll());
-        work.close();
-    }
-    QGuiApplication::clipboard()->setText(copied);
+    // Straight to the clipboard: a work file in the working folder would
+    // overwrite a file of the user's of that name.
+    QGuiApplication::clipboard()->setText(
+        cacheSettingsText(getBufferMode(), getBufferSize(), getReadFactor(), isOldXml()));
 }

@@ -7,7 +7,6 @@
 #include "core/messageboxes.h"
 #include "core/process.h"
 #include "core/quoting.h"
-#include "kodi/backupDialog.h"
 #include "kodi/dataDialog.h"
 #include "kodi/location.h"
 
@@ -25,16 +24,15 @@ struct MovePaths {
     QString eraseTarget;
 };
 
-// The erase target is the source package's own folder: on scoped devices
-// "kodi_data/" holds one folder per package, and the others are not moved.
-MovePaths movePaths(int operation, bool scoped, const QString &volume, const QString &package)
+// The source is the package folder Kodi uses now; the operation names where
+// the data goes. The erase target is the source package's own folder: on
+// scoped devices "kodi_data/" holds one folder per package, and the others
+// are not moved.
+MovePaths movePaths(int operation, bool scoped, const QString &volume, const QString &package, const QString &source)
 {
     const QString kind = scoped ? QStringLiteral("kodi_data/") : QStringLiteral("Android/data/");
-    const QString internal = (scoped ? internalKodiData : internalData) + package;
-    const QString external = volume + kind + package;
-    if (operation == 1)
-        return {internal, external, internal};
-    return {external, internal, external};
+    const QString destination = operation == 1 ? volume + kind + package : (scoped ? internalKodiData : internalData) + package;
+    return {source, destination, source};
 }
 
 // The shell of older devices exits 0 whatever happened, so the copy counts
@@ -105,6 +103,10 @@ void MainWindow::mvdataButton_clicked()
                          package + QStringLiteral(" running. Move data failed"), true))
         return;
 
+    // The volume list comes from the program's busybox; a failed installation
+    // has said so in its own box.
+    if (!is_busybox())
+        return;
     const QStringList volumes = listStorageVolumes(adb);
     if (volumes.isEmpty()) {
         Boxes::critical(this, QString(), QStringLiteral("No external devices found"), QMessageBox::Ok);
@@ -135,9 +137,13 @@ void MainWindow::mvdataButton_clicked()
                               QMessageBox::Ok);
         return;
     }
-    const MovePaths paths = movePaths(operation, scoped, volume, package);
-    const QString sourceData = paths.source + QStringLiteral("/files/.kodi");
-    const QString destinationData = paths.destination + QStringLiteral("/files/.kodi");
+    KodiDataPlace place;
+    if (!locateKodiData(this, adb, record, place))
+        return;
+    const MovePaths paths = movePaths(operation, scoped, volume, package, place.packageDir);
+    const QString dataPart = QStringLiteral("/files/") + kodiDataFolderName(record.filepath);
+    const QString sourceData = paths.source + dataPart;
+    const QString destinationData = paths.destination + dataPart;
     if (!runFoundOk(adb + QStringLiteral(" shell ls ") + vantrel::shellWord(sourceData))) {
         Boxes::critical(this, QString(), QStringLiteral("Kodi's files not found at ") + paths.source,
                               QMessageBox::Ok);
@@ -146,23 +152,29 @@ void MainWindow::mvdataButton_clicked()
     }
     if (!movesElsewhere(this, adb, paths))
         return;
+    if (!confirmRedirectTakeover(this, place, package, record.daddr))
+        return;
     if (runFoundOk(adb + QStringLiteral(" shell ls ") + vantrel::shellWord(destinationData))) {
         if (Boxes::question(this, QString(), QStringLiteral("Kodi data already exists. Overwrite?"),
                                   QMessageBox::Yes | QMessageBox::No)
             != QMessageBox::Yes)
             return;
-        const vantrel::DeviceRemoval prepared =
-            vantrel::removeDeviceTree(adb, paths.destination, [this](const QString &command, bool *ok) {
+        const vantrel::DeviceRemoval prepared = vantrel::removeDeviceTree(
+            adb, paths.destination, [this](const QString &command, bool *ok) {
                 logfile(QStringLiteral("Erasing: ") + command);
-                return RunLongProcess(command, QStringLiteral("Preparing target"), ok);
+                return provenLongJob(this, QStringLiteral("Preparing target"))(command, ok);
             });
-        if (prepared.refused()) {
+        logfile(prepared.output);
+        // Copied over what could not be removed, the old and the new would mix.
+        if (!prepared.removed()) {
+            logfile(QStringLiteral("Data move: ") + paths.destination + QStringLiteral(" not erased: ")
+                    + removalIssue(prepared));
             Boxes::critical(this, QString(),
-                                  QStringLiteral("Could not erase ") + paths.destination + QStringLiteral(". See log."),
+                                  QStringLiteral("Could not erase ") + paths.destination
+                                      + QStringLiteral(". Nothing was copied. See log."),
                                   QMessageBox::Ok);
             return;
         }
-        logfile(prepared.output);
     }
 
     runProcessOk(adb + QStringLiteral(" shell mkdir -p ") + vantrel::shellWord(paths.destination + QStringLiteral("/files")));
@@ -194,8 +206,22 @@ void MainWindow::mvdataButton_clicked()
     // old file stands until the new one is whole, so Kodi always has one.
     const bool internalOwn =
         redirectWriteCommand(adb, paths.destination).contains(QLatin1String("/sdcard/Android/data/org.xbmc.kodi"));
+    bool unknown = false;
     const QString redirectFailure =
-        internalOwn ? removeKodiRedirect(adb) : writeKodiRedirect(adb, paths.destination);
+        internalOwn ? removeKodiRedirect(adb) : writeKodiRedirect(adb, paths.destination, &unknown);
+    if (unknown) {
+        // The move over the old file may have happened: Kodi may use either copy.
+        logfile(QStringLiteral("ERROR: ") + redirectFailure + QStringLiteral("; ") + kodiRedirectFile
+                + QStringLiteral(" could not be read afterwards"));
+        Boxes::critical(this, QString(),
+                              QStringLiteral("It is not known whether Kodi now uses ") + paths.destination
+                                  + QStringLiteral(" or still ") + paths.source + QStringLiteral(": the device did not answer when ")
+                                  + kodiRedirectFile + QStringLiteral(" was written and read back. Both folders hold "
+                                                                      "Kodi's data; see which one ")
+                                  + kodiRedirectFile + QStringLiteral(" names before you move again. See log."),
+                              QMessageBox::Ok);
+        return;
+    }
     if (!redirectFailure.isEmpty()) {
         logfile(QStringLiteral("ERROR: ") + redirectFailure);
         // Kodi is not pointed at the copy: erasing the source now would leave it without data.
@@ -247,6 +273,20 @@ void MainWindow::on_actionCreate_kodi_data_triggered()
     const QString &package = record.xbmcpackage;
     const QString base = internalKodiData + package;
 
+    // The redirect file is rewritten below: an unanswered check or another
+    // package's folder in it stops the create before anything changes.
+    const KodiRedirect redirect = readKodiRedirect(adb);
+    if (!redirect.answered) {
+        const QString text = QStringLiteral("The device did not answer whether ") + kodiRedirectFile
+                             + QStringLiteral(" points Kodi at another folder. Nothing was changed.");
+        logfile(record.daddr + QStringLiteral(": ") + text);
+        Boxes::critical(this, QString(), text, QMessageBox::Ok);
+        return;
+    }
+    KodiDataPlace place = decideKodiDataPlace(record, true, redirect.present, redirect.content, QString());
+    if (!confirmRedirectTakeover(this, place, package, record.daddr))
+        return;
+
     if (!stopRunningKodi(adb, package,
                          QStringLiteral("Cannot create path while Kodi is running.\n Stop ") + package
                              + QStringLiteral(" on device?"),
@@ -266,14 +306,21 @@ void MainWindow::on_actionCreate_kodi_data_triggered()
             Boxes::critical(this, QString(), QStringLiteral("Error setting Kodi permissions"), QMessageBox::Ok);
     }
 
-    const vantrel::DeviceRemoval prepared = vantrel::removeDeviceTree(adb, base, longJob(this, QStringLiteral("Preparing target")));
-    if (prepared.refused()) {
-        Boxes::critical(this, QString(), QStringLiteral("Error creating Kodi data folder"), QMessageBox::Ok);
+    const vantrel::DeviceRemoval prepared =
+        vantrel::removeDeviceTree(adb, base, provenLongJob(this, QStringLiteral("Preparing target")));
+    logfile(prepared.output);
+    // A new area over what could not be removed would point Kodi at old files.
+    if (!prepared.removed()) {
+        logfile(QStringLiteral("Create: ") + base + QStringLiteral(" not removed: ") + removalIssue(prepared));
+        Boxes::critical(this, QString(),
+                              QStringLiteral("Error creating Kodi data folder: ") + base
+                                  + QStringLiteral(" could not be removed. Nothing was created. See log."),
+                              QMessageBox::Ok);
         return;
     }
-    logfile(prepared.output);
     if (runProcess(adb + QStringLiteral(" shell ls ") + vantrel::shellWord(base)).contains(noSuchFile)) {
-        const QString dataDir = base + QStringLiteral("/files/.kodi");
+        // The data folder the record names, where the other actions then look.
+        const QString dataDir = base + QStringLiteral("/files/") + kodiDataFolderName(record.filepath);
         const QString made = runProcess(adb + QStringLiteral(" shell mkdir -p ") + vantrel::shellWord(dataDir));
         logfile(made);
         if (runProcess(adb + QStringLiteral(" shell ls ") + vantrel::shellWord(dataDir)).contains(noSuchFile)) {
@@ -304,15 +351,11 @@ void MainWindow::on_actionKodi_data_usage_triggered()
     if (!startKodiAction(this, record, adb))
         return;
 
-    backupDialog dialog(nullptr);
-    dialog.fillPartitions(adb, record.data_root);
-    dialog.setModal(true);
-    dialog.setWindowTitle(QStringLiteral("Kodi Data Size"));
-    if (dialog.exec() != QDialog::Accepted)
+    // The package folder that holds the data Kodi uses now.
+    KodiDataPlace place;
+    if (!locateKodiData(this, adb, record, place))
         return;
-    // The package folder the backup and the move use on that root.
-    const QString packageDir = kodiPackageDir(dialog.getDataRoot(), record.xbmcpackage);
-    const QString output = RunLongProcess(adb + QStringLiteral(" shell du -sh ") + vantrel::shellWord(packageDir),
+    const QString output = RunLongProcess(adb + QStringLiteral(" shell du -sh ") + vantrel::shellWord(place.packageDir),
                                           QStringLiteral("calculating data size"));
     Boxes::information(nullptr, QStringLiteral("Kodi Data"), QStringLiteral("Kodi data size:  ") + sizeText(output),
                              QMessageBox::Ok);

@@ -123,7 +123,10 @@ void MainWindow::on_actionSplash_Screen_triggered()
         Boxes::critical(this, QString(), record.xbmcpackage + QStringLiteral(" not installed"), QMessageBox::Ok);
         return;
     }
-    const QString splashDir = locateKodiDataDir(adb, record, KodiFallback::Internal) + QStringLiteral("/media");
+    KodiDataPlace place;
+    if (!locateKodiData(this, adb, record, place))
+        return;
+    const QString splashDir = place.dataDir + QStringLiteral("/media");
     ensureDeviceFolder(adb, splashDir);
     if (refuseFolderTarget(this, adb, splashDir + QStringLiteral("/splash.png")))
         return;
@@ -149,7 +152,10 @@ void MainWindow::on_actionPush_remote_triggered()
         Boxes::critical(this, QString(), record.xbmcpackage + QStringLiteral(" not installed"), QMessageBox::Ok);
         return;
     }
-    const QString dataDir = locateKodiDataDir(adb, record, KodiFallback::Internal);
+    KodiDataPlace place;
+    if (!locateKodiData(this, adb, record, place))
+        return;
+    const QString &dataDir = place.dataDir;
     if (runProcess(adb + QStringLiteral(" shell ls ") + vantrel::shellWord(dataDir)).contains(noSuchFile)) {
         Boxes::critical(this, QString(), QStringLiteral("Kodi data not found") + dataDir, QMessageBox::Ok);
         return;
@@ -175,7 +181,10 @@ void MainWindow::on_actiondelthumb_triggered()
     QString adb;
     if (!startKodiAction(this, record, adb))
         return;
-    const QString dataDir = locateKodiDataDir(adb, record, KodiFallback::Internal);
+    KodiDataPlace place;
+    if (!locateKodiData(this, adb, record, place))
+        return;
+    const QString &dataDir = place.dataDir;
     const QString thumbnails = dataDir + QStringLiteral("/userdata/Thumbnails");
     if (runProcess(adb + QStringLiteral(" shell ls ") + vantrel::shellWord(thumbnails)).contains(noSuchFile)) {
         Boxes::critical(this, QString(), QStringLiteral("Thumbnails not found!"), QMessageBox::Ok);
@@ -187,18 +196,19 @@ void MainWindow::on_actiondelthumb_triggered()
 
     logfile(QStringLiteral("Removing Thumbnails"));
     const vantrel::DeviceRemoval removed =
-        vantrel::removeDeviceTree(adb, thumbnails, longJob(this, QStringLiteral("Removing Thumbnails")));
+        vantrel::removeDeviceTree(adb, thumbnails, provenLongJob(this, QStringLiteral("Removing Thumbnails")));
     if (removed.refused()) {
         Boxes::critical(this, QString(), QStringLiteral("Errors. See log"), QMessageBox::Ok);
         return;
     }
     if (!removed.removed())
-        logfile(QStringLiteral("Thumbnail directory issue: ") + removed.output);
+        logfile(QStringLiteral("Thumbnail directory issue: ") + removalIssue(removed));
 
-    const vantrel::DeviceRemoval textures = vantrel::removeDeviceFiles(
-        adb, dataDir + QStringLiteral("/userdata/Database/"), QStringLiteral("Textures*.db"));
+    const vantrel::DeviceRemoval textures =
+        vantrel::removeDeviceFiles(adb, dataDir + QStringLiteral("/userdata/Database/"), QStringLiteral("Textures*.db"),
+                                   provenLongJob(this, QStringLiteral("Removing Thumbnails")));
     if (!textures.removed())
-        logfile(QStringLiteral("Textures database issue: ") + (textures.refused() ? textures.refusal : textures.output));
+        logfile(QStringLiteral("Textures database issue: ") + removalIssue(textures));
     // Thumbnails left behind are no deletion either.
     if (!removed.removed() || !textures.removed()) {
         Boxes::critical(this, QString(), QStringLiteral("Errors. See log"), QMessageBox::Ok);
@@ -224,7 +234,10 @@ void MainWindow::androidLog()
     QString adb;
     if (!startKodiAction(this, record, adb))
         return;
-    const QString tempDir = locateKodiDataDir(adb, record, KodiFallback::Record) + QStringLiteral("/temp/");
+    KodiDataPlace place;
+    if (!locateKodiData(this, adb, record, place))
+        return;
+    const QString tempDir = place.dataDir + QStringLiteral("/temp/");
     qDebug() << tempDir;
 
     const QString found = runProcess(adb + QStringLiteral(" shell ") + deviceToolDir + QStringLiteral("busybox find ")

@@ -129,6 +129,13 @@ QString redirectWriteCommand(const QString &adb, const QString &packageDir, cons
 }
 
 namespace {
+// The file's text, then a line end of its own (a file written without one
+// would run into the finish word), then the finish word.
+QString redirectReadCommand(const QString &adb)
+{
+    return withFinishProof(adb + QStringLiteral(" shell cat ") + kodiRedirectFile + QStringLiteral(" && echo"));
+}
+
 // Runs a device step that prints nothing when it works and proves it finished.
 bool provenSilent(const QString &command, QString *output)
 {
@@ -228,11 +235,12 @@ QString kodiDataWalkCommand(const QString &adb, const QString &dataDir)
 {
     // find fails when it met a folder it may not read; its words tell which,
     // and the finish word that the walk itself ended. Its complaints go the
-    // way of the rest, so that they arrive before that word.
+    // way of the rest, so that they arrive before that word. The slash after
+    // the folder takes find through it when it is itself a link, as the pull goes.
     const QString folder = vantrel::shellWord(dataDir);
     return withFinishProof(adb + QStringLiteral(" shell ") + busybox + QStringLiteral(" readlink -f ") + folder
-                           + QStringLiteral(" && ( ") + busybox + QStringLiteral(" find ") + folder
-                           + QStringLiteral(" -type l -exec ") + busybox
+                           + QStringLiteral(" && ( ") + busybox + QStringLiteral(" find ")
+                           + vantrel::shellWord(dataDir + QLatin1Char('/')) + QStringLiteral(" -type l -exec ") + busybox
                            + QStringLiteral(" stat -c %N {} ';' 2>&1 || true )"));
 }
 
@@ -293,6 +301,14 @@ vantrel::CommandRunner provenLongJob(MainWindow *window, const QString &jobName)
     };
 }
 
+QString removalIssue(const vantrel::DeviceRemoval &removal)
+{
+    if (removal.refused())
+        return removal.refusal;
+    return removal.output.trimmed().isEmpty() ? QStringLiteral("the device did not say the removal finished")
+                                              : removal.output.trimmed();
+}
+
 bool kodiPackageUsable(QWidget *parent, const DeviceRecord &record)
 {
     if (vantrel::isAndroidPackageName(record.xbmcpackage))
@@ -324,11 +340,22 @@ bool startKodiAction(MainWindow *window, DeviceRecord &record, QString &adb)
 KodiRedirect MainWindow::readKodiRedirect(const QString &adb)
 {
     KodiRedirect redirect;
-    if (!runProcessOk(adb + QStringLiteral(" shell ls ") + kodiRedirectFile))
+    // Only a device that said the file is missing means "no redirect": a lost
+    // answer says nothing, and the data may then lie where the file points.
+    bool listedOk = false;
+    const QString listing = runProcess(adb + QStringLiteral(" shell ls ") + kodiRedirectFile, &listedOk);
+    if (listing.contains(QLatin1String("No such file or directory"))) {
+        redirect.answered = true;
         return redirect;
-    const QString value = redirectValue(runProcess(adb + QStringLiteral(" shell cat ") + kodiRedirectFile));
-    // A file that names no data path (or the error text of a device whose
-    // shell always exits 0) is no redirect: the caller's fallback applies.
+    }
+    if (!listedOk || listing.trimmed() != kodiRedirectFile)
+        return redirect;
+    QString text;
+    if (!finishProven(runProcess(redirectReadCommand(adb)), &text))
+        return redirect;
+    redirect.answered = true;
+    const QString value = redirectValue(text);
+    // A file that names no data path is no redirect: the package's own folders apply.
     if (value.isNull())
         return redirect;
     redirect.present = true;
@@ -336,17 +363,151 @@ KodiRedirect MainWindow::readKodiRedirect(const QString &adb)
     return redirect;
 }
 
-QString MainWindow::locateKodiDataDir(const QString &adb, const DeviceRecord &record, KodiFallback fallback)
+QString kodiDataFolderName(const QString &filePath)
 {
-    const KodiRedirect redirect = readKodiRedirect(adb);
-    // A value that is two lines run together names no folder Kodi reads.
-    if (redirect.present && redirectValueUsable(redirectDataPath(redirect.content)))
-        return redirectDataPath(redirect.content) + QStringLiteral("/.kodi");
-    if (fallback == KodiFallback::Record) {
-        return record.data_root + (isScoped() ? QStringLiteral("kodi_data/") : QStringLiteral("Android/data/"))
-               + record.xbmcpackage + QStringLiteral("/files/.kodi");
+    const QString name = QDir::fromNativeSeparators(filePath).section(QLatin1Char('/'), -1, -1, QString::SectionSkipEmpty);
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return QStringLiteral(".kodi");
+    return name;
+}
+
+QStringList kodiDataCandidates(const QString &package, const QString &filePath)
+{
+    const QString data = QStringLiteral("/files/") + kodiDataFolderName(filePath);
+    return {packageDirOn(QStringLiteral("/sdcard/"), package, false) + data,
+            packageDirOn(QStringLiteral("/sdcard/"), package, true) + data};
+}
+
+QString folderProbeCommand(const QString &adb, const QStringList &folders)
+{
+    QString command = adb + QStringLiteral(" shell ls -d");
+    for (const QString &folder : folders)
+        command += QLatin1Char(' ') + vantrel::shellWord(folder);
+    return command;
+}
+
+QList<int> parseFolderProbe(const QString &output, const QStringList &folders)
+{
+    QStringList lines = output.split(QLatin1Char('\n'));
+    for (QString &line : lines) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
     }
-    return QStringLiteral("/sdcard/Android/data/") + record.xbmcpackage + QStringLiteral("/files/.kodi");
+    QList<int> found;
+    for (const QString &folder : folders) {
+        int state = -1;
+        if (lines.contains(folder))
+            state = 1;
+        else if (lines.contains(QStringLiteral("ls: ") + folder + QStringLiteral(": No such file or directory")))
+            state = 0;
+        found << state;
+    }
+    return found;
+}
+
+QString packageOfFolder(const QString &packageDir)
+{
+    return packageDir.section(QLatin1Char('/'), -1);
+}
+
+KodiDataPlace decideKodiDataPlace(const DeviceRecord &record, bool redirectAnswered, bool redirectPresent,
+                                  const QString &redirectContent, const QString &probeOutput)
+{
+    KodiDataPlace place;
+    const QString &package = record.xbmcpackage;
+    const QString dataPart = QStringLiteral("/files/") + kodiDataFolderName(record.filepath);
+    if (!redirectAnswered) {
+        place.problem = QStringLiteral("The device did not answer whether ") + kodiRedirectFile
+                        + QStringLiteral(" points Kodi at another folder, so it is not known where Kodi's data for ")
+                        + package + QStringLiteral(" is. Nothing was changed.");
+        return place;
+    }
+    place.redirectPresent = redirectPresent;
+    place.redirectContent = redirectContent;
+    if (redirectPresent && redirectNamesOwnPackage(redirectContent, package)) {
+        place.state = KodiDataPlace::State::Decided;
+        place.viaRedirect = true;
+        place.packageDir = restoreBaseFromRedirect(redirectContent);
+        place.dataDir = place.packageDir + dataPart;
+        return place;
+    }
+    if (redirectPresent) {
+        // Another app's folder is that app's: it is not followed.
+        const QString folder = restoreBaseFromRedirect(redirectContent);
+        if (!folder.isEmpty() && packageOfFolder(folder) != package) {
+            place.foreignFolder = folder;
+            place.foreignPackage = packageOfFolder(folder);
+        }
+    }
+    const QStringList candidates = kodiDataCandidates(package, record.filepath);
+    const QList<int> found = parseFolderProbe(probeOutput, candidates);
+    if (found.contains(-1)) {
+        place.problem = QStringLiteral("The device did not say whether ") + candidates.join(QStringLiteral(" or "))
+                        + QStringLiteral(" holds Kodi's data. Nothing was changed.");
+        return place;
+    }
+    if (found.at(0) == 1 && found.at(1) == 1) {
+        place.state = KodiDataPlace::State::InBoth;
+        place.dataDir = candidates.at(0);
+        place.otherDataDir = candidates.at(1);
+        place.problem = QStringLiteral("Kodi's data for ") + package + QStringLiteral(" is in two folders, ")
+                        + candidates.at(0) + QStringLiteral(" and ") + candidates.at(1) + QStringLiteral(", and no ")
+                        + kodiRedirectFile + QStringLiteral(" says which one Kodi uses. Nothing was changed.");
+        return place;
+    }
+    // Without data in either, the folder Kodi makes for itself.
+    const int chosen = found.at(1) == 1 ? 1 : 0;
+    place.state = KodiDataPlace::State::Decided;
+    place.held = found.at(chosen) == 1;
+    place.dataDir = candidates.at(chosen);
+    place.packageDir = place.dataDir.chopped(dataPart.size());
+    return place;
+}
+
+KodiDataPlace findKodiData(MainWindow *window, const QString &adb, const DeviceRecord &record)
+{
+    const KodiRedirect redirect = window->readKodiRedirect(adb);
+    QString probe;
+    if (redirect.answered && !(redirect.present && redirectNamesOwnPackage(redirect.content, record.xbmcpackage)))
+        probe = runProcess(folderProbeCommand(adb, kodiDataCandidates(record.xbmcpackage, record.filepath)));
+    return decideKodiDataPlace(record, redirect.answered, redirect.present, redirect.content, probe);
+}
+
+bool locateKodiData(MainWindow *window, const QString &adb, const DeviceRecord &record, KodiDataPlace &place)
+{
+    place = findKodiData(window, adb, record);
+    if (place.decided())
+        return true;
+    logfile(record.daddr + QStringLiteral(": ") + place.problem);
+    Boxes::critical(window, QString(), place.problem, QMessageBox::Ok);
+    return false;
+}
+
+QString kodiDataDirToBrowse(MainWindow *window, const QString &adb, const DeviceRecord &record)
+{
+    const KodiDataPlace place = findKodiData(window, adb, record);
+    if (place.decided())
+        return place.dataDir;
+    logfile(record.description + QStringLiteral(": the Kodi entries open /sdcard/: ") + place.problem);
+    return {};
+}
+
+bool confirmRedirectTakeover(QWidget *parent, const KodiDataPlace &place, const QString &package,
+                             const QString &address)
+{
+    if (place.foreignPackage.isEmpty())
+        return true;
+    const QString text = kodiRedirectFile.mid(kodiRedirectFile.lastIndexOf(QLatin1Char('/')) + 1)
+                         + QStringLiteral(" on ") + address + QStringLiteral(" points ") + place.foreignPackage
+                         + QStringLiteral(" at its data in ") + place.foreignFolder
+                         + QStringLiteral(".\nThis would change it for ") + package + QStringLiteral(", and ")
+                         + place.foreignPackage + QStringLiteral(" would no longer find its own data. Go on?");
+    if (Boxes::question(parent, QStringLiteral("xbmc properties"), text, QMessageBox::Yes | QMessageBox::No)
+        == QMessageBox::Yes)
+        return true;
+    logfile(address + QStringLiteral(": ") + kodiRedirectFile + QStringLiteral(" kept for ") + place.foreignPackage
+            + QStringLiteral(", nothing changed"));
+    return false;
 }
 
 QString MainWindow::kodiPackageDir(const QString &root, const QString &package)
@@ -354,8 +515,10 @@ QString MainWindow::kodiPackageDir(const QString &root, const QString &package)
     return packageDirOn(root, package, isScoped());
 }
 
-QString MainWindow::writeKodiRedirect(const QString &adb, const QString &packageDir)
+QString MainWindow::writeKodiRedirect(const QString &adb, const QString &packageDir, bool *unknown)
 {
+    if (unknown)
+        *unknown = false;
     // Kodi is never left without its redirect: the new file is written whole
     // beside the old one, then moved over it. Empty when it stands.
     const QString fresh = kodiRedirectFile + QStringLiteral(".new");
@@ -366,9 +529,16 @@ QString MainWindow::writeKodiRedirect(const QString &adb, const QString &package
     }
     if (provenSilent(adb + QStringLiteral(" shell mv -f ") + fresh + QLatin1Char(' ') + kodiRedirectFile, &output))
         return {};
-    // A move whose answer was lost may still have happened: the file tells.
-    const QString now = runProcess(adb + QStringLiteral(" shell cat ") + kodiRedirectFile);
-    if (now.trimmed() == QStringLiteral("xbmc.data=") + packageDir + filesSuffix)
+    // A move whose answer was lost may still have happened: the file tells,
+    // once the device is back (a dropped connection returns after a moment).
+    waitForDevice(adb);
+    QString now;
+    if (!finishProven(runProcess(redirectReadCommand(adb)), &now)) {
+        if (unknown)
+            *unknown = true;
+        return output;
+    }
+    if (redirectValue(now) == packageDir + filesSuffix)
         return {};
     runProcess(adb + QStringLiteral(" shell rm -f ") + fresh);
     return output;
@@ -376,16 +546,17 @@ QString MainWindow::writeKodiRedirect(const QString &adb, const QString &package
 
 QStringList MainWindow::listStorageVolumes(const QString &adb)
 {
-    static const QStringList dropped = {QStringLiteral("Android"), QStringLiteral("Permission denied"),
-                                        QStringLiteral("/storage/emulated"), QStringLiteral("/storage"),
-                                        QStringLiteral("/storage/self")};
+    static const QStringList dropped = {QStringLiteral("/storage/emulated"), QStringLiteral("/storage/self")};
     static const QRegularExpression lineBreaks(QStringLiteral("[\r\n]"));
+    // Only a folder of /storage is a volume: a shell's complaint (a missing
+    // busybox) or find's is none.
+    static const QRegularExpression volume(QRegularExpression::anchoredPattern(QStringLiteral("/storage/[^/]+")));
     const QString output =
         runProcess(adb + QStringLiteral(" shell /data/local/tmp/vantrel/busybox find /storage -type d -maxdepth 1"));
     QStringList volumes;
     for (QString piece : output.split(QLatin1Char('\n'))) {
         piece.remove(lineBreaks);
-        if (!piece.isEmpty() && !dropped.contains(piece))
+        if (volume.match(piece).hasMatch() && !dropped.contains(piece))
             volumes.append(piece);
     }
     return volumes;

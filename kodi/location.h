@@ -3,6 +3,7 @@
 
 #include "core/devicepaths.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -43,6 +44,70 @@ QString restoreBaseFromRedirect(const QString &content);
 // The restore removes the folder it follows the file to, so it follows it
 // nowhere else (another app's folder, a typing error).
 bool redirectNamesOwnPackage(const QString &content, const QString &package);
+
+// Where Kodi keeps its data for a record on a device now: one answer that
+// every Kodi action takes.
+struct KodiDataPlace {
+    enum class State {
+        Decided,  // packageDir and dataDir say where
+        InBoth,   // no redirect decides, and both of the package's folders hold data
+        NoAnswer, // the device did not answer a check
+    };
+    State state = State::NoAnswer;
+    QString packageDir;       // the package's folder: ".../Android/data/PKG" or ".../kodi_data/PKG"
+    QString dataDir;          // packageDir + "/files/" + the record's data folder name
+    bool viaRedirect = false; // the redirect file named packageDir
+    bool held = false;        // a check saw dataDir on the device (not asked when the redirect decides)
+    QString otherDataDir;     // InBoth: the second folder
+    QString problem;          // InBoth, NoAnswer: the sentence for the box
+    // The redirect file as read, and the package whose folder it names when
+    // that is another package's.
+    bool redirectPresent = false;
+    QString redirectContent;
+    QString foreignPackage;
+    QString foreignFolder;
+
+    bool decided() const { return state == State::Decided; }
+};
+
+// The name of the record's data folder below its package's "files": the last
+// part of its File Path (".spmc" for "/files/.spmc"), ".kodi" when it names none.
+QString kodiDataFolderName(const QString &filePath);
+
+// The data folders a record's package may use without a redirect: its
+// Android/data folder, then its kodi_data folder, on the internal storage
+// (Kodi reads no other folder unless the redirect file names it).
+QStringList kodiDataCandidates(const QString &package, const QString &filePath);
+// The device command that tells which of the folders exist.
+QString folderProbeCommand(const QString &adb, const QStringList &folders);
+// For each folder: 1 when the device listed it, 0 when it said it is missing,
+// -1 when its answer says neither (a cut answer, an error of another kind).
+QList<int> parseFolderProbe(const QString &output, const QStringList &folders);
+
+// The package that owns a package folder (".../Android/data/PKG" -> "PKG").
+QString packageOfFolder(const QString &packageDir);
+
+// The decision itself. `redirectAnswered`: the device answered the redirect
+// check; `probeOutput`: the answer to folderProbeCommand for the candidates
+// (not asked, and not read, when the redirect names the package's own folder).
+KodiDataPlace decideKodiDataPlace(const DeviceRecord &record, bool redirectAnswered, bool redirectPresent,
+                                  const QString &redirectContent, const QString &probeOutput);
+
+// Runs the checks on the device and decides.
+KodiDataPlace findKodiData(MainWindow *window, const QString &adb, const DeviceRecord &record);
+// findKodiData, and when it decided nothing the box and log line that say why;
+// false then, and the action ends.
+bool locateKodiData(MainWindow *window, const QString &adb, const DeviceRecord &record, KodiDataPlace &place);
+
+// The data folder for the file manager's Kodi entries, or empty (they then
+// open /sdcard/) when nothing was decided, which the log tells.
+QString kodiDataDirToBrowse(MainWindow *window, const QString &adb, const DeviceRecord &record);
+
+// Before an action rewrites or removes a redirect file that points another
+// package at its own folder: asks, naming both packages. False when the user
+// keeps it (logged); true at once when the file names no other package's folder.
+bool confirmRedirectTakeover(QWidget *parent, const KodiDataPlace &place, const QString &package,
+                             const QString &address);
 
 // The command line that writes the redirect line for packageDir + "/files"
 // into `file` (the redirect file itself unless another is named).
@@ -94,6 +159,10 @@ vantrel::CommandRunner longJob(MainWindow *window, const QString &jobName);
 // connection may cut short): *ok only when the device said it finished, and
 // then the output is what came before that word.
 vantrel::CommandRunner provenLongJob(MainWindow *window, const QString &jobName);
+
+// What a removal that did not go through said, for the log: why it was
+// refused, its words, or that the device did not say it finished.
+QString removalIssue(const vantrel::DeviceRemoval &removal);
 
 // The common start of the Kodi actions: the selection check (which tells the
 // user what is wrong), the selected device's record and adb prefix, and a

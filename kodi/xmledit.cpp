@@ -51,7 +51,10 @@ void MainWindow::on_actionEdit_XML_triggered()
         return;
     }
     busybox_permissions();
-    const QString userdata = locateKodiDataDir(adb, record, KodiFallback::Record) + QStringLiteral("/userdata/");
+    KodiDataPlace place;
+    if (!locateKodiData(this, adb, record, place))
+        return;
+    const QString userdata = place.dataDir + QStringLiteral("/userdata/");
 
     const QString found = runProcess(adb + QStringLiteral(" shell ") + deviceToolDir + QStringLiteral("busybox find ")
                                      + vantrel::shellWord(userdata) + QStringLiteral(" -maxdepth 1 -name ")

@@ -27,10 +27,8 @@ class QTableWidget;
 class NoHScrollTableWidget;
 class usbfileDialog;
 
-// Where a Kodi action looks when the redirect file does not name the data.
-enum class KodiFallback { Record, Internal };
-
 struct KodiRedirect {
+    bool answered = false; // the device said whether the file is there, and what it holds
     bool present = false;
     QString content; // "xbmc.data=" and the value of the file's first such line
 };
@@ -90,9 +88,10 @@ public:
 
     // ---- Kodi data location (kodi/) ----
     KodiRedirect readKodiRedirect(const QString &adb);
-    QString locateKodiDataDir(const QString &adb, const DeviceRecord &record, KodiFallback fallback);
     QString kodiPackageDir(const QString &root, const QString &package);
-    QString writeKodiRedirect(const QString &adb, const QString &packageDir);
+    // Empty when the file names packageDir now. *unknown (when given): the
+    // device did not answer whether it does.
+    QString writeKodiRedirect(const QString &adb, const QString &packageDir, bool *unknown = nullptr);
     QStringList listStorageVolumes(const QString &adb);
     // Asks to stop a running Kodi before its data changes; false when the action must end.
     bool stopRunningKodi(const QString &adb, const QString &package, const QString &question,

@@ -37,7 +37,7 @@ inline QStringList adbArgs(const QStringList &rest)
 inline bool isLookup(const QString &command)
 {
     return command.contains(QLatin1String("xbmc_env.properties")) || command.contains(QLatin1String("ro.build.version.sdk"))
-           || command == QLatin1String("devices");
+           || command.contains(QLatin1String(" shell ls -d ")) || command == QLatin1String("devices");
 }
 
 struct WindowFixture {
@@ -52,6 +52,7 @@ struct WindowFixture {
         if (setUp)
             setUp(env);
         setNoRedirect(env);
+        setKodiDataIn(env, true, false);
         setScoped(env, false);
         window.reset(new MainWindow);
         selectDevice(*window);

@@ -68,10 +68,31 @@ inline void setNoRedirect(TestEnv &env)
                 QStringLiteral("ls: /sdcard/xbmc_env.properties: No such file or directory\n"), 1);
 }
 
+// The word a device step echoes once it went through.
+const QString finished = QStringLiteral("vantrel.step.finished\n");
+
+// The file's content as the device's cat gives it, with the line end and the
+// finish word that the read adds.
 inline void setRedirect(TestEnv &env, const QString &content)
 {
     env.addRule(lit(QStringLiteral("shell ls /sdcard/xbmc_env.properties")), QStringLiteral("/sdcard/xbmc_env.properties\n"));
-    env.addRule(lit(QStringLiteral("shell cat /sdcard/xbmc_env.properties")), content);
+    env.addRule(lit(QStringLiteral("shell cat /sdcard/xbmc_env.properties")), content + QLatin1Char('\n') + finished);
+}
+
+// Which of the package's data folders on the internal storage exist (its
+// Android/data and its kodi_data one), as the device lists them.
+inline void setKodiDataIn(TestEnv &env, bool androidData, bool kodiData,
+                          const QString &package = QStringLiteral("org.xbmc.kodi"),
+                          const QString &dataName = QStringLiteral(".kodi"))
+{
+    const QString tail = QLatin1Char('/') + package + QStringLiteral("/files/") + dataName;
+    QString answer;
+    for (const auto &folder : {qMakePair(QStringLiteral("/sdcard/Android/data") + tail, androidData),
+                               qMakePair(QStringLiteral("/sdcard/kodi_data") + tail, kodiData)}) {
+        answer += folder.second ? folder.first + QLatin1Char('\n')
+                                : QStringLiteral("ls: ") + folder.first + QStringLiteral(": No such file or directory\n");
+    }
+    env.addRule(lit(QStringLiteral("shell ls -d ")), answer, androidData && kodiData ? 0 : 1);
 }
 
 inline void setVolumes(TestEnv &env, const QString &findOutput)
@@ -83,9 +104,6 @@ inline void setKodiStopped(TestEnv &env)
 {
     env.addRule(lit(QStringLiteral("shell ps -A | grep")), QString());
 }
-
-// The word a device step echoes once it went through.
-const QString finished = QStringLiteral("vantrel.step.finished\n");
 
 // A rule's start that leaves the file manager's folder listings (which prove
 // their end too) to the answers of their folders.

@@ -37,12 +37,16 @@ void pullMakesUserdata(const TestEnv &env)
 
 // A device with Kodi installed and stopped and no redirect file. The rules a
 // test adds before these take precedence.
+// Kodi's data, when `held`, is in the package's folder of the storage kind
+// (kodi_data on a scoped device); otherwise there is none yet.
 void plainDevice(TestEnv &env, bool scoped = false,
-                 const QString &findOutput = QStringLiteral("/storage\n/storage/emulated\n/storage/self\n"))
+                 const QString &findOutput = QStringLiteral("/storage\n/storage/emulated\n/storage/self\n"),
+                 bool held = true)
 {
     setKodiInstalled(env);
     setScoped(env, scoped);
     setNoRedirect(env);
+    setKodiDataIn(env, held && !scoped, held && scoped);
     setKodiStopped(env);
     setVolumes(env, findOutput);
     setKodiDataWalked(env);
@@ -106,7 +110,9 @@ void run(MainWindow &window, const char *slot)
 // The device listing after each long job and the questions of the scoped-storage test.
 bool isProbe(const QString &command)
 {
-    return command == QLatin1String("devices") || command.contains(QLatin1String("ro.build.version.sdk"))
+    return command.contains(QLatin1String("ls /sdcard/xbmc_env.properties"))
+           || command.contains(QLatin1String("cat /sdcard/xbmc_env.properties && echo &&"))
+           || command.contains(QLatin1String(" shell ls -d ")) || command == QLatin1String("devices") || command.contains(QLatin1String("ro.build.version.sdk"))
            || command.contains(QLatin1String(" touch ")) || command.contains(QLatin1String("test.txt"))
            || command.contains(QLatin1String("ls -ld"));
 }
@@ -141,6 +147,7 @@ private slots:
     void restoreOfAFolderWithAnOddName();
     void restoreSkipsARedirectThatNamesNoPackageFolder_data();
     void restoreSkipsARedirectThatNamesNoPackageFolder();
+    void restoreAsksBeforeTakingAnotherPackagesRedirect();
     void restoreFailsUnlessThePushFinished_data();
     void restoreFailsUnlessThePushFinished();
     void restoreRefusesTheRemovalAnOddVolumeSteers();
@@ -212,23 +219,20 @@ void TstBackup::restDialogChoice()
 
 void TstBackup::backupPullsIntoTheChosenFolder_data()
 {
-    QTest::addColumn<QString>("findOutput");
-    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("redirect");  // empty: none
     QTest::addColumn<bool>("scoped");
     QTest::addColumn<QString>("source");
 
-    QTest::newRow("one volume, no chooser") << "/storage\r\n/storage/emulated\r\n/storage/self\r\n" << -1 << false
-                                           << "/sdcard/Android/data/org.xbmc.kodi/files/.kodi/.";
-    QTest::newRow("two volumes, second chosen") << "/storage\n/storage/ABCD-1234\n" << 1 << false
-                                                << "/storage/ABCD-1234/Android/data/org.xbmc.kodi/files/.kodi/.";
-    QTest::newRow("two volumes, scoped, first chosen") << "/storage/ABCD-1234\n" << 0 << true
-                                                       << "/sdcard/kodi_data/org.xbmc.kodi/files/.kodi/.";
+    QTest::newRow("Kodi's own folder") << QString() << false << "/sdcard/Android/data/org.xbmc.kodi/files/.kodi/.";
+    // Mended: the data Kodi uses, not a copy in the folder a chooser offered first.
+    QTest::newRow("redirect to a card") << "xbmc.data=/storage/ABCD-1234/Android/data/org.xbmc.kodi/files" << false
+                                        << "/storage/ABCD-1234/Android/data/org.xbmc.kodi/files/.kodi/.";
+    QTest::newRow("data in kodi_data") << QString() << true << "/sdcard/kodi_data/org.xbmc.kodi/files/.kodi/.";
 }
 
 void TstBackup::backupPullsIntoTheChosenFolder()
 {
-    QFETCH(QString, findOutput);
-    QFETCH(int, row);
+    QFETCH(QString, redirect);
     QFETCH(bool, scoped);
     QFETCH(QString, source);
 
@@ -237,32 +241,22 @@ void TstBackup::backupPullsIntoTheChosenFolder()
     pullMakesUserdata(env);
     MainWindow window;
     selectDevice(window);
-    plainDevice(env, scoped, findOutput);
+    if (!redirect.isEmpty())
+        setRedirect(env, redirect);
+    plainDevice(env, scoped, QStringLiteral("/storage\n/storage/ABCD-1234\n"));
     env.addRule(lit("pull "), QStringLiteral("kodi/.: 40 files pulled, 0 skipped. (9000 bytes in 0.1s)\n"));
     const QString folder = env.home() + "/backups/kodi1";
     QDir().mkpath(folder);
     ChooserAnswer chooser(folder);
 
     ModalAnswerer answers;
-    VolumeChoice seen;
-    if (row >= 0)
-        answers.expect(chooseVolume(row, seen));
     QList<QWidget *> parents;
     answers.expect(pressNotingParent(QMessageBox::Yes, parents));
     answers.expect(pressNotingParent(QMessageBox::Ok, parents));
     run(window, "backupButton_clicked");
 
     QCOMPARE(answers.errors(), QStringList());
-    QList<ShownDialog> shown = answers.shown();
-    if (row >= 0) {
-        QCOMPARE(shown.first().className, QStringLiteral("restDialog"));
-        QCOMPARE(seen.title, QStringLiteral("Backup for 192.168.1.50"));
-        QCOMPARE(seen.entries.first(), QStringLiteral("/sdcard"));
-        QCOMPARE(seen.entries.size(), 2);
-        QCOMPARE(seen.modality, Qt::WindowModal);
-        QCOMPARE(seen.parent, static_cast<QWidget *>(&window));
-        shown.removeFirst();
-    }
+    const QList<ShownDialog> shown = answers.shown();
     QCOMPARE(shown.size(), 2);
     QCOMPARE(shown[0].title, QStringLiteral("Backup"));
     QCOMPARE(shown[0].text, "Backup to " + folder + " for 192.168.1.50?");
@@ -286,7 +280,11 @@ void TstBackup::backupPullsIntoTheChosenFolder()
         if (args.value(2) == QLatin1String("pull"))
             pulls << args;
     }
-    QCOMPARE(pulls, (QList<QStringList>{{"-s", "192.168.1.50:5555", "pull", source, folder + "/"}}));
+    // Into a folder of its own first, then into the chosen one.
+    QCOMPARE(pulls.size(), 1);
+    QCOMPARE(pulls[0].mid(0, 4), (QStringList{"-s", "192.168.1.50:5555", "pull", source}));
+    QVERIFY2(pulls[0].value(4).startsWith(folder + "/.vantrel-backup-"), qPrintable(pulls[0].value(4)));
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"userdata"});
     QCOMPARE(storedBackupParent(env), env.home() + "/backups");
     const QStringList log = env.logLines();
     QVERIFY(log.contains(QStringLiteral("Starting backup for 192.168.1.50")));
@@ -304,7 +302,6 @@ void TstBackup::backupRefusals_data()
     QTest::newRow("missing data folder") << "data" << "Kodi's files not found at " + packageDir
                                          << "192.168.1.50: Error: Kodi's files not found at " + packageDir;
     QTest::newRow("cancelled chooser") << "chooser" << QString() << "192.168.1.50: Error: No backup destination selected";
-    QTest::newRow("volume chooser cancelled") << "volumes" << QString() << QString();
     QTest::newRow("question answered No") << "question" << QString() << QString();
     // The walk before the pull needs the program's busybox on the device.
     QTest::newRow("busybox cannot be installed") << "busybox" << "busybox install failed. See log."
@@ -385,6 +382,8 @@ void TstBackup::backupOfAFolderWithAnOddName()
     MainWindow window;
     selectDevice(window);
     const QString volume = "/storage/" + oddName;
+    const QString source = volume + "/Android/data/org.xbmc.kodi";
+    setRedirect(env, "xbmc.data=" + source + "/files");
     plainDevice(env, false, "/storage\n" + volume + "\n");
     env.addRule(lit("pull "), QStringLiteral("40 files pulled. (9000 bytes in 0.1s)\n"));
     const QString folder = env.home() + "/backups/" + oddName;
@@ -392,19 +391,20 @@ void TstBackup::backupOfAFolderWithAnOddName()
     ChooserAnswer chooser(folder);
 
     ModalAnswerer answers;
-    VolumeChoice seen;
-    expectSecondVolumeYesOk(answers, seen);
+    answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
     run(window, "backupButton_clicked");
 
     QCOMPARE(shownTexts(answers).last(), QStringLiteral("Backup complete for 192.168.1.50"));
-    const QString source = volume + "/Android/data/org.xbmc.kodi";
-    QCOMPARE(deviceWords(env, " shell ls "), (QStringList{"ls", source + "/files/.kodi"}));
+    QCOMPARE(deviceWords(env, " shell ls '"), (QStringList{"ls", source + "/files/.kodi"}));
     QList<QStringList> pulls;
     for (const QStringList &args : env.adbRuns()) {
         if (args.value(2) == QLatin1String("pull"))
             pulls << args;
     }
-    QCOMPARE(pulls, (QList<QStringList>{{"-s", "192.168.1.50:5555", "pull", source + "/files/.kodi/.", folder + "/"}}));
+    QCOMPARE(pulls.size(), 1);
+    QCOMPARE(pulls[0].value(3), source + "/files/.kodi/.");
+    QVERIFY(pulls[0].value(4).startsWith(folder + "/.vantrel-backup-"));
     QVERIFY(QDir(folder + "/userdata").exists());
     QCOMPARE(storedBackupParent(env), env.home() + "/backups");
 }
@@ -440,7 +440,7 @@ void TstBackup::restoreWithoutRedirect()
     selectDevice(window);
     env.addRule(lit("shell ls '" + base + "'"), "ls: " + base + ": No such file or directory\n");
     env.addRule(lit(" push "), pushed);
-    plainDevice(env, scoped, findOutput);
+    plainDevice(env, scoped, findOutput, false);
     const QString folder = makeBackupFolder(env, QStringLiteral("kodi1"));
     ChooserAnswer chooser(folder);
 
@@ -466,7 +466,7 @@ void TstBackup::restoreWithoutRedirect()
     // From the removal of the old data on, in this order (scoped-storage probes
     // and the long jobs' device listing left out).
     const QString p = QStringLiteral("-s 192.168.1.50:5555 ");
-    QStringList expected{p + "shell rm -rf '" + base + "'", p + "shell ls '" + base + "'",
+    QStringList expected{p + "shell rm -rf '" + base + "/files/.kodi' && echo vantrel.step.finished",
                          p + "shell mkdir -p '" + base + "/files/.kodi'", p + "shell ls '" + base + "/files/.kodi'",
                          p + "push " + folder + "/. " + base + "/files/.kodi/"};
     // The old redirect file stands until the new one is whole.
@@ -523,21 +523,19 @@ void TstBackup::restoreFollowsTheRedirectFile()
 
     ModalAnswerer answers;
     answers.expect(ModalAnswerer::press(QMessageBox::Yes));
-    answers.expect(ModalAnswerer::press(QMessageBox::Yes));
     answers.expect(ModalAnswerer::press(QMessageBox::Ok));
     run(window, "restoreButton_clicked");
 
-    const ShownDialog first = answers.shown().value(0);
-    QCOMPARE(first.title, QStringLiteral("xbmc properties"));
-    // Mended: the question names the folder the restore would replace.
-    QCOMPARE(first.text, "xbmc_env.properties file found on 192.168.1.50.\nIt names " + base + ".\nUse its values?");
-    QCOMPARE(first.buttons, (QStringList{"Yes", "No", "Cancel"}));
-    QCOMPARE(answers.shown().last().text, QStringLiteral("Restore complete for 192.168.1.50"));
+    // The redirect names the package's own folder: the restore goes there, no chooser, no question about it.
+    QCOMPARE(shownTexts(answers), (QStringList{"Restore this backup to 192.168.1.50? This will overwrite existing Kodi data.",
+                                               "Restore complete for 192.168.1.50"}));
 
     const QString p = QStringLiteral("-s 192.168.1.50:5555 ");
     QVERIFY(commandsWith(env, "busybox find").isEmpty());
-    QCOMPARE(commandsWith(env, " rm -rf "), QStringList{p + "shell rm -rf '" + base + "'"});
-    QCOMPARE(commandsWith(env, " push "), QStringList{p + "push " + folder + "/. " + base + "/files/.kodi/"});
+    // Mended: only the data folder goes, named by the record's File Path.
+    const QString data = base + "/files/.kodi";
+    QCOMPARE(commandsWith(env, " rm -rf "), QStringList{p + "shell rm -rf '" + data + "' && echo vantrel.step.finished"});
+    QCOMPARE(commandsWith(env, " push "), QStringList{p + "push " + folder + "/. " + data + "/"});
     QCOMPARE(commandsWith(env, "shell echo "),
              QStringList{p + "shell echo xbmc.data='" + base
                          + "/files' > /sdcard/xbmc_env.properties.new && echo vantrel.step.finished"});
@@ -552,10 +550,6 @@ void TstBackup::restoreRefusalsKeepTheDeviceData_data()
     QTest::addColumn<bool>("restored");
 
     const QStringList yes{"Yes"};
-    QTest::newRow("redirect, Cancel") << "redirect" << QStringList{"Cancel"} << QString() << QString() << false;
-    QTest::newRow("redirect, No, goes on without it")
-        << "redirect" << QStringList{"No", "Yes", "OK"} << "Restore complete for 192.168.1.50"
-        << "Restore completed successfully for 192.168.1.50" << true;
     QTest::newRow("Kodi running, No") << "running" << QStringList{"No"} << QString()
                                       << "192.168.1.50: Error: org.xbmc.kodi running. Restore failed" << false;
     QTest::newRow("Kodi running, Yes") << "running" << QStringList{"Yes", "Yes", "OK"}
@@ -606,8 +600,6 @@ void TstBackup::restoreRefusalsKeepTheDeviceData()
     TestEnv env;
     MainWindow window;
     selectDevice(window);
-    if (failure == "redirect")
-        setRedirect(env, QStringLiteral("xbmc.data=/storage/ABCD-1234/Android/data/org.xbmc.kodi/files\n"));
     if (failure == "running") {
         env.addRule(lit("shell ps -A | grep"), QStringLiteral("u0_a77 4711 300 org.xbmc.kodi\n"));
         env.addRule(lit("force-stop"), QStringLiteral("force-stop-output\n"));
@@ -619,7 +611,7 @@ void TstBackup::restoreRefusalsKeepTheDeviceData()
     if (failure == "probe")
         env.addRule(lit("shell getprop ro.build.version.sdk"), QStringLiteral("error: device offline\n"), 1);
     env.addRule(lit(" push "), pushed);
-    plainDevice(env, failure == "kodi_data");
+    plainDevice(env, failure == "kodi_data", QStringLiteral("/storage\n/storage/emulated\n/storage/self\n"), false);
     const QString folder = makeBackupFolder(env, QStringLiteral("kodi1"), !failure.startsWith("linked userdata")
                                                 && failure != "userdata" && failure != "userdata file",
                                             failure != "addons");
@@ -661,10 +653,6 @@ void TstBackup::restoreRefusalsKeepTheDeviceData()
         QCOMPARE(env.logLines().last(), logLine);
     QCOMPARE(commandsWith(env, " rm -rf ").size(), restored ? 1 : 0);
     QCOMPARE(commandsWith(env, " push ").size(), restored ? 1 : 0);
-    if (failure == "redirect" && restored) {
-        // Without the redirect's values the restore goes to the chosen root.
-        QCOMPARE(commandsWith(env, " rm -rf "), QStringList{"-s 192.168.1.50:5555 shell rm -rf '" + packageDir + "'"});
-    }
     QCOMPARE(storedBackupParent(env) == env.home() + "/backups", restored);
 }
 
@@ -676,7 +664,7 @@ void TstBackup::restoreOfAFolderWithAnOddName()
     const QString volume = "/storage/" + oddName;
     const QString base = volume + "/kodi_data/org.xbmc.kodi";
     env.addRule(lit(" push "), pushed);
-    plainDevice(env, true, "/storage\n" + volume + "\n");
+    plainDevice(env, true, "/storage\n" + volume + "\n", false);
     const QString folder = makeBackupFolder(env, oddName);
     ChooserAnswer chooser(folder);
 
@@ -687,7 +675,7 @@ void TstBackup::restoreOfAFolderWithAnOddName()
 
     QCOMPARE(shownTexts(answers).last(), QStringLiteral("Restore complete for 192.168.1.50"));
     QCOMPARE(deviceWords(env, "mkdir -p"), (QStringList{"mkdir", "-p", volume + "/kodi_data/"}));
-    QCOMPARE(deviceWords(env, " rm -rf "), (QStringList{"rm", "-rf", base}));
+    QCOMPARE(deviceWords(env, " rm -rf "), (QStringList{"rm", "-rf", base + "/files/.kodi"}));
     QList<QStringList> pushes;
     QStringList redirect;
     for (const QStringList &args : env.adbRuns()) {
@@ -747,7 +735,8 @@ void TstBackup::backupFailsUnlessThePullFinished()
 
     QCOMPARE(answers.errors(), QStringList());
     QCOMPARE(answers.pending(), 0);
-    QVERIFY(QDir(folder + "/userdata").exists());
+    // The pull went into a folder of its own, which goes with it.
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
     QCOMPARE(answers.shown().last().text, QStringLiteral("Backup failed for 192.168.1.50. See log."));
     QCOMPARE(answers.shown().last().icon, QMessageBox::Critical);
     QCOMPARE(answers.shown().last().title, QString());
@@ -793,8 +782,6 @@ void TstBackup::restoreSkipsARedirectThatNamesNoPackageFolder_data()
     QTest::newRow("beside a .kodi folder") << "xbmc.data=/sdcard/Android/data/org.xbmc.kodi.beta/\n"
                                            << "/sdcard/Android/data/org.xbmc.kodi.beta/";
     // Mended: the restore would remove that app's folder.
-    QTest::newRow("another app's folder") << "xbmc.data=/sdcard/Android/data/com.example.notes/files\n"
-                                          << "/sdcard/Android/data/com.example.notes/files";
 }
 
 void TstBackup::restoreSkipsARedirectThatNamesNoPackageFolder()
@@ -807,7 +794,7 @@ void TstBackup::restoreSkipsARedirectThatNamesNoPackageFolder()
     selectDevice(window);
     setRedirect(env, redirect);
     env.addRule(lit(" push "), pushed);
-    plainDevice(env);
+    plainDevice(env, false, QStringLiteral("/storage\n/storage/emulated\n/storage/self\n"), false);
     const QString folder = makeBackupFolder(env, QStringLiteral("kodi1"));
     ChooserAnswer chooser(folder);
 
@@ -834,9 +821,30 @@ void TstBackup::restoreSkipsARedirectThatNamesNoPackageFolder()
     cleaned.remove(QRegularExpression("[\r\n]"));
     QVERIFY(env.logLines().contains(
         "192.168.1.50: xbmc_env.properties names no Kodi package folder, not used for the restore: " + cleaned));
-    QCOMPARE(commandsWith(env, " rm -rf "), QStringList{"-s 192.168.1.50:5555 shell rm -rf '" + packageDir + "'"});
+    QCOMPARE(commandsWith(env, " rm -rf "), QStringList{"-s 192.168.1.50:5555 shell rm -rf '" + packageDir + "/files/.kodi' && echo vantrel.step.finished"});
     QCOMPARE(commandsWith(env, " push "),
              QStringList{"-s 192.168.1.50:5555 push " + folder + "/. " + packageDir + "/files/.kodi/"});
+}
+
+// Another app's redirect is its own: No leaves the device as it was.
+void TstBackup::restoreAsksBeforeTakingAnotherPackagesRedirect()
+{
+    TestEnv env;
+    MainWindow window;
+    selectDevice(window);
+    setRedirect(env, QStringLiteral("xbmc.data=/storage/ABCD-1234/kodi_data/com.semperpax.spmc16/files\n"));
+    plainDevice(env);
+    ChooserAnswer chooser(makeBackupFolder(env, QStringLiteral("kodi1")));
+    ModalAnswerer answers;
+    answers.expect(ModalAnswerer::press(QMessageBox::No));
+    run(window, "restoreButton_clicked");
+
+    QCOMPARE(seenBoxes(answers),
+             QStringList{"question: xbmc properties | xbmc_env.properties on 192.168.1.50 points com.semperpax.spmc16 at "
+                         "its data in /storage/ABCD-1234/kodi_data/com.semperpax.spmc16.\nThis would change it for "
+                         "org.xbmc.kodi, and com.semperpax.spmc16 would no longer find its own data. Go on? [Yes,No]"});
+    for (const QString changing : {" rm ", " mkdir ", " push ", " echo xbmc.data=", " mv "})
+        QVERIFY2(commandsWith(env, changing).isEmpty(), qPrintable(changing));
 }
 
 void TstBackup::restoreFailsUnlessThePushFinished_data()
@@ -863,7 +871,7 @@ void TstBackup::restoreFailsUnlessThePushFinished()
     MainWindow window;
     selectDevice(window);
     env.addRule(lit(" push "), output, ending == "exit 0" ? 0 : 1);
-    plainDevice(env);
+    plainDevice(env, false, QStringLiteral("/storage\n/storage/emulated\n/storage/self\n"), false);
     const QString folder = makeBackupFolder(env, QStringLiteral("kodi1"));
     ChooserAnswer chooser(folder);
     const QString parentBefore = storedBackupParent(env);
@@ -886,27 +894,25 @@ void TstBackup::restoreFailsUnlessThePushFinished()
 // A volume line that climbs out of its volume, as no device should print it:
 // the removal of the base it leads to is refused, and nothing is removed or
 // pushed.
+// A volume line that climbs out of its volume is no volume: the chooser is not
+// shown, and the restore goes to the internal storage.
 void TstBackup::restoreRefusesTheRemovalAnOddVolumeSteers()
 {
     TestEnv env;
     MainWindow window;
     selectDevice(window);
-    plainDevice(env, false, QStringLiteral("/storage\n/storage/emulated\n/storage/ABCD-1234/..\n"));
+    env.addRule(lit(" push "), pushed);
+    plainDevice(env, false, QStringLiteral("/storage\n/storage/emulated\n/storage/ABCD-1234/..\n"), false);
     ChooserAnswer chooser(makeBackupFolder(env, QStringLiteral("kodi1")));
     ModalAnswerer answers;
-    VolumeChoice seen;
-    expectSecondVolumeYesOk(answers, seen);
+    answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
     run(window, "restoreButton_clicked");
 
-    const QString base = QStringLiteral("/storage/ABCD-1234/../Android/data/org.xbmc.kodi");
-    QCOMPARE(seen.entries, (QStringList{"/sdcard", "/storage/ABCD-1234/.."}));
-    QCOMPARE(seenBoxes(answers),
-             (QStringList{"question: Restore | Restore this backup to 192.168.1.50? This will overwrite existing Kodi data. [Yes,No]",
-                          "critical:  | Restore failed for 192.168.1.50. See log. [OK]"}));
-    QCOMPARE(commandsWith(env, QStringLiteral(" rm ")), QStringList());
-    QCOMPARE(commandsWith(env, QStringLiteral(" push ")), QStringList());
-    QCOMPARE(env.logLines().last(),
-             "192.168.1.50: Error: Restore failed: " + base + " is a path with \".\" or \"..\" parts");
+    QCOMPARE(shownTexts(answers), (QStringList{"Restore this backup to 192.168.1.50? This will overwrite existing Kodi data.",
+                                               "Restore complete for 192.168.1.50"}));
+    for (const QString &command : env.adbCommands())
+        QVERIFY2(!command.contains(QLatin1String("..")), qPrintable(command));
 }
 
 QTEST_MAIN(TstBackup)

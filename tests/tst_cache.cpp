@@ -144,6 +144,10 @@ void TstCache::copyLeavesExactlyTheLastText()
     QTemporaryDir work;
     const QString before = QDir::currentPath();
     QVERIFY(QDir::setCurrent(work.path()));
+    // A file of the user's in the working folder is none of the copy's business.
+    QFile temp(work.filePath(QStringLiteral("temp.txt")));
+    QVERIFY(temp.open(QIODevice::WriteOnly) && temp.write("the user's own notes\n") > 0);
+    temp.close();
 
     cacheDialog dialog;
     dialog.show();
@@ -156,9 +160,8 @@ void TstCache::copyLeavesExactlyTheLastText()
     dialog.setOldXml(false);
     click(&dialog, QStringLiteral("copyxml"));
     QCOMPARE(QApplication::clipboard()->text(), newer("1", "20971520", "1"));
-    QFile temp(work.filePath(QStringLiteral("temp.txt")));
     QVERIFY(temp.open(QIODevice::ReadOnly));
-    QCOMPARE(QString::fromUtf8(temp.readAll()), newer("1", "20971520", "1"));
+    QCOMPARE(temp.readAll(), QByteArray("the user's own notes\n"));
     QVERIFY(dialog.isVisible());
     QCOMPARE(dialog.result(), 0);
     QDir::setCurrent(before);
@@ -437,7 +440,7 @@ void TstCache::localFileNotWritable()
 
 void TstCache::oddDataFolderStaysOneWord()
 {
-    const QString odd = QStringLiteral("/storage/My Kodi's $HOME;x/files");
+    const QString odd = QStringLiteral("/storage/My Kodi's $HOME;x/Android/data/org.xbmc.kodi/files");
     Fixture f([&odd](TestEnv &env) { setRedirect(env, "xbmc.data=" + odd + "\r\n"); });
     f.env.addRule(lit("push "), pushed);
     proveSteps(f.env);

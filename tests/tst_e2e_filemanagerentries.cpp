@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QJsonArray>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <fcntl.h>
@@ -367,10 +368,12 @@ void TstE2eFileManagerEntries::openingKeepsItsDevice()
     QFETCH(bool, whileActionWaits);
     const Target &chosen = targets[0];
     const Target &other = targets[1];
-    // Only the chosen device says where its Kodi data lies.
+    // Only the chosen device says where its Kodi data lies: on a volume whose
+    // name holds a blank.
+    const QString elsewhere = QStringLiteral("/storage/My Disk/Android/data/org.xbmc.kodi/files/.kodi/");
     QVERIFY(writeDeviceFile(onHost(chosen.root, QStringLiteral("/sdcard/xbmc_env.properties")),
-                            "xbmc.data=/sdcard/kodi elsewhere\n"));
-    makeDeviceFolder(onHost(chosen.root, QStringLiteral("/sdcard/kodi elsewhere/.kodi/userdata")));
+                            "xbmc.data=/storage/My Disk/Android/data/org.xbmc.kodi/files\n"));
+    makeDeviceFolder(onHost(chosen.root, elsewhere + QStringLiteral("userdata")));
     const int chosenBefore = EmulatedDevice::shellCommandsIn(chosen.record).size();
     const int otherBefore = EmulatedDevice::shellCommandsIn(other.record).size();
     usbfileDialog *previous = window->fileManager;
@@ -410,13 +413,12 @@ void TstE2eFileManagerEntries::openingKeepsItsDevice()
     QCOMPARE(places->count(), 6);
     places->setCurrentIndex(3);
     QVERIFY(QMetaObject::invokeMethod(dialog, "on_goButton_clicked", Qt::DirectConnection));
-    QCOMPARE(paneOf(dialog, 1)->property("currentDirectory").toString(), QStringLiteral("/sdcard/kodi elsewhere/.kodi/"));
-    QCOMPARE(entries(paneOf(dialog, 1)),
-             (QStringList{QStringLiteral(".."), QStringLiteral("/sdcard/kodi elsewhere/.kodi/userdata")}));
+    QCOMPARE(paneOf(dialog, 1)->property("currentDirectory").toString(), elsewhere);
+    QCOMPARE(entries(paneOf(dialog, 1)), (QStringList{QStringLiteral(".."), elsewhere + QStringLiteral("userdata")}));
 
     // Every lookup went to the chosen device; the other one got only its own action's text.
     const QStringList toChosen = EmulatedDevice::shellCommandsIn(chosen.record).mid(chosenBefore);
-    QVERIFY(toChosen.contains(QStringLiteral("cat /sdcard/xbmc_env.properties")));
+    QVERIFY(!toChosen.filter(QRegularExpression(QStringLiteral("^cat /sdcard/xbmc_env.properties"))).isEmpty());
     const QStringList toOther = EmulatedDevice::shellCommandsIn(other.record).mid(otherBefore);
     if (whileActionWaits)
         // Its own system information, and none of the opening's busybox or Kodi lookups.

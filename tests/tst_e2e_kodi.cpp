@@ -1,7 +1,8 @@
 // Kodi's data end to end on the Android 11 box (scoped storage, removable volume
 // ABCD-1234), through the real adb client: create the data area, back it up,
-// restore it onto the volume, move it back, measure it, and the settings files.
-// The steps run in order on one device and one window.
+// restore it, move it to the volume and back up what Kodi uses there, move it
+// back, measure it, and the settings files. The steps run in order on one
+// device and one window.
 #include "core/config.h"
 #include "mainwindow/devicetable.h"
 #include "mainwindow/mainwindow.h"
@@ -58,7 +59,9 @@ private slots:
     void cleanupTestCase();
     void createDataArea();
     void backupToPc();
-    void restoreOntoVolume();
+    void restoreWhereKodiReadsItsData();
+    void moveToVolumeKeepingTheSource();
+    void backupFollowsTheMove();
     void moveBackToInternal();
     void measureUsage();
     void writeCacheSettings();
@@ -71,6 +74,7 @@ private:
     QString redirect() const { return QString::fromUtf8(readAll(host(redirectFile))); }
 
     QString backupFolder;
+    QString volumeBackup;
 };
 
 void TstE2eKodi::initTestCase()
@@ -132,59 +136,56 @@ void TstE2eKodi::createDataArea()
 
 void TstE2eKodi::backupToPc()
 {
+    // The backup saves the area Create made and Kodi now uses, not the older
+    // data in Android/data, and asks for no volume: the redirect file says where.
     backupFolder = env->home() + QStringLiteral("/backups/kodi1");
     QVERIFY(QDir().mkpath(backupFolder));
     ChooserAnswers choosers;
     choosers.answer(backupFolder);
-    QStringList volumes;
     ModalAnswerer answers;
-    answers.expect(pickRow(QStringLiteral("listDirectories"), 0, {QStringLiteral("okButton")}, &volumes));
     answers.expect(ModalAnswerer::press(QMessageBox::Yes));
     answers.expect(ModalAnswerer::press(QMessageBox::Ok));
     run("backupButton_clicked");
 
     QCOMPARE(seenDialogs(answers), (QStringList{
-                                QStringLiteral("restDialog: Backup for 127.0.0.1 |  [Cancel,OK]"),
                                 QStringLiteral("question: Backup | Backup to ") + backupFolder
                                     + QStringLiteral(" for 127.0.0.1? [Yes,No]"),
                                 QStringLiteral("information:  | Backup complete for 127.0.0.1") + ok,
                             }));
-    QCOMPARE(volumes, (QStringList{QStringLiteral("/sdcard"), volume}));
     QCOMPARE(choosers.requests.size(), 1);
     QCOMPARE(choosers.requests[0].caption, QStringLiteral("Choose Backup Destination for 127.0.0.1"));
     const QString difference = treeDifference(host(dataDir(internalBase)), backupFolder);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    QVERIFY(!treeDifference(host(QStringLiteral("/sdcard/Android/data/org.xbmc.kodi/files/.kodi")), backupFolder).isEmpty());
     QCOMPARE(readConfigObject(configFilePath(env->settingsDir())).value(QStringLiteral("backup")).toString(),
              env->home() + QStringLiteral("/backups"));
 }
 
-void TstE2eKodi::restoreOntoVolume()
+void TstE2eKodi::restoreWhereKodiReadsItsData()
 {
     // The device's data changes after the backup, and Kodi is running.
     const QString internal = host(dataDir(internalBase));
     QVERIFY(writeDeviceFile(internal + QStringLiteral("/userdata/guisettings.xml"), "<settings version=\"3\"/>\n"));
     QVERIFY(QFile::remove(internal + QStringLiteral("/userdata/Database/MyVideos119.db")));
     QVERIFY(writeDeviceFile(internal + QStringLiteral("/userdata/favourites.xml"), "<favourites/>\n"));
+    const QString stock = host(QStringLiteral("/sdcard/Android/data/org.xbmc.kodi"));
+    const QMap<QString, QByteArray> stockBefore = treeOf(stock);
     device->adb({QStringLiteral("shell"), QStringLiteral("am start -n org.xbmc.kodi/.Splash")});
     QVERIFY(QFileInfo::exists(host(QStringLiteral("/data/.emulator/running/org.xbmc.kodi"))));
 
     ChooserAnswers choosers;
     choosers.answer(backupFolder);
     ModalAnswerer answers;
-    answers.expect(ModalAnswerer::press(QMessageBox::No));
     answers.expect(ModalAnswerer::press(QMessageBox::Yes));
-    answers.expect(pickRow(QStringLiteral("listDirectories"), 1, {QStringLiteral("okButton")}));
     answers.expect(ModalAnswerer::press(QMessageBox::Yes));
     answers.expect(ModalAnswerer::press(QMessageBox::Ok));
     run("restoreButton_clicked");
 
+    // The redirect file names Kodi's data: no question about it, no volume to choose.
     QCOMPARE(seenDialogs(answers),
              (QStringList{
-                 QStringLiteral("question: xbmc properties | xbmc_env.properties file found on 127.0.0.1.\n"
-                                "It names /sdcard/kodi_data/org.xbmc.kodi.\nUse its values? [Yes,No,Cancel]"),
                  QStringLiteral("question: Stop Kodi | Cannot restore while Kodi is running on 127.0.0.1.\n"
                                 " Stop org.xbmc.kodi? [Yes,No]"),
-                 QStringLiteral("restDialog: Restore for 127.0.0.1 |  [Cancel,OK]"),
                  QStringLiteral("question: Restore | Restore this backup to 127.0.0.1? This will overwrite existing "
                                 "Kodi data. [Yes,No]"),
                  QStringLiteral("information:  | Restore complete for 127.0.0.1") + ok,
@@ -192,11 +193,54 @@ void TstE2eKodi::restoreOntoVolume()
     QVERIFY(!QFileInfo::exists(host(QStringLiteral("/data/.emulator/running/org.xbmc.kodi"))));
     QCOMPARE(choosers.requests.value(0).caption, QStringLiteral("Choose Backup Folder for 127.0.0.1"));
     QCOMPARE(choosers.requests.value(0).dir, env->home() + QStringLiteral("/backups"));
+    const QString difference = treeDifference(backupFolder, internal);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    QCOMPARE(redirect(), redirectLine(internalBase));
+    // The older data in Android/data was not the restore's target.
+    QVERIFY(treeDifference(stockBefore, treeOf(stock)).isEmpty());
+}
+
+void TstE2eKodi::moveToVolumeKeepingTheSource()
+{
+    QStringList volumes;
+    ModalAnswerer answers;
+    answers.expect(pickRow(QStringLiteral("listDirectories1"), 0, {QStringLiteral("dataButton1"), QStringLiteral("okButton")},
+                           &volumes));
+    answers.expect(ModalAnswerer::press(QMessageBox::No));
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    run("mvdataButton_clicked");
+
+    QCOMPARE(seenDialogs(answers), (QStringList{
+                                QStringLiteral("dataDialog: Move Kodi Data |  [Cancel,OK]"),
+                                QStringLiteral("question:  | Erase /sdcard/kodi_data/org.xbmc.kodi? [Yes,No]"),
+                                QStringLiteral("information:  | Data copy complete") + ok,
+                            }));
+    QCOMPARE(volumes, QStringList{volume});
     const QString difference = treeDifference(backupFolder, host(dataDir(volumeBase)));
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    QVERIFY(treeDifference(backupFolder, host(dataDir(internalBase))).isEmpty());
     QCOMPARE(redirect(), redirectLine(volumeBase));
-    // The internal copy was not the restore's target and keeps its changes.
-    QVERIFY(QFileInfo::exists(internal + QStringLiteral("/userdata/favourites.xml")));
+}
+
+void TstE2eKodi::backupFollowsTheMove()
+{
+    // Kodi runs from the card for weeks; the copy left on the internal storage
+    // is stale. The backup saves what Kodi uses.
+    const QString card = host(dataDir(volumeBase));
+    QVERIFY(writeDeviceFile(card + QStringLiteral("/userdata/guisettings.xml"), "<settings version=\"4\"/>\n"));
+    QVERIFY(writeDeviceFile(card + QStringLiteral("/userdata/Database/MyMusic82.db"), binaryBytes(120000, 11)));
+    volumeBackup = env->home() + QStringLiteral("/backups/kodi2");
+    QVERIFY(QDir().mkpath(volumeBackup));
+    ChooserAnswers choosers;
+    choosers.answer(volumeBackup);
+    ModalAnswerer answers;
+    answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    run("backupButton_clicked");
+
+    QCOMPARE(seenDialogs(answers).value(1), QStringLiteral("information:  | Backup complete for 127.0.0.1") + ok);
+    const QString difference = treeDifference(card, volumeBackup);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 
 void TstE2eKodi::moveBackToInternal()
@@ -217,7 +261,8 @@ void TstE2eKodi::moveBackToInternal()
                                 QStringLiteral("information:  | Data move complete") + ok,
                             }));
     QCOMPARE(volumes, QStringList{volume});
-    const QString difference = treeDifference(backupFolder, host(dataDir(internalBase)));
+    // The card's data replaces the stale internal copy.
+    const QString difference = treeDifference(volumeBackup, host(dataDir(internalBase)));
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
     // Only the package's own folder goes; kodi_data stays for other packages.
     QVERIFY(!QFileInfo::exists(host(volumeBase)));
@@ -227,22 +272,26 @@ void TstE2eKodi::moveBackToInternal()
 
 void TstE2eKodi::measureUsage()
 {
-    QStringList roots;
+    // A file of the user's in the working folder is none of the usage's business.
+    const QString workingFolder = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(env->home()));
+    QFile own(QStringLiteral("temp.txt"));
+    QVERIFY(own.open(QIODevice::WriteOnly) && own.write("the user's own\n") > 0);
+    own.close();
     ModalAnswerer answers;
-    answers.expect(pickRow(QStringLiteral("listDirectories_backup"), -1, {QStringLiteral("okButton")}, &roots));
     answers.expect(ModalAnswerer::press(QMessageBox::Ok));
     run("on_actionKodi_data_usage_triggered");
 
-    // The usage measures the package folder that the backup and the move use:
-    // on this scoped device the one in kodi_data, where the data now is.
+    // The usage measures the package folder that holds the data Kodi uses: on
+    // this scoped device the one in kodi_data, where the redirect file points.
     const QString du = device->adb({QStringLiteral("shell"), QStringLiteral("du -sh ") + internalBase});
     const QString size = du.left(du.indexOf('\t'));
     QVERIFY2(size.endsWith('K') || size.endsWith('M'), qPrintable(du));
     const QString stock = device->adb({QStringLiteral("shell"), QStringLiteral("du -sh /sdcard/Android/data/org.xbmc.kodi")});
     QVERIFY2(stock.left(stock.indexOf('\t')) != size, qPrintable(stock));
-    QCOMPARE(roots, (QStringList{QStringLiteral("/sdcard/"), volume + '/'}));
-    QCOMPARE(seenDialogs(answers).value(1), QStringLiteral("information: Kodi Data | Kodi data size:  ") + size + ok);
-    QVERIFY(!QFileInfo::exists(QStringLiteral("temp.txt")));
+    QCOMPARE(seenDialogs(answers), QStringList{QStringLiteral("information: Kodi Data | Kodi data size:  ") + size + ok});
+    QCOMPARE(readAll(env->home() + QStringLiteral("/temp.txt")), QByteArray("the user's own\n"));
+    QVERIFY(QDir::setCurrent(workingFolder));
 }
 
 void TstE2eKodi::writeCacheSettings()

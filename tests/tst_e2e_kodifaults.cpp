@@ -4,9 +4,7 @@
 // that names a whole storage, and a move beside another package's data. Each
 // case starts its own device and compares the device's storage and the PC
 // folder byte for byte with what must be left.
-#include "core/config.h"
-#include "e2efixture.h"
-#include "tests/kodidevicefiles.h"
+#include "tests/kodie2e.h"
 
 #include <QTest>
 
@@ -15,169 +13,7 @@
 
 #include <memory>
 
-using namespace kodidevice;
-
-namespace {
-
-const QString scopedBase = QStringLiteral("/sdcard/kodi_data/org.xbmc.kodi");
-const QString volume = QStringLiteral("/storage/ABCD-1234");
-const QString redirectFile = QStringLiteral("/sdcard/xbmc_env.properties");
-const QString ok = QStringLiteral(" [OK]");
-const QString yesNo = QStringLiteral(" [Yes,No]");
-// Large enough that a transfer cut after a quarter of it is cut inside it.
-constexpr int bigFileSize = 4 * 1024 * 1024;
-
-using Tree = QMap<QString, QByteArray>;
-
-// A Kodi data folder's content: settings, a name with a blank and an accent,
-// an empty file, an add-on and one large database.
-Tree kodiFiles(const QByteArray &flavour)
-{
-    return {
-        {QStringLiteral("userdata/guisettings.xml"), "<settings version=\"2\">" + flavour + "</settings>\n"},
-        {QStringLiteral("userdata/sources.xml"), "<sources><video/></sources>\n"},
-        {QStringLiteral("userdata/playlists/video/Abend am Fluss \u00e9t\u00e9.xsp"),
-         QStringLiteral("<smartplaylist>\u00e9t\u00e9</smartplaylist>\n").toUtf8()},
-        {QStringLiteral("userdata/addon_data/empty.txt"), QByteArray()},
-        {QStringLiteral("addons/plugin.video.demo/addon.xml"), "<addon id=\"demo\"/>\n"},
-        {QStringLiteral("userdata/Database/MyVideos119.db"), binaryBytes(bigFileSize, quint32(qHash(flavour)))},
-    };
-}
-
-// The host path of the device's /storage, where every storage volume lies.
-QString storageRoot(const EmulatedDevice &device)
-{
-    return device.deviceRoot() + QStringLiteral("/storage");
-}
-
-// A device path below /sdcard or /storage as a key of a storage tree.
-QString storageKey(const QString &devicePath)
-{
-    QString path = devicePath;
-    if (path == QLatin1String("/sdcard") || path.startsWith(QLatin1String("/sdcard/")))
-        path = QStringLiteral("/storage/emulated/0") + path.mid(7);
-    return path.mid(QStringLiteral("/storage/").size());
-}
-
-void writeDeviceTree(const EmulatedDevice &device, const QString &devicePath, const Tree &files)
-{
-    for (auto it = files.cbegin(); it != files.cend(); ++it)
-        QVERIFY(writeDeviceFile(onHost(device, devicePath) + QLatin1Char('/') + it.key(), it.value()));
-}
-
-void writePcTree(const QString &folder, const Tree &files)
-{
-    for (auto it = files.cbegin(); it != files.cend(); ++it) {
-        const QString path = folder + QLatin1Char('/') + it.key();
-        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(it.value()) == it.value().size());
-    }
-}
-
-// Adds a folder key and those of its parents below the storage root.
-void addFolders(Tree &tree, const QString &key)
-{
-    QString folder = key;
-    while (folder.contains(QLatin1Char('/'))) {
-        folder = folder.left(folder.lastIndexOf(QLatin1Char('/')));
-        tree.insert(folder + QLatin1Char('/'), QByteArray());
-    }
-}
-
-// `tree` with the files of `files` placed below the storage key `at`.
-Tree withFiles(Tree tree, const QString &at, const Tree &files)
-{
-    addFolders(tree, at + QStringLiteral("/x"));
-    for (auto it = files.cbegin(); it != files.cend(); ++it) {
-        const QString key = at + QLatin1Char('/') + it.key();
-        addFolders(tree, key);
-        tree.insert(key, it.value());
-    }
-    return tree;
-}
-
-// `tree` without the storage key `at` and everything below it.
-Tree without(Tree tree, const QString &at)
-{
-    for (auto it = tree.begin(); it != tree.end();) {
-        if (it.key() == at + QLatin1Char('/') || it.key().startsWith(at + QLatin1Char('/')))
-            it = tree.erase(it);
-        else
-            ++it;
-    }
-    return tree;
-}
-
-// The files (not folders) of `tree` below the key `at` (empty: all), relative to it.
-Tree filesBelow(const Tree &tree, const QString &at = QString())
-{
-    const QString prefix = at.isEmpty() ? QString() : at + QLatin1Char('/');
-    Tree files;
-    for (auto it = tree.cbegin(); it != tree.cend(); ++it) {
-        if (it.key().startsWith(prefix) && !it.key().endsWith(QLatin1Char('/')))
-            files.insert(it.key().mid(prefix.size()), it.value());
-    }
-    return files;
-}
-
-// Fails the test with the first difference between the two trees.
-void compareTrees(const Tree &expected, const Tree &actual)
-{
-    const QString difference = treeDifference(expected, actual);
-    QVERIFY2(difference.isEmpty(), qPrintable(difference));
-}
-
-// Fails the test unless `part` holds some of the files of `whole`, whole files
-// only, and nothing else: what a cut transfer may leave.
-void compareCutShort(const Tree &whole, const Tree &part)
-{
-    QVERIFY2(part.size() < whole.size(), qPrintable(QStringList(part.keys()).join(QLatin1Char(' '))));
-    for (auto it = part.cbegin(); it != part.cend(); ++it)
-        QVERIFY2(whole.value(it.key(), "<none>") == it.value(), qPrintable(it.key()));
-}
-
-// The transfers the device served in Kodi's data folders.
-QStringList kodiTransfers(const EmulatedDevice &device)
-{
-    QStringList paths;
-    for (const QJsonObject &record : serviceRecords(device, QStringLiteral("sync"))) {
-        const QString path = record.value(QStringLiteral("path")).toString();
-        if (path.contains(QLatin1String("/files/.kodi")))
-            paths << record.value(QStringLiteral("request")).toString() + QLatin1Char(' ') + path;
-    }
-    return paths;
-}
-
-// One case's device, window and connected, selected record, with busybox installed.
-struct Rig : E2eRig {
-    Tree storage() const { return treeOf(storageRoot(*device)); }
-    QString backupParent() const
-    {
-        return readConfigObject(configFilePath(env->settingsDir())).value(QStringLiteral("backup")).toString();
-    }
-};
-
-void startRig(Rig &rig, const QString &profile, const QStringList &deviceArgs = {})
-{
-    QVERIFY2(rig.start(profile, deviceArgs, E2eRig::WithBusybox), qPrintable(rig.failure));
-    QVERIFY2(rig.connectRecord(QStringLiteral("Living room box")), qPrintable(rig.failure));
-    QVERIFY2(rig.busyboxInstalled(), qPrintable(rig.failure));
-}
-
-QString restoreQuestion()
-{
-    return QStringLiteral("question: Restore | Restore this backup to 127.0.0.1? This will overwrite existing Kodi data.")
-           + yesNo;
-}
-
-QString redirectQuestion(const QString &base)
-{
-    return QStringLiteral("question: xbmc properties | xbmc_env.properties file found on 127.0.0.1.\nIt names ") + base
-           + QStringLiteral(".\nUse its values? [Yes,No,Cancel]");
-}
-
-} // namespace
+using namespace kodie2e;
 
 class TstE2eKodiFaults : public QObject
 {
@@ -218,6 +54,7 @@ void TstE2eKodiFaults::backupDroppedHalfway()
         return;
     const Tree data = kodiFiles("device");
     writeDeviceTree(*rig.device, scopedBase + QStringLiteral("/files/.kodi"), data);
+    QVERIFY(writeDeviceFile(rig.host(redirectFile), QStringLiteral("xbmc.data=%1/files\n").arg(scopedBase).toUtf8()));
     const Tree before = rig.storage();
     const QString folder = rig.env->home() + QStringLiteral("/backups/kodi1");
     QVERIFY(QDir().mkpath(folder));
@@ -227,13 +64,11 @@ void TstE2eKodiFaults::backupDroppedHalfway()
     ChooserAnswers choosers;
     choosers.answer(folder);
     ModalAnswerer answers;
-    answers.expect(pickRow(QStringLiteral("listDirectories"), 0, {QStringLiteral("okButton")}));
     answers.expect(ModalAnswerer::press(QMessageBox::Yes));
     answers.expect(ModalAnswerer::press(QMessageBox::Ok));
     rig.run("backupButton_clicked");
 
     QCOMPARE(seenDialogs(answers), (QStringList{
-                                QStringLiteral("restDialog: Backup for 127.0.0.1 |  [Cancel,OK]"),
                                 QStringLiteral("question: Backup | Backup to ") + folder
                                     + QStringLiteral(" for 127.0.0.1?") + yesNo,
                                 QStringLiteral("critical:  | Backup failed for 127.0.0.1. See log.") + ok,
@@ -241,10 +76,11 @@ void TstE2eKodiFaults::backupDroppedHalfway()
     QVERIFY(!rig.env->logText().contains(QStringLiteral("Backup completed successfully")));
     QVERIFY(rig.env->logText().contains(QStringLiteral("127.0.0.1: Error: Backup failed: ")));
     QCOMPARE(rig.backupParent(), parentBefore);
-    // The device keeps its data; the PC holds a part of it, whole files only
-    // (adb removes the one it was writing), and nothing else.
+    // The device keeps its data; the cut pull went into a folder of its own,
+    // which is gone with it: the chosen folder is as empty as it was.
     compareTrees(before, rig.storage());
-    compareCutShort(data, filesBelow(treeOf(folder)));
+    QVERIFY(QFileInfo(folder).isDir());
+    QVERIFY2(treeOf(folder).isEmpty(), qPrintable(QStringList(treeOf(folder).keys()).join(QLatin1Char(' '))));
 }
 
 void TstE2eKodiFaults::backupOverAnOlderBackup_data()
@@ -340,7 +176,8 @@ void TstE2eKodiFaults::restoreWithARedirectNamingAStorage()
     if (QTest::currentTestFailed())
         return;
     // Kodi keeps its data at the storage's root (".kodi" there), beside the
-    // user's own files.
+    // user's own files, and none in its own folders.
+    withoutKodisOwnFolder(rig);
     const QString redirect = QStringLiteral("xbmc.data=") + storage + QLatin1Char('\n');
     QVERIFY(writeDeviceFile(rig.host(redirectFile), redirect.toUtf8()));
     writeDeviceTree(*rig.device, storage + QStringLiteral(".kodi"), kodiFiles("at the root"));
@@ -387,11 +224,17 @@ void TstE2eKodiFaults::restoreFailsOnTheDevice_data()
     QTest::addColumn<QString>("profile");
     QTest::addColumn<QString>("base");
     QTest::addColumn<bool>("readOnly");
-    QTest::newRow("read-only folder") << "androidtv11" << scopedBase << true;
+    QTest::addColumn<QString>("box");
+    const QString notEmptied = QStringLiteral("/files/.kodi could not be emptied, nothing was restored. See log.");
+    QTest::newRow("read-only folder") << "androidtv11" << scopedBase << true
+                                      << QStringLiteral("Restore failed for 127.0.0.1: ") + scopedBase + notEmptied;
     // A legacy shell runs on a terminal, where rm asks before it touches a file it
     // may not write: the restore must not wait for an answer that never comes.
-    QTest::newRow("read-only folder, legacy shell") << "old" << "/sdcard/Android/data/org.xbmc.kodi" << true;
-    QTest::newRow("dropped half-way") << "androidtv11" << scopedBase << false;
+    const QString internal = QStringLiteral("/sdcard/Android/data/org.xbmc.kodi");
+    QTest::newRow("read-only folder, legacy shell") << "old" << internal << true
+                                                    << QStringLiteral("Restore failed for 127.0.0.1: ") + internal + notEmptied;
+    QTest::newRow("dropped half-way") << "androidtv11" << scopedBase << false
+                                      << QStringLiteral("Restore failed for 127.0.0.1. See log.");
 }
 
 void TstE2eKodiFaults::restoreFailsOnTheDevice()
@@ -399,6 +242,7 @@ void TstE2eKodiFaults::restoreFailsOnTheDevice()
     QFETCH(QString, profile);
     QFETCH(QString, base);
     QFETCH(bool, readOnly);
+    QFETCH(QString, box);
 
     Rig rig;
     startRig(rig, profile);
@@ -423,17 +267,12 @@ void TstE2eKodiFaults::restoreFailsOnTheDevice()
     choosers.answer(folder);
     ModalAnswerer answers;
     answers.expect(ModalAnswerer::press(QMessageBox::Yes));
-    answers.expect(ModalAnswerer::press(QMessageBox::Yes));
     answers.expect(ModalAnswerer::press(QMessageBox::Ok));
     rig.run("restoreButton_clicked");
     if (readOnly)
         QVERIFY2(rig.device->setReadOnly(base, false), qPrintable(rig.device->error()));
 
-    QCOMPARE(seenDialogs(answers), (QStringList{
-                                redirectQuestion(base),
-                                restoreQuestion(),
-                                QStringLiteral("critical:  | Restore failed for 127.0.0.1. See log.") + ok,
-                            }));
+    QCOMPARE(seenDialogs(answers), (QStringList{restoreQuestion(), QStringLiteral("critical:  | ") + box + ok}));
     QVERIFY(rig.env->logText().contains(QStringLiteral("127.0.0.1: Error: Restore failed: ")));
     QVERIFY(!rig.env->logText().contains(QStringLiteral("Restore completed successfully")));
     QCOMPARE(rig.backupParent(), parentBefore);
@@ -444,7 +283,8 @@ void TstE2eKodiFaults::restoreFailsOnTheDevice()
         compareTrees(before, after);
     } else {
         // The old data was removed before the push (the restore works so); what
-        // arrived is part of the backup, whole files only, and nothing else changed.
+        // arrived is part of the backup, whole files only, and nothing else
+        // changed, the rest of the package's folder included.
         compareTrees(without(before, storageKey(base)), without(after, storageKey(base)));
         compareCutShort(backup, filesBelow(after, storageKey(base) + QStringLiteral("/files/.kodi")));
     }
@@ -562,12 +402,10 @@ void TstE2eKodiFaults::restoreWithATwoLineRedirect()
     choosers.answer(folder);
     ModalAnswerer answers;
     answers.expect(ModalAnswerer::press(QMessageBox::Yes));
-    answers.expect(ModalAnswerer::press(QMessageBox::Yes));
     answers.expect(ModalAnswerer::press(QMessageBox::Ok));
     rig.run("restoreButton_clicked");
 
     QCOMPARE(seenDialogs(answers), (QStringList{
-                                redirectQuestion(first),
                                 restoreQuestion(),
                                 QStringLiteral("information:  | Restore complete for 127.0.0.1") + ok,
                             }));
@@ -708,14 +546,10 @@ void TstE2eKodiFaults::redirectWritesCutOff()
         ChooserAnswers choosers;
         choosers.answer(folder);
         ModalAnswerer answers;
-        answers.expect(ModalAnswerer::press(QMessageBox::No));
-        answers.expect(pickRow(QStringLiteral("listDirectories"), 1, {QStringLiteral("okButton")}));
         answers.expect(ModalAnswerer::press(QMessageBox::Yes));
         answers.expect(ModalAnswerer::press(QMessageBox::Ok));
         rig.run("restoreButton_clicked");
         QCOMPARE(seenDialogs(answers), (QStringList{
-                                    redirectQuestion(scopedBase),
-                                    QStringLiteral("restDialog: Restore for 127.0.0.1 |  [Cancel,OK]"),
                                     restoreQuestion(),
                                     QStringLiteral("critical:  | Failed to create xbmc_env.properties on 127.0.0.1") + ok,
                                 }));
@@ -762,17 +596,19 @@ void TstE2eKodiFaults::restoreWithARedirectToAnotherApp()
     ChooserAnswers choosers;
     choosers.answer(folder);
     ModalAnswerer answers;
-    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    answers.expect(ModalAnswerer::press(QMessageBox::Yes));
     answers.expect(ModalAnswerer::press(QMessageBox::Yes));
     answers.expect(ModalAnswerer::press(QMessageBox::Ok));
     rig.run("restoreButton_clicked");
 
+    // The file is the notes app's business: the user is asked before Kodi takes it over.
     QCOMPARE(seenDialogs(answers), (QStringList{
-                                QStringLiteral("warning: xbmc properties | xbmc_env.properties file found on 127.0.0.1 names ")
+                                QStringLiteral("question: xbmc properties | xbmc_env.properties on 127.0.0.1 points "
+                                               "com.example.notes at its data in ")
                                     + notes
-                                    + QStringLiteral("/files, which is not a Kodi data folder.\nThe restore does not use "
-                                                     "its folder.")
-                                    + ok,
+                                    + QStringLiteral(".\nThis would change it for org.xbmc.kodi, and "
+                                                     "com.example.notes would no longer find its own data. Go on?")
+                                    + yesNo,
                                 restoreQuestion(),
                                 QStringLiteral("information:  | Restore complete for 127.0.0.1") + ok,
                             }));
@@ -797,9 +633,7 @@ void TstE2eKodiFaults::backupNamesLinksAndUnreadFolders()
     QVERIFY(writeDeviceFile(rig.host(QStringLiteral("/sdcard/DCIM/Camera/IMG_0001.jpg")), photo));
     QVERIFY(QFile::link(QStringLiteral("/sdcard/DCIM"), rig.host(data + QStringLiteral("/userdata/photos"))));
     const QString locked = data + QStringLiteral("/userdata/addon_data/plugin.video.locked");
-    QVERIFY(writeDeviceFile(rig.host(locked + QStringLiteral("/settings.xml")), "<settings/>\n"));
-    QVERIFY(::chown(QFile::encodeName(rig.host(locked)).constData(), 0, 0) == 0);
-    QVERIFY(::chmod(QFile::encodeName(rig.host(locked)).constData(), 0700) == 0);
+    lockFolder(rig, locked);
     const Tree before = rig.storage();
     QVERIFY(before.value(storageKey(data + QStringLiteral("/userdata/photos"))).startsWith("-> /sdcard/DCIM"));
     const QString folder = rig.env->home() + QStringLiteral("/backups/kodi1");
@@ -888,6 +722,8 @@ void TstE2eKodiFaults::restoreKeepsItsStorageAnswer()
     startRig(rig, QStringLiteral("androidtv11"));
     if (QTest::currentTestFailed())
         return;
+    // Kodi has not made its data yet: the user chooses where it goes.
+    withoutKodisOwnFolder(rig);
     const Tree backup = kodiFiles("backup");
     const QString folder = rig.env->home() + QStringLiteral("/backups/kodi1");
     writePcTree(folder, backup);
@@ -959,14 +795,15 @@ void TstE2eKodiFaults::backupIntoALinkedUserdata()
 void TstE2eKodiFaults::storageCheckWithoutAnAnswer_data()
 {
     QTest::addColumn<QString>("slot");
-    QTest::addColumn<QString>("chooser");    // the volume list of its dialog
+    QTest::addColumn<QString>("chooser");    // the volume list of its dialog, if it shows one
     QTest::addColumn<QStringList>("shown");  // what the user sees, the refusal last
 
-    QTest::newRow("backup") << "backupButton_clicked" << "listDirectories"
-                            << QStringList{QStringLiteral("restDialog: Backup for 127.0.0.1 |  [Cancel,OK]"),
-                                           QStringLiteral("critical:  | Backup failed for 127.0.0.1: the device did not "
-                                                          "say whether it uses scoped storage. Nothing was copied.")
-                                               + ok};
+    // The restore takes its folder from the redirect file, and asks the
+    // storage check for the redirect it writes.
+    QTest::newRow("restore") << "restoreButton_clicked" << QString()
+                             << QStringList{QStringLiteral("critical:  | Restore failed for 127.0.0.1: the device did not "
+                                                           "say whether it uses scoped storage. Nothing was changed.")
+                                            + ok};
     QTest::newRow("move") << "mvdataButton_clicked" << "listDirectories1"
                           << QStringList{QStringLiteral("dataDialog: Move Kodi Data |  [Cancel,OK]"),
                                          QStringLiteral("critical:  | Data move failed: the device did not say whether "
@@ -997,8 +834,8 @@ void TstE2eKodiFaults::storageCheckWithoutAnAnswer()
     ChooserAnswers choosers;
     choosers.answer(folder);
     ModalAnswerer answers;
-    answers.expect(pickRow(chooser, 0, {QStringLiteral("okButton")}));
-    answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+    if (!chooser.isEmpty())
+        answers.expect(pickRow(chooser, 0, {QStringLiteral("okButton")}));
     answers.expect(ModalAnswerer::press(QMessageBox::Ok));
     rig.run(slot.toLatin1().constData());
 

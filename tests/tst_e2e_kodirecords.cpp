@@ -130,9 +130,10 @@ void TstE2eKodiRecords::recordWithoutPackage()
 }
 
 // The device's volume list offers /storage/sdcard0, where /sdcard leads. A
-// move to it, or from it, would erase Kodi's data before copying it onto
-// itself: both are refused before anything changes. A move to the card in
-// the slot still works.
+// move to it would erase Kodi's data before copying it onto itself, and a
+// move "from" it starts where the data is, /sdcard, and would end there too:
+// both are refused before anything changes. A move to the card in the slot
+// still works.
 void TstE2eKodiRecords::volumeThatIsTheInternalCard()
 {
     E2eRig rig;
@@ -149,7 +150,7 @@ void TstE2eKodiRecords::volumeThatIsTheInternalCard()
         int operation;
         QString source;
         QString destination;
-    } refused[] = {{1, kodiPackage, sameCard}, {2, sameCard, kodiPackage}};
+    } refused[] = {{1, kodiPackage, sameCard}, {2, kodiPackage, kodiPackage}};
     for (const auto &move : refused) {
         const int requestsBefore = deviceRequests(*rig.device).size();
         QStringList offered;

@@ -46,8 +46,17 @@ ModalAnswerer::Action chooseMove(int row, int operation, QStringList &entries)
 // The device side of a move that works: Kodi stopped, one volume, data at the
 // source, none at the destination until the copy, which lists userdata.
 // A device without shell_v2 reports the missing destination with exit code 0.
-void moveDevice(TestEnv &env, bool scoped, const QString &destinationData, int missingExitCode = 1)
+// Kodi's data is at `source` now: its own folder, or the one the redirect names.
+void moveDevice(TestEnv &env, bool scoped, const QString &destinationData, int missingExitCode = 1,
+                const QString &source = QStringLiteral("/sdcard/Android/data/org.xbmc.kodi"))
 {
+    if (source.startsWith(QLatin1String("/sdcard/"))) {
+        setNoRedirect(env);
+        setKodiDataIn(env, !source.contains(QLatin1String("kodi_data")), source.contains(QLatin1String("kodi_data")));
+    } else {
+        setRedirect(env, "xbmc.data=" + source + "/files");
+    }
+    setBusyboxPresent(env);
     FakeAdbRule before;
     before.match = lit("shell ls '" + destinationData + "'");
     before.output = "ls: " + destinationData + ": No such file or directory\n";
@@ -67,6 +76,12 @@ QStringList withoutProbes(const QStringList &commands)
 {
     QStringList kept;
     for (const QString &command : commands) {
+        // Also the look-ups of where Kodi's data is, and of the program's busybox.
+        if (command.contains(QLatin1String("ls /sdcard/xbmc_env.properties"))
+            || command.contains(QLatin1String("cat /sdcard/xbmc_env.properties && echo &&"))
+            || command.contains(QLatin1String(" shell ls -d ")) || command.contains(QLatin1String("/data/local/tmp/vantrel"))
+                   && !command.contains(QLatin1String("busybox find")))
+            continue;
         if (command != QLatin1String("devices") && !command.contains(QLatin1String("ro.build.version.sdk"))
             && !command.contains(QLatin1String(" touch ")) && !command.contains(QLatin1String("test.txt"))
             && !command.contains(QLatin1String("ls -ld")))
@@ -104,7 +119,6 @@ private slots:
     void usageSize();
     void usageRootChoice_data();
     void usageRootChoice();
-    void usageWithoutAWorkFile();
 
 private:
     QTemporaryDir workDir;
@@ -248,7 +262,7 @@ void TstKodiData::moveBothWays()
     selectDevice(window);
     if (!eraseOutput.isEmpty())
         env.addRule(lit("shell rm -rf '" + eraseTarget + "'"), eraseOutput, 1);
-    moveDevice(env, scoped, destination + "/files/.kodi", missingExitCode);
+    moveDevice(env, scoped, destination + "/files/.kodi", missingExitCode, source);
 
     ModalAnswerer answers;
     QStringList entries;
@@ -486,7 +500,7 @@ void TstKodiData::moveOverExistingData()
 
     QCOMPARE(answers.shown().value(1).text, QStringLiteral("Kodi data already exists. Overwrite?"));
     QCOMPARE(answers.shown().value(1).buttons, (QStringList{"Yes", "No"}));
-    const QString prepare = p + "shell rm -rf '" + destination + "'";
+    const QString prepare = p + "shell rm -rf '" + destination + "' && echo vantrel.step.finished";
     const QStringList commands = withoutProbes(env.adbCommands());
     QCOMPARE(commands.filter(" rm -rf "), QStringList{prepare});
     QVERIFY(commands.indexOf(prepare) < commands.indexOf(QRegularExpression(".* cp -r .*")));
@@ -523,6 +537,7 @@ void TstKodiData::create()
     env.addRule(before);
     env.addRule(lit("shell ls '" + base + "'") + "$", "ls: " + base + ": No such file or directory\n");
     env.addRule(lit("getprop ro.build.version.release"), QString::number(android) + "\n");
+    setNoRedirect(env);
     setKodiInstalled(env);
     setKodiStopped(env);
     setScoped(env, scoped);
@@ -551,7 +566,7 @@ void TstKodiData::create()
         expected << p + "shell pm list packages 'org.xbmc.kodi'"
                  << p + "shell appops set --uid 'org.xbmc.kodi' MANAGE_EXTERNAL_STORAGE allow";
     }
-    expected << p + "shell rm -rf '" + base + "'" << p + "shell ls '" + base + "'"
+    expected << p + "shell rm -rf '" + base + "' && echo vantrel.step.finished" << p + "shell ls '" + base + "'"
              << p + "shell mkdir -p '" + base + "/files/.kodi'" << p + "shell ls '" + base + "/files/.kodi'"
              << p + "shell echo xbmc.data='" + base
                     + "/files' > /sdcard/xbmc_env.properties.new && echo vantrel.step.finished"
@@ -598,6 +613,7 @@ void TstKodiData::createFailures()
     MainWindow window;
     selectDevice(window);
     const QString base = QStringLiteral("/sdcard/kodi_data/org.xbmc.kodi");
+    setNoRedirect(env);
     if (failure == "running")
         env.addRule(lit("shell ps -A | grep"), QStringLiteral("u0_a77 4711 300 org.xbmc.kodi\n"));
     if (failure == "exists")
@@ -651,8 +667,8 @@ void TstKodiData::usageSize_data()
     QTest::newRow("a card named GAMES") << "296.0K\t/storage/GAMES/Android/data/org.xbmc.kodi\n"
                                         << "Kodi data size:  296.0K" << false;
     QTest::newRow("bytes only") << "0\t/storage/MEDIA/Android/data/org.xbmc.kodi\n" << "Kodi data size:  0" << false;
-    // Mended: on a scoped device the data the other actions use is in kodi_data.
-    QTest::newRow("scoped") << "3.2M\t/sdcard/kodi_data/org.xbmc.kodi\n" << "Kodi data size:  3.2M" << true;
+    // Mended: the folder that holds the data the other actions use.
+    QTest::newRow("data in kodi_data") << "3.2M\t/sdcard/kodi_data/org.xbmc.kodi\n" << "Kodi data size:  3.2M" << true;
 }
 
 void TstKodiData::usageSize()
@@ -665,16 +681,14 @@ void TstKodiData::usageSize()
     MainWindow window;
     selectDevice(window);
     env.addRule(lit(" du -sh "), du);
-    setScoped(env, scoped);
+    setNoRedirect(env);
+    setKodiDataIn(env, !scoped, scoped);
 
     ModalAnswerer answers;
-    answers.expect(ModalAnswerer::run([](QWidget *dialog) { queueClick(dialog, QStringLiteral("okButton")); }));
     answers.expect(ModalAnswerer::press(QMessageBox::Ok));
     run(window, "on_actionKodi_data_usage_triggered");
 
-    QCOMPARE(answers.shown().size(), 2);
-    QCOMPARE(answers.shown().first().className, QStringLiteral("backupDialog"));
-    QCOMPARE(answers.shown().first().title, QStringLiteral("Kodi Data Size"));
+    QCOMPARE(answers.shown().size(), 1);
     const ShownDialog box = answers.shown().last();
     QCOMPARE(box.title, QStringLiteral("Kodi Data"));
     QCOMPARE(box.text, text);
@@ -687,88 +701,44 @@ void TstKodiData::usageSize()
 void TstKodiData::usageRootChoice_data()
 {
     QTest::addColumn<QString>("dataRoot");
-    QTest::addColumn<int>("clickRow");
-    QTest::addColumn<QString>("measured");
+    QTest::addColumn<int>("current");
 
-    // Mended: a record root that matches no entry and no click take the first entry.
-    QTest::newRow("root matches no entry") << "/storage/NOPE/" << -1 << "/sdcard/Android/data/org.xbmc.kodi";
-    QTest::newRow("record root preselected") << volume + "/" << -1 << volume + "/Android/data/org.xbmc.kodi";
-    QTest::newRow("clicked volume") << "/sdcard/" << 1 << volume + "/Android/data/org.xbmc.kodi";
-    QTest::newRow("cancelled") << "/sdcard/" << -2 << QString();
+    QTest::newRow("root matches no entry") << "/storage/NOPE/" << -1;
+    QTest::newRow("record root preselected") << volume + "/" << 1;
 }
 
+// The root chooser fills its lists from the device's answer alone.
 void TstKodiData::usageRootChoice()
 {
     QFETCH(QString, dataRoot);
-    QFETCH(int, clickRow);
-    QFETCH(QString, measured);
+    QFETCH(int, current);
 
     TestEnv env;
-    MainWindow window;
-    selectDevice(window, QStringLiteral("org.xbmc.kodi"), dataRoot);
+    QTemporaryDir work;
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(work.path()));
+    // A file of the user's named temp.txt in the working folder stays.
+    QFile own(work.filePath(QStringLiteral("temp.txt")));
+    QVERIFY(own.open(QIODevice::WriteOnly) && own.write("mine\n") == 5);
+    own.close();
     env.addRule(lit("busybox find /storage/ -type d -maxdepth 2 -perm 0771"),
                 volume + "\r\n/storage/emulated/0\n" + volume + "/Android\n/storage/F00D.0001\n\n"
                     + "find: /storage/x: Permission denied\n");
-    env.addRule(lit(" du -sh "), QStringLiteral("12M\tx\n"));
-
-    ModalAnswerer answers;
-    QStringList entries, thumbEntries;
-    bool modal = false;
-    QWidget *parent = &window;
-    answers.expect(ModalAnswerer::run([&, clickRow](QWidget *dialog) {
-        auto *list = dialog->findChild<QListWidget *>(QStringLiteral("listDirectories_backup"));
-        auto *thumbs = dialog->findChild<QListWidget *>(QStringLiteral("listDirectories_backup2"));
+    backupDialog dialog;
+    dialog.fillPartitions(prefix(env), dataRoot);
+    const auto entriesOf = [&dialog](const char *name) {
+        QStringList entries;
+        auto *list = dialog.findChild<QListWidget *>(QLatin1String(name));
         for (int i = 0; i < list->count(); ++i)
             entries << list->item(i)->text();
-        for (int i = 0; i < thumbs->count(); ++i)
-            thumbEntries << thumbs->item(i)->text();
-        modal = dialog->isModal();
-        parent = dialog->parentWidget();
-        if (clickRow >= 0) {
-            list->setCurrentRow(clickRow);
-            QMetaObject::invokeMethod(dialog, "on_listDirectories_backup_clicked", Qt::QueuedConnection);
-        }
-        queueClick(dialog, clickRow == -2 ? QStringLiteral("cancelButton") : QStringLiteral("okButton"));
-    }));
-    if (!measured.isEmpty())
-        answers.expect(ModalAnswerer::press(QMessageBox::Ok));
-    run(window, "on_actionKodi_data_usage_triggered");
-
-    QCOMPARE(answers.pending(), 0);
-    QCOMPARE(entries, (QStringList{"/sdcard/", volume + "/"}));
-    QCOMPARE(thumbEntries, (QStringList{"/sdcard/", volume}));
-    QVERIFY(modal);
-    QCOMPARE(parent, nullptr);
-    QCOMPARE(commandsWith(env, "busybox find"),
-             QStringList{p + "shell /data/local/tmp/vantrel/busybox find /storage/ -type d -maxdepth 2 -perm 0771"});
-    QCOMPARE(commandsWith(env, " du -sh "),
-             measured.isEmpty() ? QStringList() : QStringList{p + "shell du -sh '" + measured + "'"});
-    // The work file lives only while the list is filled.
-    QVERIFY(!QFile::exists(QDir::current().filePath(QStringLiteral("temp.txt"))));
-}
-
-void TstKodiData::usageWithoutAWorkFile()
-{
-    TestEnv env;
-    MainWindow window;
-    selectDevice(window);
-    QVERIFY(QDir::current().mkdir(QStringLiteral("temp.txt")));
-
-    ModalAnswerer answers;
-    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
-    int listed = -1;
-    answers.expect(ModalAnswerer::run([&listed](QWidget *dialog) {
-        listed = dialog->findChild<QListWidget *>(QStringLiteral("listDirectories_backup"))->count();
-        queueClick(dialog, QStringLiteral("cancelButton"));
-    }));
-    run(window, "on_actionKodi_data_usage_triggered");
-    QVERIFY(QDir::current().rmdir(QStringLiteral("temp.txt")));
-
-    QCOMPARE(answers.shown().first().text, QStringLiteral("Error creating file!"));
-    QCOMPARE(answers.shown().first().icon, QMessageBox::Critical);
-    QCOMPARE(answers.shown().first().title, QString());
-    QCOMPARE(listed, 0);
-    QVERIFY(commandsWith(env, " du ").isEmpty());
+        return entries;
+    };
+    QCOMPARE(entriesOf("listDirectories_backup"), (QStringList{"/sdcard/", volume + "/"}));
+    QCOMPARE(entriesOf("listDirectories_backup2"), (QStringList{"/sdcard/", volume}));
+    QCOMPARE(dialog.findChild<QListWidget *>(QStringLiteral("listDirectories_backup"))->currentRow(), current);
+    QVERIFY(own.open(QIODevice::ReadOnly));
+    QCOMPARE(own.readAll(), QByteArray("mine\n"));
+    QDir::setCurrent(before);
 }
 
 // A volume line that climbs out of its volume: asked to overwrite the Kodi
@@ -784,19 +754,13 @@ void TstKodiData::moveRefusesTheRemovalAnOddVolumeSteers()
     setVolumes(env, QStringLiteral("/storage\n/storage/emulated\n") + odd + "\n");
     moveDevice(env, false, destination + "/files/.kodi");
     ModalAnswerer answers;
-    QStringList entries;
-    answers.expect(chooseMove(0, 1, entries));
-    answers.expect(ModalAnswerer::press(QMessageBox::Yes));
     answers.expect(ModalAnswerer::press(QMessageBox::Ok));
     run(window, "mvdataButton_clicked");
 
-    QCOMPARE(entries, QStringList{odd});
-    QCOMPARE(seenBoxes(answers), (QStringList{"question:  | Kodi data already exists. Overwrite? [Yes,No]",
-                                              "critical:  | Could not erase " + destination + ". See log. [OK]"}));
+    // A path below a volume is no volume: it is not offered at all.
+    QCOMPARE(seenBoxes(answers), (QStringList{"critical:  | No external devices found [OK]"}));
     for (const QString changing : {" rm ", " mkdir ", " cp ", " echo xbmc.data="})
         QVERIFY2(commandsWith(env, changing).isEmpty(), qPrintable(changing));
-    QCOMPARE(env.logLines().last(),
-             "Removal refused, nothing run: \"" + destination + "\" is a path with \".\" or \"..\" parts");
 }
 
 QTEST_MAIN(TstKodiData)

@@ -271,6 +271,10 @@ void TstKodiFiles::thumbnails_data()
     // Thumbnails left behind are no deletion.
     QTest::newRow("folder error only") << int(QMessageBox::Yes) << folderError << QString() << "Errors. See log"
                                        << QStringList{"Removing Thumbnails", "Thumbnail directory issue: " + folderError};
+    // Mended: a removal whose answer was cut (no finish word) is no removal.
+    QTest::newRow("folder removal cut") << int(QMessageBox::Yes) << "cut" << QString() << "Errors. See log"
+                                        << QStringList{"Removing Thumbnails",
+                                                       "Thumbnail directory issue: the device did not say the removal finished"};
 }
 
 void TstKodiFiles::thumbnails()
@@ -282,13 +286,18 @@ void TstKodiFiles::thumbnails()
     QFETCH(QStringList, log);
 
     // A data folder with a blank and a quote: the folder must stay one word, the wildcard not.
-    const QString odd = QStringLiteral("/storage/AB 12/kodi's/files/.kodi");
+    const QString odd = QStringLiteral("/storage/AB 12's/Android/data/org.xbmc.kodi/files/.kodi");
     const QString thumbs = odd + "/userdata/Thumbnails";
+    // Each removal proves it finished, with its words before the finish word.
+    const auto proven = [](const QString &words) {
+        return words == QLatin1String("cut") ? QString() : words.isEmpty() ? finished : words + '\n';
+    };
     WindowFixture f([&](TestEnv &env) {
-        setRedirect(env, "xbmc.data=/storage/AB 12/kodi's/files\n");
+        setRedirect(env, "xbmc.data=/storage/AB 12's/Android/data/org.xbmc.kodi/files\n");
         env.addRule(lit("shell ls " + vantrel::singleQuoted(thumbs)), odd + "/userdata/Thumbnails\n");
-        env.addRule(lit("shell rm -rf " + vantrel::singleQuoted(thumbs)), folderOutput, folderOutput.isEmpty() ? 0 : 1);
-        env.addRule(lit("Textures*.db"), texturesOutput, texturesOutput.isEmpty() ? 0 : 1);
+        env.addRule(lit("shell rm -rf " + vantrel::singleQuoted(thumbs)), proven(folderOutput),
+                    folderOutput.isEmpty() || folderOutput == QLatin1String("cut") ? 0 : 1);
+        env.addRule(lit("Textures*.db"), proven(texturesOutput), texturesOutput.isEmpty() ? 0 : 1);
     });
     ModalAnswerer answers;
     answers.expect(ModalAnswerer::press(QMessageBox::StandardButton(answer)));
@@ -313,7 +322,9 @@ void TstKodiFiles::thumbnails()
              (QStringList{"rm", "-rf", odd + "/userdata/Thumbnails"}));
     const QList<QStringList> removals = runsWith(f.env, "rm");
     QCOMPARE(removals.size(), 2);
-    QCOMPARE(removals[1], adbArgs({"shell", "rm", "-rf", "'/storage/AB 12/kodi'\\''s/files/.kodi/userdata/Database/'Textures*.db"}));
+    QCOMPARE(removals[1], adbArgs({"shell", "rm", "-rf",
+                                   vantrel::singleQuoted(odd + "/userdata/Database/") + "Textures*.db", "&&", "echo",
+                                   "vantrel.step.finished"}));
 }
 
 void TstKodiFiles::kodiLogFound()

@@ -13,8 +13,10 @@ class TstKodiLocation : public QObject
 private slots:
     void redirectValue_data();
     void redirectValue();
-    void locateKodiDataDir_data();
-    void locateKodiDataDir();
+    void kodiDataPlace_data();
+    void kodiDataPlace();
+    void kodiDataChecks_data();
+    void kodiDataChecks();
     void kodiPackageDirAddsSlashes_data();
     void kodiPackageDirAddsSlashes();
     void storageVolumeFilter_data();
@@ -69,73 +71,182 @@ void TstKodiLocation::redirectValue()
         QCOMPARE(redirectValueUsable(found), usable);
 }
 
-void TstKodiLocation::locateKodiDataDir_data()
-{
-    QTest::addColumn<int>("lsExit");
-    QTest::addColumn<QString>("catOutput");
-    QTest::addColumn<bool>("scoped");
-    QTest::addColumn<QString>("dataRoot");
-    QTest::addColumn<bool>("recordFallback");
-    QTest::addColumn<QString>("expected");
+namespace {
+const QString kodi = QStringLiteral("org.xbmc.kodi");
+const QString spmc = QStringLiteral("com.semperpax.spmc16");
 
-    const QString redirect = QStringLiteral("xbmc.data=/storage/ABCD-1234/kodi_data/org.xbmc.kodi/files\r\n");
-    const QString redirected = QStringLiteral("/storage/ABCD-1234/kodi_data/org.xbmc.kodi/files/.kodi");
+// The device's answer to the folder check: each folder listed, or said missing.
+QString probeAnswer(const QStringList &folders, const QList<int> &held)
+{
+    QString answer;
+    for (int i = 0; i < folders.size(); ++i) {
+        if (held.value(i) == 1)
+            answer += folders.at(i) + QLatin1Char('\n');
+        else if (held.value(i) == 0)
+            answer += QStringLiteral("ls: ") + folders.at(i) + QStringLiteral(": No such file or directory\n");
+    }
+    return answer;
+}
+} // namespace
+
+void TstKodiLocation::kodiDataPlace_data()
+{
+    QTest::addColumn<QString>("package");
+    QTest::addColumn<QString>("filePath");
+    QTest::addColumn<QString>("dataRoot");
+    QTest::addColumn<bool>("answered");     // the redirect check
+    QTest::addColumn<QString>("redirect");  // null: no file
+    QTest::addColumn<int>("androidData");   // the folder check: 1 there, 0 missing, -1 no answer
+    QTest::addColumn<int>("kodiData");
+    QTest::addColumn<int>("state");         // KodiDataPlace::State
+    QTest::addColumn<QString>("dataDir");
+    QTest::addColumn<bool>("viaRedirect");
+    QTest::addColumn<QString>("foreign");
+
+    const int decided = int(KodiDataPlace::State::Decided);
+    const int inBoth = int(KodiDataPlace::State::InBoth);
+    const int noAnswer = int(KodiDataPlace::State::NoAnswer);
     const QString internal = QStringLiteral("/sdcard/Android/data/org.xbmc.kodi/files/.kodi");
-    QTest::newRow("redirect, record fallback") << 0 << redirect << true << "/sdcard/" << true << redirected;
-    QTest::newRow("redirect, internal fallback") << 0 << redirect << false << "/sdcard/" << false << redirected;
-    QTest::newRow("blank in redirect path")
-        << 0 << QStringLiteral("xbmc.data=/storage/My Disk/Android/data/org.xbmc.kodi/files\n") << false << "/sdcard/"
-        << true << "/storage/My Disk/Android/data/org.xbmc.kodi/files/.kodi";
-    QTest::newRow("record, scoped") << 1 << QString() << true << "/sdcard/" << true
-                                    << "/sdcard/kodi_data/org.xbmc.kodi/files/.kodi";
-    QTest::newRow("record, not scoped") << 1 << QString() << false << "/sdcard/" << true << internal;
-    QTest::newRow("internal ignores scoped storage") << 1 << QString() << true << "/sdcard/" << false << internal;
-    QTest::newRow("internal ignores the record root") << 1 << QString() << false << "/storage/X/" << false << internal;
-    QTest::newRow("record root joined as stored") << 1 << QString() << false << "/storage/ABCD-1234" << true
-                                                  << "/storage/ABCD-1234Android/data/org.xbmc.kodi/files/.kodi";
-    // Mended: a file that names no data path counts as absent.
-    QTest::newRow("redirect without key") << 0 << QStringLiteral("kodi.home=/storage/X\r\n") << false << "/sdcard/"
-                                          << true << internal;
-    QTest::newRow("two lines, CR LF") << 0 << redirect + QStringLiteral("xbmc.data=/sdcard/kodi_data/org.xbmc.kodi/files\r\n")
-                                      << false << "/sdcard/" << true << redirected;
-    QTest::newRow("two lines in one") << 0 << QStringLiteral("xbmc.data=/storage/X/files\rxbmc.data=/storage/Y/files\r")
-                                      << false << "/sdcard/" << false << internal;
-    QTest::newRow("shell exits 0 for a missing file")
-        << 0 << QStringLiteral("cat: /sdcard/xbmc_env.properties: No such file or directory\n") << true << "/sdcard/"
-        << true << "/sdcard/kodi_data/org.xbmc.kodi/files/.kodi";
+    const QString created = QStringLiteral("/sdcard/kodi_data/org.xbmc.kodi/files/.kodi");
+    const QString card = QStringLiteral("xbmc.data=/storage/ABCD-1234/kodi_data/org.xbmc.kodi/files");
+    const QString kodiPath = QStringLiteral("/files/.kodi");
+
+    QTest::newRow("redirect to the package's folder on a card")
+        << kodi << kodiPath << "/sdcard/" << true << card << -1 << -1 << decided
+        << "/storage/ABCD-1234/kodi_data/org.xbmc.kodi/files/.kodi" << true << QString();
+    QTest::newRow("redirect written by Create") << kodi << kodiPath << "/sdcard/" << true
+                                                << "xbmc.data=/sdcard/kodi_data/org.xbmc.kodi/files" << -1 << -1
+                                                << decided << created << true << QString();
+    QTest::newRow("blank in the redirect path")
+        << kodi << kodiPath << "/sdcard/" << true << "xbmc.data=/storage/My Disk/Android/data/org.xbmc.kodi/files"
+        << -1 << -1 << decided << "/storage/My Disk/Android/data/org.xbmc.kodi/files/.kodi" << true << QString();
+    QTest::newRow("fresh scoped box: Android/data only")
+        << kodi << kodiPath << "/sdcard/" << true << QString() << 1 << 0 << decided << internal << false << QString();
+    QTest::newRow("kodi_data only") << kodi << kodiPath << "/sdcard/" << true << QString() << 0 << 1 << decided
+                                    << created << false << QString();
+    QTest::newRow("upgraded box: data in both") << kodi << kodiPath << "/sdcard/" << true << QString() << 1 << 1
+                                                << inBoth << internal << false << QString();
+    QTest::newRow("no data yet: Kodi's own folder") << kodi << kodiPath << "/sdcard/" << true << QString() << 0 << 0
+                                                    << decided << internal << false << QString();
+    QTest::newRow("redirect check unanswered") << kodi << kodiPath << "/sdcard/" << false << QString() << 1 << 0
+                                               << noAnswer << QString() << false << QString();
+    QTest::newRow("folder check unanswered") << kodi << kodiPath << "/sdcard/" << true << QString() << 1 << -1
+                                             << noAnswer << QString() << false << QString();
+    QTest::newRow("SPMC preset") << spmc << "/files/.spmc" << "/sdcard/" << true << QString() << 1 << 0 << decided
+                                 << "/sdcard/Android/data/com.semperpax.spmc16/files/.spmc" << false << QString();
+    QTest::newRow("SPMC, redirect to its own folder")
+        << spmc << "/files/.spmc" << "/sdcard/" << true
+        << "xbmc.data=/storage/ABCD-1234/kodi_data/com.semperpax.spmc16/files" << -1 << -1 << decided
+        << "/storage/ABCD-1234/kodi_data/com.semperpax.spmc16/files/.spmc" << true << QString();
+    QTest::newRow("SPMC while Kodi's redirect names Kodi's card")
+        << spmc << "/files/.spmc" << "/sdcard/" << true << card << 1 << 0 << decided
+        << "/sdcard/Android/data/com.semperpax.spmc16/files/.spmc" << false << kodi;
+    QTest::newRow("Kodi while the redirect names SPMC's folder")
+        << kodi << kodiPath << "/sdcard/" << true << "xbmc.data=/sdcard/kodi_data/com.semperpax.spmc16/files" << 1
+        << 0 << decided << internal << false << spmc;
+    QTest::newRow("SS Override preset") << kodi << "kodi_data/files/.kodi" << "/sdcard/" << true << QString() << 1
+                                        << 0 << decided << internal << false << QString();
+    QTest::newRow("WSA preset, data in kodi_data") << kodi << "kodi_data/files/.kodi" << "/sdcard/" << true
+                                                   << QString() << 0 << 1 << decided << created << false << QString();
+    QTest::newRow("Other preset: no File Path") << kodi << QString() << "/sdcard/" << true << QString() << 1 << 0
+                                                << decided << internal << false << QString();
+    QTest::newRow("typed card root without a redirect")
+        << kodi << kodiPath << "/storage/ABCD-1234/" << true << QString() << 1 << 0 << decided << internal << false
+        << QString();
+    QTest::newRow("typed /sdcard without its slash") << kodi << kodiPath << "/sdcard" << true << QString() << 1 << 0
+                                                     << decided << internal << false << QString();
+    QTest::newRow("redirect to a folder of no package")
+        << kodi << kodiPath << "/sdcard/" << true << "xbmc.data=/storage/ABCD-1234/MyKodi/files" << 1 << 0 << decided
+        << internal << false << QString();
 }
 
-void TstKodiLocation::locateKodiDataDir()
+void TstKodiLocation::kodiDataPlace()
 {
-    QFETCH(int, lsExit);
-    QFETCH(QString, catOutput);
-    QFETCH(bool, scoped);
+    QFETCH(QString, package);
+    QFETCH(QString, filePath);
     QFETCH(QString, dataRoot);
-    QFETCH(bool, recordFallback);
-    QFETCH(QString, expected);
+    QFETCH(bool, answered);
+    QFETCH(QString, redirect);
+    QFETCH(int, androidData);
+    QFETCH(int, kodiData);
+    QFETCH(int, state);
+    QFETCH(QString, dataDir);
+    QFETCH(bool, viaRedirect);
+    QFETCH(QString, foreign);
+
+    DeviceRecord record;
+    record.xbmcpackage = package;
+    record.filepath = filePath;
+    record.data_root = dataRoot;
+    const QString probe = probeAnswer(kodiDataCandidates(package, filePath), {androidData, kodiData});
+    const KodiDataPlace place = decideKodiDataPlace(record, answered, !redirect.isNull(), redirect, probe);
+    QCOMPARE(int(place.state), state);
+    QCOMPARE(place.foreignPackage, foreign);
+    if (place.state == KodiDataPlace::State::NoAnswer) {
+        QVERIFY(!place.problem.isEmpty());
+        return;
+    }
+    QCOMPARE(place.dataDir, dataDir);
+    QCOMPARE(place.viaRedirect, viaRedirect);
+    if (place.decided())
+        QVERIFY(place.dataDir.startsWith(place.packageDir + QStringLiteral("/files/")));
+    else
+        QVERIFY2(place.problem.contains(place.dataDir) && place.problem.contains(place.otherDataDir),
+                 qPrintable(place.problem));
+}
+
+void TstKodiLocation::kodiDataChecks_data()
+{
+    QTest::addColumn<QString>("listing");  // the answer to ls of the redirect file
+    QTest::addColumn<int>("listExit");
+    QTest::addColumn<QString>("cat");      // the answer to its cat (the finish word included)
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QString>("dataDir");
+    QTest::addColumn<bool>("probed");
+
+    const int decided = int(KodiDataPlace::State::Decided);
+    const int noAnswer = int(KodiDataPlace::State::NoAnswer);
+    const QString file = QStringLiteral("/sdcard/xbmc_env.properties\n");
+    const QString line = QStringLiteral("xbmc.data=/storage/ABCD-1234/kodi_data/org.xbmc.kodi/files\n");
+    const QString internal = QStringLiteral("/sdcard/Android/data/org.xbmc.kodi/files/.kodi");
+    QTest::newRow("no file") << "ls: /sdcard/xbmc_env.properties: No such file or directory\n" << 1 << QString()
+                             << decided << internal << true;
+    QTest::newRow("no file, shell without exit codes")
+        << "ls: /sdcard/xbmc_env.properties: No such file or directory\n" << 0 << QString() << decided << internal
+        << true;
+    QTest::newRow("file read") << file << 0 << line + "\n" + finished << decided
+                               << "/storage/ABCD-1234/kodi_data/org.xbmc.kodi/files/.kodi" << false;
+    QTest::newRow("file without a line end") << file << 0 << line.trimmed() + "\n" + finished << decided
+                                             << "/storage/ABCD-1234/kodi_data/org.xbmc.kodi/files/.kodi" << false;
+    QTest::newRow("ls answer lost") << QString() << 0 << line + "\n" + finished << noAnswer << QString() << false;
+    QTest::newRow("connection gone") << "error: closed\n" << 1 << QString() << noAnswer << QString() << false;
+    QTest::newRow("cat answer cut") << file << 0 << QString() << noAnswer << QString() << false;
+    QTest::newRow("cat answer cut mid-line") << file << 0 << QStringLiteral("xbmc.data=/storage/AB") << noAnswer
+                                             << QString() << false;
+}
+
+void TstKodiLocation::kodiDataChecks()
+{
+    QFETCH(QString, listing);
+    QFETCH(int, listExit);
+    QFETCH(QString, cat);
+    QFETCH(int, state);
+    QFETCH(QString, dataDir);
+    QFETCH(bool, probed);
 
     TestEnv env;
     MainWindow window;
-    selectDevice(window, QStringLiteral("org.xbmc.kodi"), dataRoot);
-    env.addRule(lit(QStringLiteral("shell ls /sdcard/xbmc_env.properties")), QString(), lsExit);
-    env.addRule(lit(QStringLiteral("shell cat /sdcard/xbmc_env.properties")), catOutput);
-    setScoped(env, scoped);
-
-    DeviceRecord record = window.loadDeviceRecord(QStringLiteral("Living room"));
-    const QString found = window.locateKodiDataDir(prefix(env), record,
-                                                   recordFallback ? KodiFallback::Record : KodiFallback::Internal);
-    QCOMPARE(found, expected);
-
-    const QStringList commands = env.adbCommands();
-    QCOMPARE(commands.value(0), QStringLiteral("-s 192.168.1.50:5555 shell ls /sdcard/xbmc_env.properties"));
-    if (lsExit == 0)
-        QCOMPARE(commands.value(1), QStringLiteral("-s 192.168.1.50:5555 shell cat /sdcard/xbmc_env.properties"));
-    else
-        QVERIFY(commandsWith(env, QStringLiteral("shell cat")).isEmpty());
-    // Only the record fallback asks for scoped storage.
-    const bool askedScoped = !commandsWith(env, QStringLiteral("ro.build.version.sdk")).isEmpty();
-    QCOMPARE(askedScoped, recordFallback && !found.startsWith(QLatin1String("/storage/ABCD-1234/"))
-                              && !found.startsWith(QLatin1String("/storage/My Disk")));
+    selectDevice(window);
+    env.addRule(lit(QStringLiteral("shell ls /sdcard/xbmc_env.properties")), listing, listExit);
+    env.addRule(lit(QStringLiteral("shell cat /sdcard/xbmc_env.properties && echo && echo vantrel.step.finished")), cat);
+    env.addRule(lit(QStringLiteral("shell ls -d ")),
+                probeAnswer(kodiDataCandidates(kodi, QStringLiteral("/files/.kodi")), {1, 0}), 1);
+    const DeviceRecord record = window.loadDeviceRecord(QStringLiteral("Living room"));
+    const KodiDataPlace place = findKodiData(&window, prefix(env), record);
+    QCOMPARE(int(place.state), state);
+    if (place.decided())
+        QCOMPARE(place.dataDir, dataDir);
+    QCOMPARE(!commandsWith(env, QStringLiteral("shell ls -d ")).isEmpty(), probed);
 }
 
 void TstKodiLocation::kodiPackageDirAddsSlashes_data()
@@ -170,9 +281,12 @@ void TstKodiLocation::storageVolumeFilter_data()
     QTest::newRow("empty") << QString() << QStringList();
     QTest::newRow("two volumes in order, no final line feed")
         << "/storage/F00D-0001\n/storage\n/storage/ABCD-1234" << QStringList{"/storage/F00D-0001", "/storage/ABCD-1234"};
-    QTest::newRow("exact words only")
+    // Mended: only folders of /storage are volumes, not the lines find or the shell print.
+    QTest::newRow("complaints are no volumes")
         << "Android\nPermission denied\nfind: /storage/ABCD-1234/x: Permission denied\n/storage/emulated/0\n"
-        << QStringList{"find: /storage/ABCD-1234/x: Permission denied", "/storage/emulated/0"};
+           "/storage/F00D-0001\n"
+        << QStringList{"/storage/F00D-0001"};
+    QTest::newRow("busybox missing") << "/system/bin/sh: /data/local/tmp/vantrel/busybox: not found\n" << QStringList();
 }
 
 void TstKodiLocation::storageVolumeFilter()
@@ -215,6 +329,7 @@ void TstKodiLocation::redirectWriteSteps_data()
     QTest::addColumn<QString>("moved");
     QTest::addColumn<QString>("readBack");
     QTest::addColumn<QString>("result");
+    QTest::addColumn<bool>("unknown");
     QTest::addColumn<QStringList>("steps");
 
     const QString line = QStringLiteral("xbmc.data=/storage/ABCD-1234/kodi_data/org.xbmc.kodi/files\n");
@@ -222,21 +337,28 @@ void TstKodiLocation::redirectWriteSteps_data()
                                          "/sdcard/xbmc_env.properties.new && echo vantrel.step.finished");
     const QString move = QStringLiteral("mv -f /sdcard/xbmc_env.properties.new /sdcard/xbmc_env.properties && echo "
                                         "vantrel.step.finished");
-    const QString readBack = QStringLiteral("cat /sdcard/xbmc_env.properties");
+    const QString readBack = QStringLiteral("cat /sdcard/xbmc_env.properties && echo && echo vantrel.step.finished");
+    const QString wait = QStringLiteral("-s 192.168.1.50:5555 wait-for-device");
     const QString tidy = QStringLiteral("rm -f /sdcard/xbmc_env.properties.new");
-    QTest::newRow("both steps proven") << finished << finished << QString() << QString() << QStringList{write, move};
+    QTest::newRow("both steps proven") << finished << finished << QString() << QString() << false
+                                       << QStringList{write, move};
     QTest::newRow("write refused") << "sh: can't create /sdcard/xbmc_env.properties.new: Read-only file system\n"
                                    << QString() << QString()
                                    << "sh: can't create /sdcard/xbmc_env.properties.new: Read-only file system"
-                                   << QStringList{write, tidy};
+                                   << false << QStringList{write, tidy};
     // A connection that went during the write: no answer, exit code 0.
-    QTest::newRow("write cut") << QString() << QString() << QString() << "no answer from the device"
+    QTest::newRow("write cut") << QString() << QString() << QString() << "no answer from the device" << false
                                << QStringList{write, tidy};
-    QTest::newRow("move's answer lost, file moved") << finished << QString() << line << QString()
-                                                    << QStringList{write, move, readBack};
+    // The check waits for the device first: a dropped connection is back after a moment.
+    QTest::newRow("move's answer lost, file moved") << finished << QString() << line + "\n" + finished << QString()
+                                                    << false << QStringList{write, move, wait, readBack};
     QTest::newRow("move's answer lost, old file stands")
-        << finished << QString() << "xbmc.data=/sdcard/Android/data/org.xbmc.kodi/files\n" << "no answer from the device"
-        << QStringList{write, move, readBack, tidy};
+        << finished << QString() << "xbmc.data=/sdcard/Android/data/org.xbmc.kodi/files\n\n" + finished
+        << "no answer from the device" << false << QStringList{write, move, wait, readBack, tidy};
+    // Mended: an unread file is no "old file stands".
+    QTest::newRow("move's answer lost, file not read") << finished << QString() << QString()
+                                                       << "no answer from the device" << true
+                                                       << QStringList{write, move, wait, readBack};
 }
 
 void TstKodiLocation::redirectWriteSteps()
@@ -245,6 +367,7 @@ void TstKodiLocation::redirectWriteSteps()
     QFETCH(QString, moved);
     QFETCH(QString, readBack);
     QFETCH(QString, result);
+    QFETCH(bool, unknown);
     QFETCH(QStringList, steps);
 
     TestEnv env;
@@ -253,7 +376,11 @@ void TstKodiLocation::redirectWriteSteps()
     env.addRule(lit(QStringLiteral(" echo xbmc.data=")), written);
     env.addRule(lit(QStringLiteral(" mv -f ")), moved);
     env.addRule(lit(QStringLiteral(" cat ")), readBack);
-    QCOMPARE(window.writeKodiRedirect(prefix(env), QStringLiteral("/storage/ABCD-1234/kodi_data/org.xbmc.kodi")), result);
+    bool unknownOutcome = false;
+    QCOMPARE(window.writeKodiRedirect(prefix(env), QStringLiteral("/storage/ABCD-1234/kodi_data/org.xbmc.kodi"),
+                                      &unknownOutcome),
+             result);
+    QCOMPARE(unknownOutcome, unknown);
     QStringList commands = env.adbCommands();
     commands.replaceInStrings(QStringLiteral("-s 192.168.1.50:5555 shell "), QString());
     QCOMPARE(commands, steps);

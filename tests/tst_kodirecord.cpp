@@ -270,8 +270,8 @@ void TstKodiRecord::othersServeARecordWithoutPackage()
     window.fileManager->close();
 }
 
-// A redirect file whose path climbs out of Kodi's folder: the thumbnail
-// removal it would steer is refused, nothing is removed, and no success shown.
+// A redirect file whose path climbs out of Kodi's folder names no folder of
+// the package: the thumbnail removal goes to Kodi's own folder, never above it.
 void TstKodiRecord::thumbnailsNamedByARedirectAboveKodi()
 {
     const QString data = QStringLiteral("/sdcard/Android/data/org.xbmc.kodi/files/../../..");
@@ -285,11 +285,14 @@ void TstKodiRecord::thumbnailsNamedByARedirectAboveKodi()
     answers.expect(ModalAnswerer::press(QMessageBox::Ok));
     f.run("on_actiondelthumb_triggered");
 
-    QCOMPARE(shownTexts(answers), (QStringList{"Delete Thumbnails?", "Errors. See log"}));
-    QCOMPARE(answers.shown().last().icon, QMessageBox::Critical);
-    QVERIFY(commandsWith(f.env, QStringLiteral(" rm ")).isEmpty());
-    QVERIFY(f.env.logLines().contains(QStringLiteral("Removal refused, nothing run: \"") + thumbnails
-                                      + QStringLiteral("\" is a path with \".\" or \"..\" parts")));
+    QCOMPARE(shownTexts(answers).value(0), QStringLiteral("Delete Thumbnails?"));
+    const QStringList removals = commandsWith(f.env, QStringLiteral(" rm "));
+    QCOMPARE(removals.size(), 2);
+    for (const QString &removal : removals) {
+        QVERIFY2(removal.contains(QLatin1String("'/sdcard/Android/data/org.xbmc.kodi/files/.kodi/userdata/"))
+                     && !removal.contains(QLatin1String("..")),
+                 qPrintable(removal));
+    }
 }
 
 QTEST_MAIN(TstKodiRecord)

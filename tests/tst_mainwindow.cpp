@@ -120,7 +120,7 @@ void TstMainWindow::everyEntryOpensItsAction_data()
         {"menu", "Kodi/Delete thumbnails", "", "QMessageBox \"\" Delete Thumbnails?"},
         {"menu", "Kodi/Push remote", "", "QFileDialog \"Choose remote xml file\""},
         {"menu", "Kodi/Download Kodi", "", "browser: https://www.vantrel.test/download"},
-        {"menu", "Kodi/Kodi data usage", "", "backupDialog \"Kodi Data Size\""},
+        {"menu", "Kodi/Kodi data usage", "", "QMessageBox \"Kodi Data\" Kodi data size:  "},
         {"menu", "Kodi/Create kodi_data", "",
          "QMessageBox \"Create Kodi Data\" This will overwrite /sdcard/kodi_data/\nProceed?"},
         {"menu", "Utility/Switch View", "", "page 1 shown"},
@@ -226,6 +226,13 @@ void TstMainWindow::everyEntryOpensItsAction()
     env.addRule(QStringLiteral("getprop ro.build.version.release"), QStringLiteral("11\n"));
     env.addRule(QStringLiteral("busybox echo vantrel.busybox.runs"), QStringLiteral("vantrel.busybox.runs\n"));
     env.addRule(QStringLiteral("getprop ro.build.version.sdk"), QStringLiteral("25\n"));
+    // The Kodi entries find no redirect file and no data of Kodi's yet.
+    env.addRule(QStringLiteral("shell ls /sdcard/xbmc_env.properties"),
+                QStringLiteral("ls: /sdcard/xbmc_env.properties: No such file or directory\n"), 1);
+    env.addRule(QStringLiteral("shell ls -d "),
+                QStringLiteral("ls: /sdcard/Android/data/org.xbmc.kodi/files/.kodi: No such file or directory\n"
+                               "ls: /sdcard/kodi_data/org.xbmc.kodi/files/.kodi: No such file or directory\n"),
+                1);
     MainWindow window;
     addDeviceRow({{QStringLiteral("description"), QStringLiteral("Box")},
                   {QStringLiteral("daddr"), QStringLiteral("10.0.0.5")},

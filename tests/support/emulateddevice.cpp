@@ -61,6 +61,8 @@ EmulatedDevice::EmulatedDevice(TestEnv &env, const QString &profile, const QStri
 
 EmulatedDevice::~EmulatedDevice()
 {
+    // The polls ask this device: none may run once it is gone.
+    m_polls.reset();
     QProcess stop;
     stop.start(python, QStringList{script(), QStringLiteral("stop"), QStringLiteral("--dir"), m_dir.path()});
     stop.waitForFinished(30000);
@@ -257,7 +259,9 @@ bool EmulatedDevice::isHeld(const QString &serial)
 
 void EmulatedDevice::whenHeld(std::function<void()> action, const QString &serial)
 {
-    auto *poll = new QTimer;
+    if (!m_polls)
+        m_polls = std::make_unique<QObject>();
+    auto *poll = new QTimer(m_polls.get());
     poll->setInterval(10);
     QObject::connect(poll, &QTimer::timeout, poll, [this, serial, action, poll] {
         if (!isHeld(serial))

@@ -29,11 +29,13 @@
 
 #include <QHash>
 #include <functional>
+#include <memory>
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 
+class QObject;
 class TestEnv;
 
 class EmulatedDevice
@@ -99,8 +101,8 @@ public:
     bool waitHeld(int timeoutMs = 60000, const QString &serial = QString());
     bool isHeld(const QString &serial = QString());
     // Runs `action` once from the event loop as soon as something is held (for a
-    // test whose action waits inside the program's own runner). The device must
-    // outlive the poll.
+    // test whose action waits inside the program's own runner). A poll still
+    // waiting when the device goes ends with it.
     void whenHeld(std::function<void()> action, const QString &serial = QString());
     bool clearFaults();
     // Any faults at once (the keys of the Faults class of tests/device/emulator.py),
@@ -129,4 +131,5 @@ private:
     QString m_error;
     QByteArray m_previousServerPort;
     QHash<QString, QString> m_controls; // serial -> control socket of each addDevice()
+    std::unique_ptr<QObject> m_polls;   // parent of the whenHeld() polls
 };
