@@ -86,12 +86,17 @@ QString restoreBaseFromRedirect(const QString &content)
     if (!redirectValueUsable(path))
         return {};
     QString base;
+    // "/files/" names the same folder as "/files", which a package whose name
+    // holds no ".kodi" could not otherwise be told by.
+    QString folder = path;
+    while (folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
     // The program writes the file as the package folder + "/files"; taking that
     // form apart first keeps a package such as org.xbmc.kodi.beta, or a folder
     // named like "my.kodi" higher up, from making the base a different folder,
     // which the restore would then remove.
-    if (path.endsWith(filesSuffix)) {
-        base = path.chopped(filesSuffix.size());
+    if (folder.endsWith(filesSuffix)) {
+        base = folder.chopped(filesSuffix.size());
     } else {
         // Otherwise the text up to and including ".kodi", where that ends a folder
         // name ("org.xbmc.kodi.beta/" would give stable Kodi's folder).

@@ -138,6 +138,10 @@ void TstKodiLocation::kodiDataPlace_data()
         << spmc << "/files/.spmc" << "/sdcard/" << true
         << "xbmc.data=/storage/ABCD-1234/kodi_data/com.semperpax.spmc16/files" << -1 << -1 << decided
         << "/storage/ABCD-1234/kodi_data/com.semperpax.spmc16/files/.spmc" << true << QString();
+    QTest::newRow("SPMC, its own folder with a trailing slash")
+        << spmc << "/files/.spmc" << "/sdcard/" << true
+        << "xbmc.data=/storage/ABCD-1234/kodi_data/com.semperpax.spmc16/files/" << 1 << 0 << decided
+        << "/storage/ABCD-1234/kodi_data/com.semperpax.spmc16/files/.spmc" << true << QString();
     QTest::newRow("SPMC while Kodi's redirect names Kodi's card")
         << spmc << "/files/.spmc" << "/sdcard/" << true << card << 1 << 0 << decided
         << "/sdcard/Android/data/com.semperpax.spmc16/files/.spmc" << false << kodi;
@@ -402,6 +406,9 @@ void TstKodiLocation::restoreBase_data()
                                                   << "/storage/my.kodi/Android/data/org.xbmc.kodi";
     QTest::newRow("trailing slash") << "xbmc.data=/sdcard/Android/data/org.xbmc.kodi/files/"
                                     << "/sdcard/Android/data/org.xbmc.kodi";
+    QTest::newRow("trailing slash, no .kodi in the path")
+        << "xbmc.data=/storage/ABCD-1234/kodi_data/com.semperpax.spmc16/files/"
+        << "/storage/ABCD-1234/kodi_data/com.semperpax.spmc16";
     QTest::newRow("package folder without /files") << "xbmc.data=/storage/ABCD-1234/kodi_data/org.xbmc.kodi"
                                                    << "/storage/ABCD-1234/kodi_data/org.xbmc.kodi";
     // Mended: a file naming no package folder gives no base (the restore would
@@ -413,7 +420,9 @@ void TstKodiLocation::restoreBase_data()
     QTest::newRow("Android/data + /files") << "xbmc.data=/sdcard/Android/data/files" << QString();
     QTest::newRow("folder of its own") << "xbmc.data=/storage/ABCD-1234/MyKodi/files" << QString();
     QTest::newRow(".kodi inside a name") << "xbmc.data=/sdcard/Android/data/org.xbmc.kodi.beta/" << QString();
-    QTest::newRow(".kodi higher up, no /files") << "xbmc.data=/storage/my.kodi/Android/data/org.xbmc.kodi/files/"
+    QTest::newRow(".kodi higher up, trailing slash") << "xbmc.data=/storage/my.kodi/Android/data/org.xbmc.kodi/files/"
+                                                     << "/storage/my.kodi/Android/data/org.xbmc.kodi";
+    QTest::newRow(".kodi higher up, no /files") << "xbmc.data=/storage/my.kodi/Android/data/org.xbmc.kodi"
                                                 << QString();
     QTest::newRow("climbs out") << "xbmc.data=/sdcard/Android/data/../../files" << QString();
     QTest::newRow("relative") << "xbmc.data=sdcard/Android/data/org.xbmc.kodi/files" << QString();
