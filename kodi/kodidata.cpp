@@ -208,7 +208,7 @@ void MainWindow::mvdataButton_clicked()
         redirectWriteCommand(adb, paths.destination).contains(QLatin1String("/sdcard/Android/data/org.xbmc.kodi"));
     bool unknown = false;
     const QString redirectFailure =
-        internalOwn ? removeKodiRedirect(adb) : writeKodiRedirect(adb, paths.destination, &unknown);
+        internalOwn ? removeKodiRedirect(adb, &unknown) : writeKodiRedirect(adb, paths.destination, &unknown);
     if (unknown) {
         // The move over the old file may have happened: Kodi may use either copy.
         logfile(QStringLiteral("ERROR: ") + redirectFailure + QStringLiteral("; ") + kodiRedirectFile
@@ -216,9 +216,14 @@ void MainWindow::mvdataButton_clicked()
         Boxes::critical(this, QString(),
                               QStringLiteral("It is not known whether Kodi now uses ") + paths.destination
                                   + QStringLiteral(" or still ") + paths.source + QStringLiteral(": the device did not answer when ")
-                                  + kodiRedirectFile + QStringLiteral(" was written and read back. Both folders hold "
-                                                                      "Kodi's data; see which one ")
-                                  + kodiRedirectFile + QStringLiteral(" names before you move again. See log."),
+                                  + kodiRedirectFile
+                                  + (internalOwn ? QStringLiteral(" was removed and looked for. Both folders hold "
+                                                                  "Kodi's data; see whether ")
+                                                       + kodiRedirectFile + QStringLiteral(" is still there")
+                                                 : QStringLiteral(" was written and read back. Both folders hold "
+                                                                  "Kodi's data; see which one ")
+                                                       + kodiRedirectFile + QStringLiteral(" names"))
+                                  + QStringLiteral(" before you move again. See log."),
                               QMessageBox::Ok);
         return;
     }

@@ -153,10 +153,35 @@ bool provenSilent(const QString &command, QString *output)
 }
 } // namespace
 
-QString removeKodiRedirect(const QString &adb)
+namespace {
+// 1 when the device listed the redirect file, 0 when it said the file is
+// missing, -1 when its answer says neither (a lost answer says nothing).
+int redirectFileState(const QString &adb)
 {
+    bool listedOk = false;
+    const QString listing = runProcess(adb + QStringLiteral(" shell ls ") + kodiRedirectFile, &listedOk);
+    if (listing.contains(QLatin1String("No such file or directory")))
+        return 0;
+    return listedOk && listing.trimmed() == kodiRedirectFile ? 1 : -1;
+}
+} // namespace
+
+QString removeKodiRedirect(const QString &adb, bool *unknown)
+{
+    if (unknown)
+        *unknown = false;
     QString output;
-    return provenSilent(adb + QStringLiteral(" shell rm -f ") + kodiRedirectFile, &output) ? QString() : output;
+    if (provenSilent(adb + QStringLiteral(" shell rm -f ") + kodiRedirectFile, &output))
+        return {};
+    // A removal whose answer was lost may still have happened: the device
+    // tells, once it is back (a dropped connection returns after a moment).
+    waitForDevice(adb);
+    const int state = redirectFileState(adb);
+    if (state == 0)
+        return {};
+    if (state < 0 && unknown)
+        *unknown = true;
+    return output;
 }
 
 bool waitForDevice(const QString &adb)
@@ -347,13 +372,12 @@ KodiRedirect MainWindow::readKodiRedirect(const QString &adb)
     KodiRedirect redirect;
     // Only a device that said the file is missing means "no redirect": a lost
     // answer says nothing, and the data may then lie where the file points.
-    bool listedOk = false;
-    const QString listing = runProcess(adb + QStringLiteral(" shell ls ") + kodiRedirectFile, &listedOk);
-    if (listing.contains(QLatin1String("No such file or directory"))) {
+    const int state = redirectFileState(adb);
+    if (state == 0) {
         redirect.answered = true;
         return redirect;
     }
-    if (!listedOk || listing.trimmed() != kodiRedirectFile)
+    if (state < 0)
         return redirect;
     QString text;
     if (!finishProven(runProcess(redirectReadCommand(adb)), &text))

@@ -24,6 +24,8 @@ private slots:
     void redirectWriteKeepsThePathOneWord();
     void redirectWriteSteps_data();
     void redirectWriteSteps();
+    void redirectRemovalSteps_data();
+    void redirectRemovalSteps();
     void restoreBase_data();
     void restoreBase();
     void redirectForThePackage_data();
@@ -384,6 +386,54 @@ void TstKodiLocation::redirectWriteSteps()
     QCOMPARE(window.writeKodiRedirect(prefix(env), QStringLiteral("/storage/ABCD-1234/kodi_data/org.xbmc.kodi"),
                                       &unknownOutcome),
              result);
+    QCOMPARE(unknownOutcome, unknown);
+    QStringList commands = env.adbCommands();
+    commands.replaceInStrings(QStringLiteral("-s 192.168.1.50:5555 shell "), QString());
+    QCOMPARE(commands, steps);
+}
+
+void TstKodiLocation::redirectRemovalSteps_data()
+{
+    QTest::addColumn<QString>("removed");  // the answers to the removal and to the check after it
+    QTest::addColumn<QString>("listed");
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<bool>("unknown");
+    QTest::addColumn<QStringList>("steps");
+
+    const QString remove = QStringLiteral("rm -f /sdcard/xbmc_env.properties && echo vantrel.step.finished");
+    const QString wait = QStringLiteral("-s 192.168.1.50:5555 wait-for-device");
+    const QString check = QStringLiteral("ls /sdcard/xbmc_env.properties");
+    const QString refused = QStringLiteral("rm: can't remove '/sdcard/xbmc_env.properties': Read-only file system");
+    QTest::newRow("removal proven") << finished << QString() << QString() << false << QStringList{remove};
+    QTest::newRow("refused") << refused + "\n" + finished << "/sdcard/xbmc_env.properties\n"
+                             << refused + "\n" + finished.trimmed() << false
+                             << QStringList{remove, wait, check};
+    // Mended: the answer lost with the connection, the file gone all the same.
+    QTest::newRow("answer lost, file gone") << QString()
+                                            << "ls: /sdcard/xbmc_env.properties: No such file or directory\n"
+                                            << QString() << false << QStringList{remove, wait, check};
+    QTest::newRow("answer lost, file stands") << QString() << "/sdcard/xbmc_env.properties\n"
+                                              << "no answer from the device" << false
+                                              << QStringList{remove, wait, check};
+    QTest::newRow("answer lost, no answer afterwards") << QString() << QString() << "no answer from the device" << true
+                                                       << QStringList{remove, wait, check};
+}
+
+void TstKodiLocation::redirectRemovalSteps()
+{
+    QFETCH(QString, removed);
+    QFETCH(QString, listed);
+    QFETCH(QString, result);
+    QFETCH(bool, unknown);
+    QFETCH(QStringList, steps);
+
+    TestEnv env;
+    MainWindow window;
+    selectDevice(window);
+    env.addRule(lit(QStringLiteral(" rm -f ")), removed);
+    env.addRule(lit(QStringLiteral(" ls ")), listed);
+    bool unknownOutcome = false;
+    QCOMPARE(removeKodiRedirect(prefix(env), &unknownOutcome), result);
     QCOMPARE(unknownOutcome, unknown);
     QStringList commands = env.adbCommands();
     commands.replaceInStrings(QStringLiteral("-s 192.168.1.50:5555 shell "), QString());
