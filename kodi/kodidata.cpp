@@ -323,16 +323,16 @@ void MainWindow::on_actionCreate_kodi_data_triggered()
                               QMessageBox::Ok);
         return;
     }
-    if (runProcess(adb + QStringLiteral(" shell ls ") + vantrel::shellWord(base)).contains(noSuchFile)) {
-        // The data folder the record names, where the other actions then look.
-        const QString dataDir = base + QStringLiteral("/files/") + kodiDataFolderName(record.filepath);
-        const QString made = runProcess(adb + QStringLiteral(" shell mkdir -p ") + vantrel::shellWord(dataDir));
-        logfile(made);
-        if (runProcess(adb + QStringLiteral(" shell ls ") + vantrel::shellWord(dataDir)).contains(noSuchFile)) {
-            Boxes::critical(this, QString(), QStringLiteral("Error creating Kodi data folder"), QMessageBox::Ok);
-            logfile(QStringLiteral("Restore error:") + made);
-            return;
-        }
+    // The data folder the record names, where the other actions then look.
+    // Kodi is pointed at it only once the device said it stands: a lost answer
+    // says nothing.
+    const QString dataDir = base + QStringLiteral("/files/") + kodiDataFolderName(record.filepath);
+    const QString made = runProcess(adb + QStringLiteral(" shell mkdir -p ") + vantrel::shellWord(dataDir));
+    logfile(made);
+    if (!isDeviceFolder(adb, dataDir)) {
+        Boxes::critical(this, QString(), QStringLiteral("Error creating Kodi data folder"), QMessageBox::Ok);
+        logfile(QStringLiteral("Restore error:") + made);
+        return;
     }
 
     const QString written = writeKodiRedirect(adb, base);
