@@ -66,6 +66,14 @@ struct Merge {
                     return false;
                 continue;
             }
+            // A folder where the backup has a file holds files of other paths
+            // than the backup's, perhaps the user's own: it stays, and so does
+            // the folder as a whole.
+            if (isRealFolder(place) && !QDir(place).isEmpty(everything)) {
+                why = QDir::toNativeSeparators(place) + QStringLiteral(" is a folder that holds files, where the backup has ")
+                    + path;
+                return false;
+            }
             if (exists(place)) {
                 const QString kept = aside + QLatin1Char('/') + path;
                 if (!QDir().mkpath(QFileInfo(kept).path()) || !rename(place, kept)) {

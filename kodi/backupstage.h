@@ -12,9 +12,10 @@
 QString makeBackupStage(const QString &folder, QString *why);
 
 // Moves the stage's files into `folder`, folder by folder: a folder the target
-// lacks moves whole, one it has is merged, and a file (or a folder where the
-// backup has a file) of the same path is set aside and removed only once every
-// new file is in place. When a move fails, what was moved goes back and the
+// lacks moves whole, one it has is merged, and a file (or an empty folder where
+// the backup has a file) of the same path is set aside and removed only once
+// every new file is in place; a folder that holds anything where the backup has
+// a file fails the move. When a move fails, what was moved goes back and the
 // set-aside entries return, so the folder holds what it held before. The stage
 // is removed on success.
 bool moveBackupStage(const QString &stage, const QString &folder, QString *why);

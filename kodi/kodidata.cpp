@@ -208,7 +208,7 @@ void MainWindow::mvdataButton_clicked()
         redirectWriteCommand(adb, paths.destination).contains(QLatin1String("/sdcard/Android/data/org.xbmc.kodi"));
     bool unknown = false;
     const QString redirectFailure =
-        internalOwn ? removeKodiRedirect(adb) : writeKodiRedirect(adb, paths.destination, &unknown);
+        internalOwn ? removeKodiRedirect(adb, &unknown) : writeKodiRedirect(adb, paths.destination, &unknown);
     if (unknown) {
         // The move over the old file may have happened: Kodi may use either copy.
         logfile(QStringLiteral("ERROR: ") + redirectFailure + QStringLiteral("; ") + kodiRedirectFile
@@ -216,9 +216,14 @@ void MainWindow::mvdataButton_clicked()
         Boxes::critical(this, QString(),
                               QStringLiteral("It is not known whether Kodi now uses ") + paths.destination
                                   + QStringLiteral(" or still ") + paths.source + QStringLiteral(": the device did not answer when ")
-                                  + kodiRedirectFile + QStringLiteral(" was written and read back. Both folders hold "
-                                                                      "Kodi's data; see which one ")
-                                  + kodiRedirectFile + QStringLiteral(" names before you move again. See log."),
+                                  + kodiRedirectFile
+                                  + (internalOwn ? QStringLiteral(" was removed and looked for. Both folders hold "
+                                                                  "Kodi's data; see whether ")
+                                                       + kodiRedirectFile + QStringLiteral(" is still there")
+                                                 : QStringLiteral(" was written and read back. Both folders hold "
+                                                                  "Kodi's data; see which one ")
+                                                       + kodiRedirectFile + QStringLiteral(" names"))
+                                  + QStringLiteral(" before you move again. See log."),
                               QMessageBox::Ok);
         return;
     }
@@ -318,16 +323,16 @@ void MainWindow::on_actionCreate_kodi_data_triggered()
                               QMessageBox::Ok);
         return;
     }
-    if (runProcess(adb + QStringLiteral(" shell ls ") + vantrel::shellWord(base)).contains(noSuchFile)) {
-        // The data folder the record names, where the other actions then look.
-        const QString dataDir = base + QStringLiteral("/files/") + kodiDataFolderName(record.filepath);
-        const QString made = runProcess(adb + QStringLiteral(" shell mkdir -p ") + vantrel::shellWord(dataDir));
-        logfile(made);
-        if (runProcess(adb + QStringLiteral(" shell ls ") + vantrel::shellWord(dataDir)).contains(noSuchFile)) {
-            Boxes::critical(this, QString(), QStringLiteral("Error creating Kodi data folder"), QMessageBox::Ok);
-            logfile(QStringLiteral("Restore error:") + made);
-            return;
-        }
+    // The data folder the record names, where the other actions then look.
+    // Kodi is pointed at it only once the device said it stands: a lost answer
+    // says nothing.
+    const QString dataDir = base + QStringLiteral("/files/") + kodiDataFolderName(record.filepath);
+    const QString made = runProcess(adb + QStringLiteral(" shell mkdir -p ") + vantrel::shellWord(dataDir));
+    logfile(made);
+    if (!isDeviceFolder(adb, dataDir)) {
+        Boxes::critical(this, QString(), QStringLiteral("Error creating Kodi data folder"), QMessageBox::Ok);
+        logfile(QStringLiteral("Restore error:") + made);
+        return;
     }
 
     const QString written = writeKodiRedirect(adb, base);

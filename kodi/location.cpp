@@ -86,12 +86,17 @@ QString restoreBaseFromRedirect(const QString &content)
     if (!redirectValueUsable(path))
         return {};
     QString base;
+    // "/files/" names the same folder as "/files", which a package whose name
+    // holds no ".kodi" could not otherwise be told by.
+    QString folder = path;
+    while (folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
     // The program writes the file as the package folder + "/files"; taking that
     // form apart first keeps a package such as org.xbmc.kodi.beta, or a folder
     // named like "my.kodi" higher up, from making the base a different folder,
     // which the restore would then remove.
-    if (path.endsWith(filesSuffix)) {
-        base = path.chopped(filesSuffix.size());
+    if (folder.endsWith(filesSuffix)) {
+        base = folder.chopped(filesSuffix.size());
     } else {
         // Otherwise the text up to and including ".kodi", where that ends a folder
         // name ("org.xbmc.kodi.beta/" would give stable Kodi's folder).
@@ -148,10 +153,35 @@ bool provenSilent(const QString &command, QString *output)
 }
 } // namespace
 
-QString removeKodiRedirect(const QString &adb)
+namespace {
+// 1 when the device listed the redirect file, 0 when it said the file is
+// missing, -1 when its answer says neither (a lost answer says nothing).
+int redirectFileState(const QString &adb)
 {
+    bool listedOk = false;
+    const QString listing = runProcess(adb + QStringLiteral(" shell ls ") + kodiRedirectFile, &listedOk);
+    if (listing.contains(QLatin1String("No such file or directory")))
+        return 0;
+    return listedOk && listing.trimmed() == kodiRedirectFile ? 1 : -1;
+}
+} // namespace
+
+QString removeKodiRedirect(const QString &adb, bool *unknown)
+{
+    if (unknown)
+        *unknown = false;
     QString output;
-    return provenSilent(adb + QStringLiteral(" shell rm -f ") + kodiRedirectFile, &output) ? QString() : output;
+    if (provenSilent(adb + QStringLiteral(" shell rm -f ") + kodiRedirectFile, &output))
+        return {};
+    // A removal whose answer was lost may still have happened: the device
+    // tells, once it is back (a dropped connection returns after a moment).
+    waitForDevice(adb);
+    const int state = redirectFileState(adb);
+    if (state == 0)
+        return {};
+    if (state < 0 && unknown)
+        *unknown = true;
+    return output;
 }
 
 bool waitForDevice(const QString &adb)
@@ -342,13 +372,12 @@ KodiRedirect MainWindow::readKodiRedirect(const QString &adb)
     KodiRedirect redirect;
     // Only a device that said the file is missing means "no redirect": a lost
     // answer says nothing, and the data may then lie where the file points.
-    bool listedOk = false;
-    const QString listing = runProcess(adb + QStringLiteral(" shell ls ") + kodiRedirectFile, &listedOk);
-    if (listing.contains(QLatin1String("No such file or directory"))) {
+    const int state = redirectFileState(adb);
+    if (state == 0) {
         redirect.answered = true;
         return redirect;
     }
-    if (!listedOk || listing.trimmed() != kodiRedirectFile)
+    if (state < 0)
         return redirect;
     QString text;
     if (!finishProven(runProcess(redirectReadCommand(adb)), &text))

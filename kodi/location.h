@@ -114,8 +114,9 @@ bool confirmRedirectTakeover(QWidget *parent, const KodiDataPlace &place, const 
 QString redirectWriteCommand(const QString &adb, const QString &packageDir, const QString &file = QString());
 
 // Removes the redirect file, so that Kodi reads its own folder; empty when
-// the device showed it went, otherwise what it answered.
-QString removeKodiRedirect(const QString &adb);
+// the device showed it went, otherwise what it answered. When the answer was
+// lost and the device then would not say whether the file stands, *unknown.
+QString removeKodiRedirect(const QString &adb, bool *unknown = nullptr);
 
 // Waits until the device answers again (a dropped connection is back after a
 // moment), a few seconds at most; false when it does not.

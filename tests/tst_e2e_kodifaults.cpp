@@ -37,6 +37,8 @@ private slots:
     void moveEraseCutOff_data();
     void moveEraseCutOff();
     void redirectWritesCutOff();
+    void createWhoseFolderCheckIsCut_data();
+    void createWhoseFolderCheckIsCut();
     void restoreWithARedirectToAnotherApp();
     void backupNamesLinksAndUnreadFolders();
     void restoreOfALinkedUserdata();
@@ -449,7 +451,7 @@ void TstE2eKodiFaults::moveCopyCutOff()
     answers.expect(ModalAnswerer::press(QMessageBox::Ok));
     rig.run("mvdataButton_clicked");
 
-    QCOMPARE(serviceRecords(*rig.device, QStringLiteral("fault")).value(0).value(QStringLiteral("fault")).toString(),
+    QCOMPARE(serviceRecords(*rig.device, QStringLiteral("fault")).last().value(QStringLiteral("fault")).toString(),
              QStringLiteral("cut_shell"));
     // No redirect to the partial copy and no question to erase the source.
     QCOMPARE(seenDialogs(answers), (QStringList{
@@ -499,11 +501,57 @@ void TstE2eKodiFaults::moveEraseCutOff()
                                     + QStringLiteral(" was erased; part of it may still be there. See log.") + ok,
                                 QStringLiteral("information:  | Data copy complete") + ok,
                             }));
-    QCOMPARE(serviceRecords(*rig.device, QStringLiteral("fault")).value(0).value(QStringLiteral("fault")).toString(),
+    QCOMPARE(serviceRecords(*rig.device, QStringLiteral("fault")).last().value(QStringLiteral("fault")).toString(),
              QStringLiteral("cut_shell"));
     QVERIFY(rig.env->logLines().contains(QStringLiteral("Data move: erase failed: the device did not say the erase finished")));
     QCOMPARE(rig.storage().value(storageKey(redirectFile)),
              QStringLiteral("xbmc.data=%1/Android/data/org.xbmc.kodi/files\n").arg(card).toUtf8());
+}
+
+void TstE2eKodiFaults::createWhoseFolderCheckIsCut_data()
+{
+    QTest::addColumn<QString>("cut");  // the step after the removal whose answer is lost
+    QTest::addColumn<bool>("created");
+    QTest::newRow("the removed area looked for") << "ls '" + scopedBase + "'" << true;
+    QTest::newRow("the new data folder looked for") << "test -d '" + scopedBase + "/files/.kodi'" << false;
+}
+
+// Create removes the old area, then a step's answer is lost: Kodi is pointed
+// at the new area only when the device said it stands.
+void TstE2eKodiFaults::createWhoseFolderCheckIsCut()
+{
+    QFETCH(QString, cut);
+    QFETCH(bool, created);
+
+    Rig rig;
+    startRig(rig, QStringLiteral("androidtv11"));
+    if (QTest::currentTestFailed())
+        return;
+    writeDeviceTree(*rig.device, scopedBase + QStringLiteral("/files/.kodi"), kodiFiles("old area"));
+    const QByteArray redirectBefore = rig.storage().value(storageKey(redirectFile), "<none>");
+
+    ModalAnswerer answers;
+    // The same check runs before the question too: the cut waits for the Yes.
+    answers.expect([&](QWidget *box) {
+        QVERIFY2(rig.device->cutShell(cut), qPrintable(rig.device->error()));
+        ModalAnswerer::press(QMessageBox::Yes)(box);
+    });
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    rig.run("on_actionCreate_kodi_data_triggered");
+
+    const QString question =
+        QStringLiteral("question: Create Kodi Data | This will overwrite /sdcard/kodi_data/\nProceed?") + yesNo;
+    if (created) {
+        QCOMPARE(seenDialogs(answers), (QStringList{question, QStringLiteral("information:  | Kodi data area created") + ok}));
+        // Kodi reads the new area, and it stands, empty.
+        QCOMPARE(rig.storage().value(storageKey(redirectFile)), redirectLine(scopedBase));
+        QCOMPARE(treeOf(rig.host(scopedBase)).keys(), (QStringList{"files/", "files/.kodi/"}));
+        return;
+    }
+    QCOMPARE(serviceRecords(*rig.device, QStringLiteral("fault")).value(0).value(QStringLiteral("fault")).toString(),
+             QStringLiteral("cut_shell"));
+    QCOMPARE(seenDialogs(answers), (QStringList{question, critical(QStringLiteral("Error creating Kodi data folder"))}));
+    QCOMPARE(rig.storage().value(storageKey(redirectFile), "<none>"), redirectBefore);
 }
 
 void TstE2eKodiFaults::redirectWritesCutOff()
@@ -840,7 +888,7 @@ void TstE2eKodiFaults::storageCheckWithoutAnAnswer()
     rig.run(slot.toLatin1().constData());
 
     QCOMPARE(seenDialogs(answers), shown);
-    QCOMPARE(serviceRecords(*rig.device, QStringLiteral("fault")).value(0).value(QStringLiteral("fault")).toString(),
+    QCOMPARE(serviceRecords(*rig.device, QStringLiteral("fault")).last().value(QStringLiteral("fault")).toString(),
              QStringLiteral("cut_shell"));
     // Neither copy was taken for the other: nothing pulled, nothing changed.
     QCOMPARE(kodiTransfers(*rig.device), QStringList());

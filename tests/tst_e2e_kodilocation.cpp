@@ -54,6 +54,8 @@ private slots:
     void anotherPackagesRedirect();
     void moveRedirectStepCut_data();
     void moveRedirectStepCut();
+    void moveBackRedirectRemovalCut_data();
+    void moveBackRedirectRemovalCut();
     void noBusyboxAndNoCard();
 };
 
@@ -385,6 +387,81 @@ void TstE2eKodiLocation::moveRedirectStepCut()
                                    + QStringLiteral(": it is the same folder as ") + onTheCard
                                    + QStringLiteral(". Nothing was moved."))}));
     compareTrees(before, rig.storage());
+}
+
+void TstE2eKodiLocation::moveBackRedirectRemovalCut_data()
+{
+    QTest::addColumn<bool>("told");  // the device then answers whether the file stands
+    QTest::newRow("answer lost, the device back at once") << true;
+    QTest::newRow("no answer to the check either") << false;
+}
+
+// Back to Kodi's own internal folder, the move removes the redirect file; the
+// removal runs but its answer is lost with the connection.
+void TstE2eKodiLocation::moveBackRedirectRemovalCut()
+{
+    QFETCH(bool, told);
+
+    Rig rig;
+    startRig(rig, QStringLiteral("sdcard0"));
+    if (QTest::currentTestFailed())
+        return;
+    const QString onTheCard = volume + QStringLiteral("/Android/data/org.xbmc.kodi");
+    writeDeviceTree(*rig.device, onTheCard + QStringLiteral("/files/.kodi"), kodiFiles("card"));
+    QVERIFY(writeDeviceFile(rig.host(redirectFile), redirectLine(onTheCard)));
+    const Tree card = treeOf(rig.host(onTheCard + QStringLiteral("/files/.kodi")));
+    const QString removal = QStringLiteral("rm -f ") + redirectFile;
+    // The removal is held (the redirect check at the start also lists the
+    // file), then cut, and the check after it as well when the device tells nothing.
+    QVERIFY2(rig.device->hold(removal), qPrintable(rig.device->error()));
+    rig.device->whenHeld([&] {
+        QVERIFY2(rig.device->cutShell(removal, QString(), true), qPrintable(rig.device->error()));
+        QVERIFY2(rig.device->release(), qPrintable(rig.device->error()));
+        if (told)
+            return;
+        QVERIFY2(rig.device->hold(QStringLiteral("ls ") + redirectFile), qPrintable(rig.device->error()));
+        rig.device->whenHeld([&] {
+            QVERIFY2(rig.device->cutShell(QStringLiteral("ls ") + redirectFile), qPrintable(rig.device->error()));
+            QVERIFY2(rig.device->release(), qPrintable(rig.device->error()));
+        });
+    });
+
+    ModalAnswerer answers;
+    answers.expect(moveTo(volume, 2));
+    answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+    if (told)
+        answers.expect(ModalAnswerer::press(QMessageBox::No));
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    rig.run("mvdataButton_clicked");
+
+    QList<QJsonObject> cuts;
+    for (const QJsonObject &fault : serviceRecords(*rig.device, QStringLiteral("fault"))) {
+        if (fault.value(QStringLiteral("fault")).toString() == QLatin1String("cut_shell"))
+            cuts << fault;
+    }
+    QCOMPARE(cuts.size(), told ? 1 : 2);
+    QCOMPARE(cuts.first().value(QStringLiteral("drop")).toBool(), true);
+    // The file went: Kodi reads the copy in its own folder.
+    QVERIFY(!QFileInfo::exists(rig.host(redirectFile)));
+    compareTrees(card, treeOf(rig.host(stockData)));
+    compareTrees(card, treeOf(rig.host(onTheCard + QStringLiteral("/files/.kodi"))));
+    if (!told) {
+        QCOMPARE(seenDialogs(answers),
+                 (QStringList{QStringLiteral("dataDialog: Move Kodi Data |  [Cancel,OK]"),
+                              QStringLiteral("question:  | Kodi data already exists. Overwrite?") + yesNo,
+                              critical(QStringLiteral("It is not known whether Kodi now uses ") + stockData.left(stockData.indexOf(QStringLiteral("/files")))
+                                       + QStringLiteral(" or still ") + onTheCard
+                                       + QStringLiteral(": the device did not answer when /sdcard/xbmc_env.properties "
+                                                        "was removed and looked for. Both folders hold Kodi's data; see "
+                                                        "whether /sdcard/xbmc_env.properties is still there before you "
+                                                        "move again. See log."))}));
+        return;
+    }
+    QCOMPARE(seenDialogs(answers),
+             (QStringList{QStringLiteral("dataDialog: Move Kodi Data |  [Cancel,OK]"),
+                          QStringLiteral("question:  | Kodi data already exists. Overwrite?") + yesNo,
+                          QStringLiteral("question:  | Erase ") + onTheCard + QLatin1Char('?') + yesNo,
+                          QStringLiteral("information:  | Data copy complete") + ok}));
 }
 
 // A new device: the program's busybox is not on it yet, and there is no card.

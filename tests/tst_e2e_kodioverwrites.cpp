@@ -35,6 +35,7 @@ class TstE2eKodiOverwrites : public QObject
 
 private slots:
     void backupIntoTheUsersOwnFolder();
+    void backupWhereTheUserHasAFolderOfTheName();
     void incompleteBackupBesideAnOlderOne();
     void twoDevicesIntoOneFolder();
     void moveOverACopyThatCannotBeErased();
@@ -71,6 +72,36 @@ void TstE2eKodiOverwrites::backupIntoTheUsersOwnFolder()
 
     QCOMPARE(shown, (QStringList{backupQuestion(folder), backupComplete()}));
     compareTrees(expected, treeOf(folder));
+}
+
+// The user's folder holds a folder of its own by the name of one of the
+// backup's files: its files are not the backup's to replace.
+void TstE2eKodiOverwrites::backupWhereTheUserHasAFolderOfTheName()
+{
+    Rig rig;
+    startRig(rig, QStringLiteral("firetv"));
+    if (QTest::currentTestFailed())
+        return;
+    writeDeviceTree(*rig.device, stockData, kodiFiles("today"));
+    const Tree device = treeOf(rig.host(stockData));
+    const QString folder = rig.env->home() + QStringLiteral("/MyStuff");
+    writePcTree(folder, {{QStringLiteral("userdata/sources.xml/my-sources-notes.txt"), "the NAS share\n"},
+                         {QStringLiteral("userdata/guisettings.xml"), "<settings>an older one</settings>\n"},
+                         {QStringLiteral("notes.txt"), "buy milk\n"}});
+    const Tree before = treeOf(folder);
+
+    const QStringList shown = runWithFolder(rig, "backupButton_clicked", folder);
+
+    const QStringList kept = workFolders(folder);
+    QCOMPARE(kept.size(), 1);
+    const QString stage = folder + QLatin1Char('/') + kept.first();
+    QCOMPARE(shown, (QStringList{backupQuestion(folder),
+                                 critical(QStringLiteral("Backup failed for 127.0.0.1: the new backup is in ") + stage
+                                          + QStringLiteral(", the folder ") + folder
+                                          + QStringLiteral("/ holds what it held before. See log."))}));
+    compareTrees(before, without(treeOf(folder), kept.first()));
+    compareTrees(device, treeOf(stage));
+    QVERIFY(rig.env->logText().contains(folder + QStringLiteral("/userdata/sources.xml is a folder that holds files")));
 }
 
 // One add-on's folder cannot be read: the new backup lacks its settings, so

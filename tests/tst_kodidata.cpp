@@ -536,6 +536,7 @@ void TstKodiData::create()
     before.times = baseExists ? 1 : 0;
     env.addRule(before);
     env.addRule(lit("shell ls '" + base + "'") + "$", "ls: " + base + ": No such file or directory\n");
+    env.addRule(lit("shell test -d '" + base + "/files/.kodi' "), QStringLiteral("folder\n"));
     env.addRule(lit("getprop ro.build.version.release"), QString::number(android) + "\n");
     setNoRedirect(env);
     setKodiInstalled(env);
@@ -566,8 +567,9 @@ void TstKodiData::create()
         expected << p + "shell pm list packages 'org.xbmc.kodi'"
                  << p + "shell appops set --uid 'org.xbmc.kodi' MANAGE_EXTERNAL_STORAGE allow";
     }
-    expected << p + "shell rm -rf '" + base + "' && echo vantrel.step.finished" << p + "shell ls '" + base + "'"
-             << p + "shell mkdir -p '" + base + "/files/.kodi'" << p + "shell ls '" + base + "/files/.kodi'"
+    expected << p + "shell rm -rf '" + base + "' && echo vantrel.step.finished"
+             << p + "shell mkdir -p '" + base + "/files/.kodi'"
+             << p + "shell test -d '" + base + "/files/.kodi' && echo folder || echo other"
              << p + "shell echo xbmc.data='" + base
                     + "/files' > /sdcard/xbmc_env.properties.new && echo vantrel.step.finished"
              << p + "shell mv -f /sdcard/xbmc_env.properties.new /sdcard/xbmc_env.properties && echo vantrel.step.finished";
@@ -627,6 +629,7 @@ void TstKodiData::createFailures()
     if (failure == "redirect")
         env.addRule(lit(" echo xbmc.data="), "sh: can't create /sdcard/xbmc_env.properties.new: Read-only file system\n", 1);
     env.addRule(lit("shell ls '" + base + "'") + "$", "No such file or directory\n");
+    env.addRule(lit("shell test -d '" + base + "/files/.kodi' "), QStringLiteral("folder\n"));
     env.addRule(lit("getprop ro.build.version.release"), QStringLiteral("11\n"));
     setKodiInstalled(env);
     setKodiStopped(env);

@@ -24,6 +24,8 @@ private slots:
     void redirectWriteKeepsThePathOneWord();
     void redirectWriteSteps_data();
     void redirectWriteSteps();
+    void redirectRemovalSteps_data();
+    void redirectRemovalSteps();
     void restoreBase_data();
     void restoreBase();
     void redirectForThePackage_data();
@@ -137,6 +139,10 @@ void TstKodiLocation::kodiDataPlace_data()
     QTest::newRow("SPMC, redirect to its own folder")
         << spmc << "/files/.spmc" << "/sdcard/" << true
         << "xbmc.data=/storage/ABCD-1234/kodi_data/com.semperpax.spmc16/files" << -1 << -1 << decided
+        << "/storage/ABCD-1234/kodi_data/com.semperpax.spmc16/files/.spmc" << true << QString();
+    QTest::newRow("SPMC, its own folder with a trailing slash")
+        << spmc << "/files/.spmc" << "/sdcard/" << true
+        << "xbmc.data=/storage/ABCD-1234/kodi_data/com.semperpax.spmc16/files/" << 1 << 0 << decided
         << "/storage/ABCD-1234/kodi_data/com.semperpax.spmc16/files/.spmc" << true << QString();
     QTest::newRow("SPMC while Kodi's redirect names Kodi's card")
         << spmc << "/files/.spmc" << "/sdcard/" << true << card << 1 << 0 << decided
@@ -386,6 +392,54 @@ void TstKodiLocation::redirectWriteSteps()
     QCOMPARE(commands, steps);
 }
 
+void TstKodiLocation::redirectRemovalSteps_data()
+{
+    QTest::addColumn<QString>("removed");  // the answers to the removal and to the check after it
+    QTest::addColumn<QString>("listed");
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<bool>("unknown");
+    QTest::addColumn<QStringList>("steps");
+
+    const QString remove = QStringLiteral("rm -f /sdcard/xbmc_env.properties && echo vantrel.step.finished");
+    const QString wait = QStringLiteral("-s 192.168.1.50:5555 wait-for-device");
+    const QString check = QStringLiteral("ls /sdcard/xbmc_env.properties");
+    const QString refused = QStringLiteral("rm: can't remove '/sdcard/xbmc_env.properties': Read-only file system");
+    QTest::newRow("removal proven") << finished << QString() << QString() << false << QStringList{remove};
+    QTest::newRow("refused") << refused + "\n" + finished << "/sdcard/xbmc_env.properties\n"
+                             << refused + "\n" + finished.trimmed() << false
+                             << QStringList{remove, wait, check};
+    // Mended: the answer lost with the connection, the file gone all the same.
+    QTest::newRow("answer lost, file gone") << QString()
+                                            << "ls: /sdcard/xbmc_env.properties: No such file or directory\n"
+                                            << QString() << false << QStringList{remove, wait, check};
+    QTest::newRow("answer lost, file stands") << QString() << "/sdcard/xbmc_env.properties\n"
+                                              << "no answer from the device" << false
+                                              << QStringList{remove, wait, check};
+    QTest::newRow("answer lost, no answer afterwards") << QString() << QString() << "no answer from the device" << true
+                                                       << QStringList{remove, wait, check};
+}
+
+void TstKodiLocation::redirectRemovalSteps()
+{
+    QFETCH(QString, removed);
+    QFETCH(QString, listed);
+    QFETCH(QString, result);
+    QFETCH(bool, unknown);
+    QFETCH(QStringList, steps);
+
+    TestEnv env;
+    MainWindow window;
+    selectDevice(window);
+    env.addRule(lit(QStringLiteral(" rm -f ")), removed);
+    env.addRule(lit(QStringLiteral(" ls ")), listed);
+    bool unknownOutcome = false;
+    QCOMPARE(removeKodiRedirect(prefix(env), &unknownOutcome), result);
+    QCOMPARE(unknownOutcome, unknown);
+    QStringList commands = env.adbCommands();
+    commands.replaceInStrings(QStringLiteral("-s 192.168.1.50:5555 shell "), QString());
+    QCOMPARE(commands, steps);
+}
+
 void TstKodiLocation::restoreBase_data()
 {
     QTest::addColumn<QString>("content");
@@ -402,6 +456,9 @@ void TstKodiLocation::restoreBase_data()
                                                   << "/storage/my.kodi/Android/data/org.xbmc.kodi";
     QTest::newRow("trailing slash") << "xbmc.data=/sdcard/Android/data/org.xbmc.kodi/files/"
                                     << "/sdcard/Android/data/org.xbmc.kodi";
+    QTest::newRow("trailing slash, no .kodi in the path")
+        << "xbmc.data=/storage/ABCD-1234/kodi_data/com.semperpax.spmc16/files/"
+        << "/storage/ABCD-1234/kodi_data/com.semperpax.spmc16";
     QTest::newRow("package folder without /files") << "xbmc.data=/storage/ABCD-1234/kodi_data/org.xbmc.kodi"
                                                    << "/storage/ABCD-1234/kodi_data/org.xbmc.kodi";
     // Mended: a file naming no package folder gives no base (the restore would
@@ -413,7 +470,9 @@ void TstKodiLocation::restoreBase_data()
     QTest::newRow("Android/data + /files") << "xbmc.data=/sdcard/Android/data/files" << QString();
     QTest::newRow("folder of its own") << "xbmc.data=/storage/ABCD-1234/MyKodi/files" << QString();
     QTest::newRow(".kodi inside a name") << "xbmc.data=/sdcard/Android/data/org.xbmc.kodi.beta/" << QString();
-    QTest::newRow(".kodi higher up, no /files") << "xbmc.data=/storage/my.kodi/Android/data/org.xbmc.kodi/files/"
+    QTest::newRow(".kodi higher up, trailing slash") << "xbmc.data=/storage/my.kodi/Android/data/org.xbmc.kodi/files/"
+                                                     << "/storage/my.kodi/Android/data/org.xbmc.kodi";
+    QTest::newRow(".kodi higher up, no /files") << "xbmc.data=/storage/my.kodi/Android/data/org.xbmc.kodi"
                                                 << QString();
     QTest::newRow("climbs out") << "xbmc.data=/sdcard/Android/data/../../files" << QString();
     QTest::newRow("relative") << "xbmc.data=sdcard/Android/data/org.xbmc.kodi/files" << QString();
