@@ -9,6 +9,7 @@
 #include "tests/e2efilemanager.h"
 #include "tests/kodidevicefiles.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QTemporaryDir>
@@ -62,6 +63,8 @@ private slots:
     void titleNamesTheDevice();
     void namesWithAnyWords_data() { bothShells(); }
     void namesWithAnyWords();
+    void folderThatIsALinkListed_data();
+    void folderThatIsALinkListed();
     void goneTargetRefused_data();
     void goneTargetRefused();
     void linkOntoItsFileRefused_data();
@@ -179,6 +182,39 @@ void TstE2eFileManagerLanding::namesWithAnyWords()
     QCOMPARE(readAll(rig.host(backups + names.at(0))), binaryBytes(3000, 0));
     QCOMPARE(readAll(rig.host(backups + names.at(2))), binaryBytes(3002, 2));
     QCOMPARE(entries(paneOf(dialog, 1)), (QStringList{QStringLiteral(".."), backups + names.at(0), backups + names.at(2)}));
+}
+
+void TstE2eFileManagerLanding::folderThatIsALinkListed_data()
+{
+    QTest::addColumn<QString>("how");  // the place as Go is given it
+    QTest::newRow("typed /sdcard") << "typed";
+    QTest::newRow("Kodi entry, its data folder a link") << "kodi";
+}
+
+void TstE2eFileManagerLanding::folderThatIsALinkListed()
+{
+    QFETCH(QString, how);
+    E2eRig rig;
+    QVERIFY2(begin(rig), qPrintable(rig.failure));
+    // Kodi's data kept elsewhere, its folder a link to it.
+    const QString files = QStringLiteral("/sdcard/Android/data/org.xbmc.kodi/files");
+    QVERIFY(writeDeviceFile(rig.host(QStringLiteral("/sdcard/kodidata/userdata/sources.xml")), "<sources/>\n"));
+    QVERIFY(QDir(rig.host(files + QStringLiteral("/.kodi"))).removeRecursively());
+    QVERIFY(deviceLink(rig.host(files + QStringLiteral("/.kodi")), QStringLiteral("/sdcard/kodidata")));
+    usbfileDialog *dialog = openOn(rig, QStringLiteral("Box"));
+    QVERIFY(dialog);
+    if (how == QLatin1String("typed"))
+        dialog->findChild<QLineEdit *>(QStringLiteral("customdir"))->setText(QStringLiteral("/sdcard"));
+    else
+        dialog->findChild<QComboBox *>(QStringLiteral("kodiDirs"))->setCurrentIndex(3);
+    ModalAnswerer answers;
+    QVERIFY(QMetaObject::invokeMethod(dialog, "on_goButton_clicked", Qt::DirectConnection));
+    QCOMPARE(seenBoxes(answers), QStringList());
+    const QString folder = how == QLatin1String("typed") ? QStringLiteral("/sdcard/") : files + QStringLiteral("/.kodi/");
+    QCOMPARE(paneOf(dialog, 1)->property("currentDirectory").toString(), folder);
+    const QStringList shown = entries(paneOf(dialog, 1));
+    QVERIFY2(shown.contains(folder + (how == QLatin1String("typed") ? QStringLiteral("kodidata") : QStringLiteral("userdata"))),
+             qPrintable(shown.join(' ')));
 }
 
 void TstE2eFileManagerLanding::goneTargetRefused_data()
