@@ -46,6 +46,21 @@ bool deviceLink(const QString &hostPath, const QString &deviceTarget)
     return QFile::link(deviceTarget, hostPath);
 }
 
+// Copy (its button) or a drag with Move of pane 1's `item` onto pane 2: Yes to
+// each question and OK to the boxes after them.
+bool copyOrDragMove(usbfileDialog *dialog, ModalAnswerer &answers, const QString &how, const QString &item)
+{
+    answers.expect(how == QLatin1String("Copy") ? ModalAnswerer::press(QMessageBox::Yes)
+                                                : ModalAnswerer::pressText(QStringLiteral("Move")));
+    answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    if (how != QLatin1String("Copy"))
+        return drop(paneOf(dialog, 2), dragOf(paneOf(dialog, 1), {item}));
+    selectIn(dialog, 1, {item});
+    return QMetaObject::invokeMethod(dialog, "on_copyButton_clicked", Qt::DirectConnection);
+}
+
 QString profileOf(const char *tag)
 {
     return QByteArray(tag).startsWith("old") ? QStringLiteral("old") : QStringLiteral("firetv");
@@ -71,6 +86,8 @@ private slots:
     void linkOntoItsFileRefused();
     void failedOverwriteKeepsTheOld_data();
     void failedOverwriteKeepsTheOld();
+    void moveOverWithoutItsAnswer_data();
+    void moveOverWithoutItsAnswer();
     void linksInsideTransfers();
     void manyFailuresOneBox();
 
@@ -391,17 +408,7 @@ void TstE2eFileManagerLanding::failedOverwriteKeepsTheOld()
         selectIn(dialog, 1, {src + QStringLiteral("x.bin")});
         QVERIFY(QMetaObject::invokeMethod(dialog, "on_pullButton_clicked", Qt::DirectConnection));
     } else {
-        answers.expect(how == QLatin1String("Copy") ? ModalAnswerer::press(QMessageBox::Yes)
-                                                    : ModalAnswerer::pressText(QStringLiteral("Move")));
-        answers.expect(ModalAnswerer::press(QMessageBox::Yes));
-        answers.expect(ModalAnswerer::press(QMessageBox::Ok));
-        answers.expect(ModalAnswerer::press(QMessageBox::Ok));
-        if (how == QLatin1String("Copy")) {
-            selectIn(dialog, 1, {src + QStringLiteral("x.bin")});
-            QVERIFY(QMetaObject::invokeMethod(dialog, "on_copyButton_clicked", Qt::DirectConnection));
-        } else {
-            QVERIFY(drop(paneOf(dialog, 2), dragOf(paneOf(dialog, 1), {src + QStringLiteral("x.bin")})));
-        }
+        QVERIFY(copyOrDragMove(dialog, answers, how, src + QStringLiteral("x.bin")));
     }
     full.reset();
     QCOMPARE(readAll(pull ? pcFile : oldOnCard), old);
@@ -416,6 +423,80 @@ void TstE2eFileManagerLanding::failedOverwriteKeepsTheOld()
                                    .entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
     QVERIFY2(beside.filter(QStringLiteral(".vantrel-")).isEmpty(), qPrintable(beside.join(' ')));
     QCOMPARE(readAll(rig.host(src + QStringLiteral("x.bin"))), replacement);
+}
+
+void TstE2eFileManagerLanding::moveOverWithoutItsAnswer_data()
+{
+    QTest::addColumn<QString>("how");  // "Copy", "drag Move" or "push"
+    QTest::addColumn<bool>("dropped"); // the connection goes with the answer
+    for (const char *device : {"current device, ", "old device, "}) {
+        for (const char *how : {"Copy", "drag Move", "push"}) {
+            for (const bool dropped : {false, true}) {
+                QTest::newRow(qPrintable(QLatin1String(device) + QLatin1String(how)
+                                         + (dropped ? QLatin1String(", connection dropped") : QLatin1String(", answer lost"))))
+                    << QString::fromLatin1(how) << dropped;
+            }
+        }
+    }
+}
+
+void TstE2eFileManagerLanding::moveOverWithoutItsAnswer()
+{
+    // The file written beside took the old one's place, but the device's answer
+    // to that move never came: no box may say the old file was kept.
+    QFETCH(QString, how);
+    QFETCH(bool, dropped);
+    E2eRig rig;
+    QVERIFY2(begin(rig), qPrintable(rig.failure));
+    const QString src = QStringLiteral("/sdcard/src/");
+    const QString dst = QStringLiteral("/sdcard/dst/");
+    const QByteArray replacement = binaryBytes(4000, 3);
+    QVERIFY(writeDeviceFile(rig.host(dst + QStringLiteral("x.bin")), binaryBytes(2000, 1)));
+    QVERIFY(writeDeviceFile(rig.host(src + QStringLiteral("x.bin")), replacement));
+    QTemporaryDir desk(rig.env->home() + QStringLiteral("/desk-XXXXXX"));
+    QVERIFY(writeDeviceFile(desk.path() + QStringLiteral("/x.bin"), replacement));
+    usbfileDialog *dialog = openAt(rig, src, dst);
+    QVERIFY(dialog);
+    const QString target = dst + QStringLiteral("x.bin");
+    // Only the move over names the file beside and then the target.
+    QVERIFY2(rig.device->cutShell(QStringLiteral(".part' '") + target + QLatin1Char('\''), QString(), dropped),
+             qPrintable(rig.device->error()));
+
+    ModalAnswerer answers;
+    if (how == QLatin1String("push")) {
+        answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+        answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+        auto *data = new QMimeData;
+        data->setUrls({QUrl::fromLocalFile(desk.path() + QStringLiteral("/x.bin"))});
+        QVERIFY(drop(paneOf(dialog, 2), data));
+    } else {
+        QVERIFY(copyOrDragMove(dialog, answers, how, src + QStringLiteral("x.bin")));
+    }
+    QCOMPARE(readAll(rig.host(target)), replacement);
+    const QStringList boxes = withoutUnlisted(seenBoxes(answers));
+    QVERIFY2(boxes.filter(target + QStringLiteral(" was kept as it was.")).isEmpty()
+                 && boxes.filter(QStringLiteral("kept as they were: ") + target).isEmpty(),
+             qPrintable(boxes.join('\n')));
+    if (!dropped) {
+        // Asked once more, the device tells that the file beside is gone: done.
+        QCOMPARE(boxes.size(), how == QLatin1String("push") ? 1 : 2);
+        if (how != QLatin1String("push"))
+            QVERIFY2(rig.env->logLines().contains(src + QStringLiteral("x.bin ") + how.section(' ', -1)
+                                                  + QStringLiteral(" succeeded")),
+                     qPrintable(rig.env->logText()));
+    } else if (how == QLatin1String("push")) {
+        QVERIFY2(boxes.filter(QStringLiteral("The device did not tell whether these were replaced: ") + target).size() == 1,
+                 qPrintable(boxes.join('\n')));
+    } else {
+        QVERIFY2(boxes.filter(QStringLiteral("\nEither ") + target + QStringLiteral(" now holds ") + src
+                              + QStringLiteral("x.bin, or it was kept as it was and ") + dst + QStringLiteral(".vantrel-"))
+                         .size() == 1,
+                 qPrintable(boxes.join('\n')));
+    }
+    if (how == QLatin1String("Copy") || how == QLatin1String("push"))
+        QCOMPARE(readAll(rig.host(src + QStringLiteral("x.bin"))), replacement);
+    else
+        QVERIFY(!QFileInfo::exists(rig.host(src + QStringLiteral("x.bin"))));
 }
 
 void TstE2eFileManagerLanding::linksInsideTransfers()
