@@ -1272,7 +1272,8 @@ void usbfileDialog::userpush(QStringList filenames)
         // a folder that holds links goes as a copy with what they lead to, if the user agrees.
         QTemporaryDir resolved(fmScriptsDir + QStringLiteral("push-XXXXXX"));
         QString source = info.absoluteFilePath();
-        const QStringList links = info.isDir() && !info.isSymLink() ? linksBelow(source) : QStringList();
+        // adb follows a dropped link to a folder, but none of the links inside it.
+        const QStringList links = info.isDir() ? linksBelow(source) : QStringList();
         if (!links.isEmpty()) {
             for (const QString &link : links)
                 logfile(source + QStringLiteral(" holds the link ") + link);

@@ -543,6 +543,19 @@ void TstE2eFileManagerLanding::linksInsideTransfers()
     QVERIFY(pushed.exists() && !pushed.isSymLink());
     QCOMPARE(readAll(pushed.filePath()), QByteArray("the file itself\n"));
     QCOMPARE(readAll(rig.host(QStringLiteral("/sdcard/trip/day.txt"))), QByteArray("day\n"));
+
+    // (c) A link to that folder, dropped: the same question, the same content.
+    const QString journey = desk.path() + QStringLiteral("/journey");
+    QVERIFY(QFile::link(desk.path() + QStringLiteral("/trip"), journey));
+    answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+    data = new QMimeData;
+    data->setUrls({QUrl::fromLocalFile(journey)});
+    QVERIFY(drop(paneOf(dialog, 2), data));
+    QCOMPARE(seenBoxes(answers).mid(1), (QStringList{question(journey + QStringLiteral(" holds links:\n") + journey
+                                                              + QStringLiteral("/notes.txt\nPush what they lead to in their place?"))}));
+    const QFileInfo throughLink(rig.host(QStringLiteral("/sdcard/journey/notes.txt")));
+    QVERIFY(throughLink.exists() && !throughLink.isSymLink());
+    QCOMPARE(readAll(throughLink.filePath()), QByteArray("the file itself\n"));
 }
 
 void TstE2eFileManagerLanding::manyFailuresOneBox()
