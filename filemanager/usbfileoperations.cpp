@@ -964,7 +964,9 @@ void usbfileDialog::on_renameButton_clicked()
         refuseNewName(this, name);
         return;
     }
-    const QString target = activeDirectory() + name;
+    // Taken now: the checks below wait, and a click meanwhile changes the active pane.
+    const QString folder = activeDirectory();
+    const QString target = folder + name;
     const QString failedText = paths.first() + QStringLiteral(" Rename failed");
     QList<EntryKind> kinds;
     QString checked;
@@ -988,7 +990,7 @@ void usbfileDialog::on_renameButton_clicked()
         // A link given the name of the file it leads to would take its place
         // and lead to itself.
         QList<QByteArray> real;
-        if (!realPaths({paths.first(), activeDirectory()}, real, checked) || real.at(1).isEmpty()) {
+        if (!realPaths({paths.first(), folder}, real, checked) || real.at(1).isEmpty()) {
             logfile(checked);
             reportRefusal(failedText, QStringLiteral("The device did not tell where ") + target
                                           + QStringLiteral(" lies."));

@@ -289,6 +289,8 @@ void TstE2eFileManagerLanding::linkOntoItsFileRefused_data()
     QTest::newRow("current device, Move") << "Move";
     QTest::newRow("current device, drag") << "drag";
     QTest::newRow("current device, rename") << "rename";
+    // The user clicks into the other pane while the device is asked what lies there.
+    QTest::newRow("current device, rename, other pane clicked meanwhile") << "rename, other pane";
     QTest::newRow("old device, Move") << "Move";
     QTest::newRow("old device, rename") << "rename";
 }
@@ -304,7 +306,7 @@ void TstE2eFileManagerLanding::linkOntoItsFileRefused()
     makeDeviceFolder(rig.host(QStringLiteral("/sdcard/A")));
     QVERIFY(deviceLink(rig.host(QStringLiteral("/sdcard/A/notes.txt")), QStringLiteral("/sdcard/C/notes.txt")));
     QVERIFY(deviceLink(rig.host(QStringLiteral("/sdcard/C/shortcut")), QStringLiteral("notes.txt")));
-    const bool rename = how == QLatin1String("rename");
+    const bool rename = how.startsWith(QLatin1String("rename"));
     usbfileDialog *dialog = rename ? openAt(rig, QStringLiteral("/sdcard/C/"), QStringLiteral("/sdcard/"))
                                    : openAt(rig, QStringLiteral("/sdcard/A/"), QStringLiteral("/sdcard/C/"));
     QVERIFY(dialog);
@@ -317,6 +319,13 @@ void TstE2eFileManagerLanding::linkOntoItsFileRefused()
         answers.expect(ModalAnswerer::press(QMessageBox::Yes));
         answers.expect(ModalAnswerer::press(QMessageBox::Ok));
         selectIn(dialog, 1, {item});
+        if (how.endsWith(QLatin1String("other pane"))) {
+            QVERIFY(rig.device->hold(QStringLiteral("if test -d '") + item + QLatin1Char('\'')));
+            rig.device->whenHeld([&] {
+                QVERIFY(QMetaObject::invokeMethod(dialog, "assignWindow2", Qt::DirectConnection));
+                QVERIFY(rig.device->release());
+            });
+        }
         QVERIFY(QMetaObject::invokeMethod(dialog, "on_renameButton_clicked", Qt::DirectConnection));
         expected << critical(item + QStringLiteral(" Rename failed\nCannot rename ") + item
                              + QStringLiteral(" onto /sdcard/C/notes.txt: that is ") + item + QStringLiteral(" itself."));
