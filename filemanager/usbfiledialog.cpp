@@ -291,8 +291,10 @@ QString usbfileDialog::listFolder(int pane, const QString &path)
     // The listing waits in an event loop, where the user may start another
     // listing of this pane: the newest one wins, and the pane's folder changes
     // together with its entries, so the two never name different folders.
+    // With its "/", a folder that is a link (/sdcard, a Kodi data folder) is
+    // the folder it leads to: find lists nothing inside a link itself.
     bool ok = false;
-    const QString output = runProcess(withFinishProof(shellCommand(listingCommand(path))), &ok);
+    const QString output = runProcess(withFinishProof(shellCommand(listingCommand(fix_directory(path)))), &ok);
     if (listing != mine) {
         qCDebug(fileManagerLog) << "listing" << path << "gave way to a newer one";
         return QString();

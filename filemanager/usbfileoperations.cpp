@@ -102,6 +102,31 @@ void refuseNewName(QWidget *parent, const QString &name)
 const QString notConfirmed = QStringLiteral("The device did not confirm that the command finished.");
 // What a write beside a file says when the name it was to take holds something.
 const QString nameTaken = QStringLiteral("vantrel.name.taken");
+// What the undo of a write beside says when the file beside is gone.
+const QString replacedWord = QStringLiteral("vantrel.replaced");
+
+// The undo of a write beside a file, for when the move over it lost its answer:
+// run only while the file beside is there. Once it is gone, the move over went
+// through, and the device says so instead.
+QString unlessMovedOver(const QString &beside, const QString &undo)
+{
+    return QStringLiteral(" if test -e ") + shellWord(beside) + QStringLiteral(" -o -L ") + shellWord(beside)
+           + QStringLiteral(" ; then") + undo + QStringLiteral(" ; else echo ") + replacedWord + QStringLiteral(" ; fi");
+}
+
+// Whether the undo of unlessMovedOver found the move over done.
+bool movedOver(const QString &undone)
+{
+    return undone.trimmed() == replacedWord;
+}
+
+// Where the entry is when the device did not tell whether the move over went through.
+QString eitherPlace(const QString &target, const QString &beside, const QString &item)
+{
+    return QStringLiteral("Either ") + target + QStringLiteral(" now holds ") + item
+           + QStringLiteral(", or it was kept as it was and ") + beside + QStringLiteral(" holds ") + item
+           + QLatin1Char('.');
+}
 
 // A name of the program's own for a file written beside the one it replaces.
 QString nameBeside(const QString &folder)
@@ -601,18 +626,29 @@ void usbfileDialog::transferItems(const QStringList &items, const QString &targe
             // A copy's part goes. A moved item that left its place (also by a
             // move whose answer was lost) goes back there; one still there
             // leaves only a part behind.
-            const QString undo =
+            QString undo =
                 move ? QStringLiteral(" if test -e ") + shellWord(item) + QStringLiteral(" -o -L ") + shellWord(item)
                            + QStringLiteral(" ; then rm -f ") + shellWord(beside) + QStringLiteral(" ; else mv -f ")
                            + shellWord(beside) + QLatin1Char(' ') + shellWord(item) + QStringLiteral(" ; fi")
                      : QStringLiteral(" rm -f ") + shellWord(beside);
+            // The move over may have gone through without its answer.
+            const bool mayBeOver = done == 1 && silentEnd;
+            if (mayBeOver)
+                undo = unlessMovedOver(beside, undo);
             logfile(withFinishProof(shellCommand(undo)));
             QString undone;
             const bool clean = runStep(undo, &undone, nullptr, false);
+            if (mayBeOver && movedOver(undone)) {
+                logfile(beside + QStringLiteral(" is gone: it took the place of ") + target + QLatin1Char('.'));
+                logfile(item + QLatin1Char(' ') + verb + QStringLiteral(" succeeded"));
+                continue;
+            }
             QString why = target + QStringLiteral(" was kept as it was.");
             if (!clean) {
                 logfile(undone);
-                why += QLatin1Char(' ') + beside + QStringLiteral(" may still hold ") + item + QLatin1Char('.');
+                why = mayBeOver ? eitherPlace(target, beside, item)
+                                : why + QLatin1Char(' ') + beside + QStringLiteral(" may still hold ") + item
+                                      + QLatin1Char('.');
             }
             failed(output, unconfirmed.isEmpty() ? why : unconfirmed + QLatin1Char('\n') + why);
         } else if (done == 0) {
@@ -928,7 +964,9 @@ void usbfileDialog::on_renameButton_clicked()
         refuseNewName(this, name);
         return;
     }
-    const QString target = activeDirectory() + name;
+    // Taken now: the checks below wait, and a click meanwhile changes the active pane.
+    const QString folder = activeDirectory();
+    const QString target = folder + name;
     const QString failedText = paths.first() + QStringLiteral(" Rename failed");
     QList<EntryKind> kinds;
     QString checked;
@@ -952,7 +990,7 @@ void usbfileDialog::on_renameButton_clicked()
         // A link given the name of the file it leads to would take its place
         // and lead to itself.
         QList<QByteArray> real;
-        if (!realPaths({paths.first(), activeDirectory()}, real, checked) || real.at(1).isEmpty()) {
+        if (!realPaths({paths.first(), folder}, real, checked) || real.at(1).isEmpty()) {
             logfile(checked);
             reportRefusal(failedText, QStringLiteral("The device did not tell where ") + target
                                           + QStringLiteral(" lies."));
@@ -1202,6 +1240,7 @@ void usbfileDialog::userpush(QStringList filenames)
     }
     bool anyFailed = false;
     QStringList kept;  // device files left as they were after a failed push over them
+    QStringList unknown;  // device files that may or may not have been replaced
     for (const QString &local : qAsConst(filenames)) {
         const QFileInfo info(local);
         const QString deviceTarget = (targetFolder + info.fileName()).trimmed();
@@ -1235,7 +1274,8 @@ void usbfileDialog::userpush(QStringList filenames)
         // a folder that holds links goes as a copy with what they lead to, if the user agrees.
         QTemporaryDir resolved(fmScriptsDir + QStringLiteral("push-XXXXXX"));
         QString source = info.absoluteFilePath();
-        const QStringList links = info.isDir() && !info.isSymLink() ? linksBelow(source) : QStringList();
+        // adb follows a dropped link to a folder, but none of the links inside it.
+        const QStringList links = info.isDir() ? linksBelow(source) : QStringList();
         if (!links.isEmpty()) {
             for (const QString &link : links)
                 logfile(source + QStringLiteral(" holds the link ") + link);
@@ -1286,16 +1326,30 @@ void usbfileDialog::userpush(QStringList filenames)
             QString moved;
             bool silentEnd = false;
             const QString replace = QStringLiteral(" mv -f ") + shellWord(beside) + QLatin1Char(' ') + shellWord(deviceTarget);
+            bool mayBeOver = false;
             if (pushed) {
                 logfile(withFinishProof(shellCommand(replace)));
                 pushed = runStep(replace, &moved, &silentEnd, false);
                 logfile(silentEnd ? notConfirmed : moved);
+                mayBeOver = !pushed && silentEnd;
             }
             if (!pushed) {
+                const QString remove = QStringLiteral(" rm -f ") + shellWord(beside);
                 QString removed;
-                if (!runStep(QStringLiteral(" rm -f ") + shellWord(beside), &removed, nullptr, false))
+                if (runStep(mayBeOver ? unlessMovedOver(beside, remove) : remove, &removed, nullptr, false)) {
+                    kept << deviceTarget;
+                } else if (mayBeOver && movedOver(removed)) {
+                    logfile(beside + QStringLiteral(" is gone: it took the place of ") + deviceTarget + QLatin1Char('.'));
+                    pushed = true;
+                } else {
                     logfile(beside + QStringLiteral(" not removed: ") + removed);
-                kept << deviceTarget;
+                    if (mayBeOver) {
+                        logfile(eitherPlace(deviceTarget, beside, local));
+                        unknown << deviceTarget;
+                    } else {
+                        kept << deviceTarget;
+                    }
+                }
             }
         }
         if (!pushed)
@@ -1306,6 +1360,9 @@ void usbfileDialog::userpush(QStringList filenames)
         text = QStringLiteral("File(s) not pushed. See log.");
         if (!kept.isEmpty())
             text += QStringLiteral("\nThe file(s) already there were kept as they were: ") + kept.join(QStringLiteral(", "));
+        if (!unknown.isEmpty())
+            text += QStringLiteral("\nThe device did not tell whether these were replaced: ")
+                    + unknown.join(QStringLiteral(", "));
     }
     tellEnd(anyFailed, text, relistPanes());
 }

@@ -9,6 +9,7 @@
 #include "tests/e2efilemanager.h"
 #include "tests/kodidevicefiles.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QTemporaryDir>
@@ -45,6 +46,21 @@ bool deviceLink(const QString &hostPath, const QString &deviceTarget)
     return QFile::link(deviceTarget, hostPath);
 }
 
+// Copy (its button) or a drag with Move of pane 1's `item` onto pane 2: Yes to
+// each question and OK to the boxes after them.
+bool copyOrDragMove(usbfileDialog *dialog, ModalAnswerer &answers, const QString &how, const QString &item)
+{
+    answers.expect(how == QLatin1String("Copy") ? ModalAnswerer::press(QMessageBox::Yes)
+                                                : ModalAnswerer::pressText(QStringLiteral("Move")));
+    answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+    if (how != QLatin1String("Copy"))
+        return drop(paneOf(dialog, 2), dragOf(paneOf(dialog, 1), {item}));
+    selectIn(dialog, 1, {item});
+    return QMetaObject::invokeMethod(dialog, "on_copyButton_clicked", Qt::DirectConnection);
+}
+
 QString profileOf(const char *tag)
 {
     return QByteArray(tag).startsWith("old") ? QStringLiteral("old") : QStringLiteral("firetv");
@@ -62,12 +78,16 @@ private slots:
     void titleNamesTheDevice();
     void namesWithAnyWords_data() { bothShells(); }
     void namesWithAnyWords();
+    void folderThatIsALinkListed_data();
+    void folderThatIsALinkListed();
     void goneTargetRefused_data();
     void goneTargetRefused();
     void linkOntoItsFileRefused_data();
     void linkOntoItsFileRefused();
     void failedOverwriteKeepsTheOld_data();
     void failedOverwriteKeepsTheOld();
+    void moveOverWithoutItsAnswer_data();
+    void moveOverWithoutItsAnswer();
     void linksInsideTransfers();
     void manyFailuresOneBox();
 
@@ -181,6 +201,39 @@ void TstE2eFileManagerLanding::namesWithAnyWords()
     QCOMPARE(entries(paneOf(dialog, 1)), (QStringList{QStringLiteral(".."), backups + names.at(0), backups + names.at(2)}));
 }
 
+void TstE2eFileManagerLanding::folderThatIsALinkListed_data()
+{
+    QTest::addColumn<QString>("how");  // the place as Go is given it
+    QTest::newRow("typed /sdcard") << "typed";
+    QTest::newRow("Kodi entry, its data folder a link") << "kodi";
+}
+
+void TstE2eFileManagerLanding::folderThatIsALinkListed()
+{
+    QFETCH(QString, how);
+    E2eRig rig;
+    QVERIFY2(begin(rig), qPrintable(rig.failure));
+    // Kodi's data kept elsewhere, its folder a link to it.
+    const QString files = QStringLiteral("/sdcard/Android/data/org.xbmc.kodi/files");
+    QVERIFY(writeDeviceFile(rig.host(QStringLiteral("/sdcard/kodidata/userdata/sources.xml")), "<sources/>\n"));
+    QVERIFY(QDir(rig.host(files + QStringLiteral("/.kodi"))).removeRecursively());
+    QVERIFY(deviceLink(rig.host(files + QStringLiteral("/.kodi")), QStringLiteral("/sdcard/kodidata")));
+    usbfileDialog *dialog = openOn(rig, QStringLiteral("Box"));
+    QVERIFY(dialog);
+    if (how == QLatin1String("typed"))
+        dialog->findChild<QLineEdit *>(QStringLiteral("customdir"))->setText(QStringLiteral("/sdcard"));
+    else
+        dialog->findChild<QComboBox *>(QStringLiteral("kodiDirs"))->setCurrentIndex(3);
+    ModalAnswerer answers;
+    QVERIFY(QMetaObject::invokeMethod(dialog, "on_goButton_clicked", Qt::DirectConnection));
+    QCOMPARE(seenBoxes(answers), QStringList());
+    const QString folder = how == QLatin1String("typed") ? QStringLiteral("/sdcard/") : files + QStringLiteral("/.kodi/");
+    QCOMPARE(paneOf(dialog, 1)->property("currentDirectory").toString(), folder);
+    const QStringList shown = entries(paneOf(dialog, 1));
+    QVERIFY2(shown.contains(folder + (how == QLatin1String("typed") ? QStringLiteral("kodidata") : QStringLiteral("userdata"))),
+             qPrintable(shown.join(' ')));
+}
+
 void TstE2eFileManagerLanding::goneTargetRefused_data()
 {
     QTest::addColumn<QString>("how");  // "Move", "Copy" or "drag"
@@ -236,6 +289,8 @@ void TstE2eFileManagerLanding::linkOntoItsFileRefused_data()
     QTest::newRow("current device, Move") << "Move";
     QTest::newRow("current device, drag") << "drag";
     QTest::newRow("current device, rename") << "rename";
+    // The user clicks into the other pane while the device is asked what lies there.
+    QTest::newRow("current device, rename, other pane clicked meanwhile") << "rename, other pane";
     QTest::newRow("old device, Move") << "Move";
     QTest::newRow("old device, rename") << "rename";
 }
@@ -251,7 +306,7 @@ void TstE2eFileManagerLanding::linkOntoItsFileRefused()
     makeDeviceFolder(rig.host(QStringLiteral("/sdcard/A")));
     QVERIFY(deviceLink(rig.host(QStringLiteral("/sdcard/A/notes.txt")), QStringLiteral("/sdcard/C/notes.txt")));
     QVERIFY(deviceLink(rig.host(QStringLiteral("/sdcard/C/shortcut")), QStringLiteral("notes.txt")));
-    const bool rename = how == QLatin1String("rename");
+    const bool rename = how.startsWith(QLatin1String("rename"));
     usbfileDialog *dialog = rename ? openAt(rig, QStringLiteral("/sdcard/C/"), QStringLiteral("/sdcard/"))
                                    : openAt(rig, QStringLiteral("/sdcard/A/"), QStringLiteral("/sdcard/C/"));
     QVERIFY(dialog);
@@ -264,6 +319,13 @@ void TstE2eFileManagerLanding::linkOntoItsFileRefused()
         answers.expect(ModalAnswerer::press(QMessageBox::Yes));
         answers.expect(ModalAnswerer::press(QMessageBox::Ok));
         selectIn(dialog, 1, {item});
+        if (how.endsWith(QLatin1String("other pane"))) {
+            QVERIFY(rig.device->hold(QStringLiteral("if test -d '") + item + QLatin1Char('\'')));
+            rig.device->whenHeld([&] {
+                QVERIFY(QMetaObject::invokeMethod(dialog, "assignWindow2", Qt::DirectConnection));
+                QVERIFY(rig.device->release());
+            });
+        }
         QVERIFY(QMetaObject::invokeMethod(dialog, "on_renameButton_clicked", Qt::DirectConnection));
         expected << critical(item + QStringLiteral(" Rename failed\nCannot rename ") + item
                              + QStringLiteral(" onto /sdcard/C/notes.txt: that is ") + item + QStringLiteral(" itself."));
@@ -355,17 +417,7 @@ void TstE2eFileManagerLanding::failedOverwriteKeepsTheOld()
         selectIn(dialog, 1, {src + QStringLiteral("x.bin")});
         QVERIFY(QMetaObject::invokeMethod(dialog, "on_pullButton_clicked", Qt::DirectConnection));
     } else {
-        answers.expect(how == QLatin1String("Copy") ? ModalAnswerer::press(QMessageBox::Yes)
-                                                    : ModalAnswerer::pressText(QStringLiteral("Move")));
-        answers.expect(ModalAnswerer::press(QMessageBox::Yes));
-        answers.expect(ModalAnswerer::press(QMessageBox::Ok));
-        answers.expect(ModalAnswerer::press(QMessageBox::Ok));
-        if (how == QLatin1String("Copy")) {
-            selectIn(dialog, 1, {src + QStringLiteral("x.bin")});
-            QVERIFY(QMetaObject::invokeMethod(dialog, "on_copyButton_clicked", Qt::DirectConnection));
-        } else {
-            QVERIFY(drop(paneOf(dialog, 2), dragOf(paneOf(dialog, 1), {src + QStringLiteral("x.bin")})));
-        }
+        QVERIFY(copyOrDragMove(dialog, answers, how, src + QStringLiteral("x.bin")));
     }
     full.reset();
     QCOMPARE(readAll(pull ? pcFile : oldOnCard), old);
@@ -380,6 +432,80 @@ void TstE2eFileManagerLanding::failedOverwriteKeepsTheOld()
                                    .entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
     QVERIFY2(beside.filter(QStringLiteral(".vantrel-")).isEmpty(), qPrintable(beside.join(' ')));
     QCOMPARE(readAll(rig.host(src + QStringLiteral("x.bin"))), replacement);
+}
+
+void TstE2eFileManagerLanding::moveOverWithoutItsAnswer_data()
+{
+    QTest::addColumn<QString>("how");  // "Copy", "drag Move" or "push"
+    QTest::addColumn<bool>("dropped"); // the connection goes with the answer
+    for (const char *device : {"current device, ", "old device, "}) {
+        for (const char *how : {"Copy", "drag Move", "push"}) {
+            for (const bool dropped : {false, true}) {
+                QTest::newRow(qPrintable(QLatin1String(device) + QLatin1String(how)
+                                         + (dropped ? QLatin1String(", connection dropped") : QLatin1String(", answer lost"))))
+                    << QString::fromLatin1(how) << dropped;
+            }
+        }
+    }
+}
+
+void TstE2eFileManagerLanding::moveOverWithoutItsAnswer()
+{
+    // The file written beside took the old one's place, but the device's answer
+    // to that move never came: no box may say the old file was kept.
+    QFETCH(QString, how);
+    QFETCH(bool, dropped);
+    E2eRig rig;
+    QVERIFY2(begin(rig), qPrintable(rig.failure));
+    const QString src = QStringLiteral("/sdcard/src/");
+    const QString dst = QStringLiteral("/sdcard/dst/");
+    const QByteArray replacement = binaryBytes(4000, 3);
+    QVERIFY(writeDeviceFile(rig.host(dst + QStringLiteral("x.bin")), binaryBytes(2000, 1)));
+    QVERIFY(writeDeviceFile(rig.host(src + QStringLiteral("x.bin")), replacement));
+    QTemporaryDir desk(rig.env->home() + QStringLiteral("/desk-XXXXXX"));
+    QVERIFY(writeDeviceFile(desk.path() + QStringLiteral("/x.bin"), replacement));
+    usbfileDialog *dialog = openAt(rig, src, dst);
+    QVERIFY(dialog);
+    const QString target = dst + QStringLiteral("x.bin");
+    // Only the move over names the file beside and then the target.
+    QVERIFY2(rig.device->cutShell(QStringLiteral(".part' '") + target + QLatin1Char('\''), QString(), dropped),
+             qPrintable(rig.device->error()));
+
+    ModalAnswerer answers;
+    if (how == QLatin1String("push")) {
+        answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+        answers.expect(ModalAnswerer::press(QMessageBox::Ok));
+        auto *data = new QMimeData;
+        data->setUrls({QUrl::fromLocalFile(desk.path() + QStringLiteral("/x.bin"))});
+        QVERIFY(drop(paneOf(dialog, 2), data));
+    } else {
+        QVERIFY(copyOrDragMove(dialog, answers, how, src + QStringLiteral("x.bin")));
+    }
+    QCOMPARE(readAll(rig.host(target)), replacement);
+    const QStringList boxes = withoutUnlisted(seenBoxes(answers));
+    QVERIFY2(boxes.filter(target + QStringLiteral(" was kept as it was.")).isEmpty()
+                 && boxes.filter(QStringLiteral("kept as they were: ") + target).isEmpty(),
+             qPrintable(boxes.join('\n')));
+    if (!dropped) {
+        // Asked once more, the device tells that the file beside is gone: done.
+        QCOMPARE(boxes.size(), how == QLatin1String("push") ? 1 : 2);
+        if (how != QLatin1String("push"))
+            QVERIFY2(rig.env->logLines().contains(src + QStringLiteral("x.bin ") + how.section(' ', -1)
+                                                  + QStringLiteral(" succeeded")),
+                     qPrintable(rig.env->logText()));
+    } else if (how == QLatin1String("push")) {
+        QVERIFY2(boxes.filter(QStringLiteral("The device did not tell whether these were replaced: ") + target).size() == 1,
+                 qPrintable(boxes.join('\n')));
+    } else {
+        QVERIFY2(boxes.filter(QStringLiteral("\nEither ") + target + QStringLiteral(" now holds ") + src
+                              + QStringLiteral("x.bin, or it was kept as it was and ") + dst + QStringLiteral(".vantrel-"))
+                         .size() == 1,
+                 qPrintable(boxes.join('\n')));
+    }
+    if (how == QLatin1String("Copy") || how == QLatin1String("push"))
+        QCOMPARE(readAll(rig.host(src + QStringLiteral("x.bin"))), replacement);
+    else
+        QVERIFY(!QFileInfo::exists(rig.host(src + QStringLiteral("x.bin"))));
 }
 
 void TstE2eFileManagerLanding::linksInsideTransfers()
@@ -426,6 +552,19 @@ void TstE2eFileManagerLanding::linksInsideTransfers()
     QVERIFY(pushed.exists() && !pushed.isSymLink());
     QCOMPARE(readAll(pushed.filePath()), QByteArray("the file itself\n"));
     QCOMPARE(readAll(rig.host(QStringLiteral("/sdcard/trip/day.txt"))), QByteArray("day\n"));
+
+    // (c) A link to that folder, dropped: the same question, the same content.
+    const QString journey = desk.path() + QStringLiteral("/journey");
+    QVERIFY(QFile::link(desk.path() + QStringLiteral("/trip"), journey));
+    answers.expect(ModalAnswerer::press(QMessageBox::Yes));
+    data = new QMimeData;
+    data->setUrls({QUrl::fromLocalFile(journey)});
+    QVERIFY(drop(paneOf(dialog, 2), data));
+    QCOMPARE(seenBoxes(answers).mid(1), (QStringList{question(journey + QStringLiteral(" holds links:\n") + journey
+                                                              + QStringLiteral("/notes.txt\nPush what they lead to in their place?"))}));
+    const QFileInfo throughLink(rig.host(QStringLiteral("/sdcard/journey/notes.txt")));
+    QVERIFY(throughLink.exists() && !throughLink.isSymLink());
+    QCOMPARE(readAll(throughLink.filePath()), QByteArray("the file itself\n"));
 }
 
 void TstE2eFileManagerLanding::manyFailuresOneBox()

@@ -182,10 +182,11 @@ void TstFileManager::listingOrderAndFilters()
     QCOMPARE(m.list(1)->item(1)->flags(), Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsDragEnabled);
     QCOMPARE(folderOf(m.dialog, 1), d);
 
-    // The path goes to find as it was given, in one command; only the folder form has the slash.
+    // The path goes to find in its folder form, in one command: find lists
+    // nothing inside a folder that is a link (/sdcard) named without its "/".
     const QStringList commands = env.adbCommands();
-    QCOMPARE(commands.mid(1), QStringList{"-s 192.168.1.50:5555 shell " + listingOf("/sdcard/Download")});
-    QCOMPARE(texts(m.list(2)), QStringList{".."});
+    QCOMPARE(commands.mid(1), QStringList{"-s 192.168.1.50:5555 shell " + listingOf(d)});
+    QCOMPARE(texts(m.list(2)), expected);
     QCOMPARE(folderOf(m.dialog, 2), d);
 }
 
@@ -381,7 +382,7 @@ void TstFileManager::go()
         env.addRule(lit(QStringLiteral("find '") + target + QStringLiteral("' -type d -maxdepth 0")),
                     missing.arg(target));
     if (folder)
-        setFolder(env, target, {target + QStringLiteral("/inside")});
+        setFolder(env, target.endsWith('/') ? target : target + '/', {target + QStringLiteral("/inside")});
     kodifixture::foldersListEmpty(env);
     usbfileDialog dialog(true, nullptr);
     dialog.setAdbCommand(devicePrefix(env));

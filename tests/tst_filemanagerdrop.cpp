@@ -274,11 +274,10 @@ void TstFileManagerDrop::dropJudgedByThePaneItCameFrom_data()
     QTest::addColumn<int>("from");
     QTest::addColumn<int>("onto");
     QTest::addColumn<QString>("copied");   // the cp -R run, or empty when ignored
-    // Go with "sdcard" typed lists the entries as find prints them, "sdcard/...",
-    // while the pane's folder reads "/sdcard/".
-    QTest::newRow("relative listing to the other pane") << "sdcard" << "/sdcard/Music/" << 1 << 2
-                                                        << step("cp -R 'sdcard/a.txt' '/sdcard/Music/'");
-    QTest::newRow("relative listing onto itself") << "sdcard" << "/sdcard/Music/" << 1 << 1 << "";
+    // A pane given "sdcard" lists the folder it then reads, "/sdcard/".
+    QTest::newRow("relative folder to the other pane") << "sdcard" << "/sdcard/Music/" << 1 << 2
+                                                       << step("cp -R '/sdcard/a.txt' '/sdcard/Music/'");
+    QTest::newRow("relative folder onto itself") << "sdcard" << "/sdcard/Music/" << 1 << 1 << "";
     QTest::newRow("both panes in one folder, onto itself") << "/sdcard/" << "/sdcard/" << 2 << 2 << "";
 }
 
@@ -291,13 +290,12 @@ void TstFileManagerDrop::dropJudgedByThePaneItCameFrom()
     QFETCH(QString, copied);
     TestEnv env;
     targetsFree(env);
-    setFolder(env, QStringLiteral("sdcard"), {QStringLiteral("sdcard/Music")}, {}, {QStringLiteral("sdcard/a.txt")});
     setFolder(env, QStringLiteral("/sdcard/"), {QStringLiteral("/sdcard/Music")}, {}, {QStringLiteral("/sdcard/a.txt")});
     setDevice(env);
     Manager m(env, folder1, folder2);
     QCOMPARE(folderOf(m.dialog, 1), QStringLiteral("/sdcard/"));
-    const QString entry = from == 1 ? folder1 + (folder1.endsWith('/') ? "" : "/") + "a.txt"
-                                    : folder2 + QStringLiteral("a.txt");
+    const QString entry = folderOf(m.dialog, from) + QStringLiteral("a.txt");
+    QCOMPARE(m.list(from)->findItems(entry, Qt::MatchExactly).size(), 1);
     m.selectIn(from, {entry});
     QMimeData *data = dragOf(m.list(from), {entry});
     env.clearAdbRuns();
